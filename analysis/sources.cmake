@@ -1,0 +1,3 @@
+target_sources(kestrin_core PRIVATE
+  analysis/analysis_rows.h
+  analysis/analysis_rows.cpp)

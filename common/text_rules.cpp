@@ -1,0 +1,150 @@
+#include "common/text_rules.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <stdexcept>
+
+namespace kestrin {
+
+QStringView trimmed_view(QStringView text) noexcept
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && is_whitespace(text[begin]))
+        ++begin;
+    while (end > begin && is_whitespace(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString trimmed(QStringView text) { return trimmed_view(text).toString(); }
+
+namespace {
+
+using CaseMapper = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+bool is_ascii(QStringView text) noexcept
+{
+    for (QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+QString map_case(QStringView text, CaseMapper mapper)
+{
+    if (text.isEmpty())
+        return {};
+    // Full mappings can grow a text (ß to SS, ŉ to ʼN); three times is the
+    // Unicode bound, and ICU tells us the exact size when a first try is short.
+    QString out(text.size() + 16, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = mapper(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+            reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), "", &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status))
+            throw std::runtime_error(std::string("Unicode case mapping failed: ") + u_errorName(status));
+        out.resize(length);
+        return out;
+    }
+    throw std::runtime_error("Unicode case mapping failed");
+}
+
+} // namespace
+
+QString unicode_lower(QStringView text)
+{
+    // ASCII is by far the common case and maps the same in every locale.
+    if (is_ascii(text))
+        return text.toString().toLower();
+    return map_case(text, u_strToLower);
+}
+
+QString unicode_upper(QStringView text)
+{
+    if (is_ascii(text))
+        return text.toString().toUpper();
+    return map_case(text, u_strToUpper);
+}
+
+int digit_value(char32_t c) noexcept
+{
+    if (c >= U'0' && c <= U'9')
+        return int(c - U'0');
+    if (c < 0x80)
+        return -1;
+    if (u_charType(UChar32(c)) != U_DECIMAL_DIGIT_NUMBER)
+        return -1;
+    return u_charDigitValue(UChar32(c));
+}
+
+const QString WHITESPACE_CLASS_BODY = QStringLiteral(
+    "\\t-\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"
+    "\\x{205F}\\x{3000}");
+
+QString rewrite_pattern(QStringView pattern)
+{
+    QString out;
+    out.reserve(pattern.size() * 2);
+    bool in_class = false;
+    qsizetype class_start = -1; // index in pattern just after '[' or '[^'
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == u'\\' && i + 1 < pattern.size()) {
+            const QChar next = pattern[++i];
+            if (next == u's') {
+                out += in_class ? WHITESPACE_CLASS_BODY : u'[' + WHITESPACE_CLASS_BODY + u']';
+            } else if (next == u'S') {
+                if (in_class)
+                    throw std::invalid_argument("\\S inside a character class is not supported");
+                out += QStringLiteral("[^") + WHITESPACE_CLASS_BODY + u']';
+            } else {
+                out += c;
+                out += next;
+            }
+            continue;
+        }
+        if (in_class) {
+            if (c == u']' && i != class_start)
+                in_class = false;
+            out += c;
+            continue;
+        }
+        if (c == u'[') {
+            in_class = true;
+            out += c;
+            class_start = i + 1;
+            if (i + 1 < pattern.size() && pattern[i + 1] == u'^') {
+                out += u'^';
+                ++i;
+                class_start = i + 1;
+            }
+        } else if (c == u'.') {
+            out += QStringLiteral("[^\\n]");
+        } else if (c == u'$') {
+            out += QStringLiteral("\\z");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QRegularExpression compile_pattern(QStringView pattern, bool case_insensitive)
+{
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (case_insensitive)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    QRegularExpression re(rewrite_pattern(pattern), options);
+    if (!re.isValid())
+        throw std::invalid_argument("invalid pattern: " + re.errorString().toStdString());
+    re.optimize();
+    return re;
+}
+
+} // namespace kestrin

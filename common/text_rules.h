@@ -1,0 +1,58 @@
+#pragma once
+
+// The text conventions every reader and name operation shares: one set of
+// whitespace characters, trimming by it, Unicode full case mapping, and
+// digit values of any decimal digit (category Nd).
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+namespace kestrin {
+
+/// @brief True for exactly the 29 whitespace characters: U+0009..U+000D,
+/// U+001C..U+001F, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028,
+/// U+2029, U+202F, U+205F and U+3000. All of them lie in the BMP.
+constexpr bool is_whitespace(char32_t c) noexcept
+{
+    if (c <= 0x20)
+        return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C);
+    if (c < 0x85)
+        return false;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028
+        || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+inline bool is_whitespace(QChar c) noexcept { return is_whitespace(char32_t(c.unicode())); }
+
+/// @brief The text without whitespace at either end (a view into @p text).
+QStringView trimmed_view(QStringView text) noexcept;
+
+/// @brief The text without whitespace at either end.
+QString trimmed(QStringView text);
+
+/// @brief Unicode full lower-case mapping, root locale (ΑΣ gives ας; İ gives i̇).
+QString unicode_lower(QStringView text);
+
+/// @brief Unicode full upper-case mapping, root locale (straße gives STRASSE).
+QString unicode_upper(QStringView text);
+
+/// @brief The value 0..9 of a decimal digit of any script (category Nd), or -1.
+int digit_value(char32_t c) noexcept;
+
+/// @brief The regular-expression class body (without brackets) of the
+/// whitespace set, for building patterns by hand.
+extern const QString WHITESPACE_CLASS_BODY;
+
+/// @brief Rewrites a pattern written in the conventions of our file formats
+/// into one that PCRE2 reads the same way: "\s"/"\S" become our whitespace
+/// class (PCRE2's Unicode \s misses U+001C..U+001F), "." becomes "[^\n]",
+/// "$" becomes "\z" (PCRE2's $ also matches before a final LF). "\d" stays:
+/// with Unicode properties on, it is category Nd.
+QString rewrite_pattern(QStringView pattern);
+
+/// @brief Compiles @p pattern (see rewrite_pattern) with Unicode properties,
+/// optionally case-insensitive, and JIT-optimises it at once.
+QRegularExpression compile_pattern(QStringView pattern, bool case_insensitive = false);
+
+} // namespace kestrin

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace kestrin {
+
+/// @brief One event of an input EDL, every field as text exactly as read.
+struct EdlClip {
+    QString event;      ///< event number as written ("001")
+    QString reel;       ///< source reel, never empty
+    QString tracks;     ///< "V" when the line has none
+    QString transition; ///< "C" when the line has none
+    QString src_in;
+    QString src_out;
+    QString rec_in;
+    QString rec_out;
+    QString clip_name;  ///< from the FROM CLIP NAME comment, else a copy of reel
+
+    bool operator==(const EdlClip&) const = default;
+};
+
+/// @brief What an EDL read gives: title, frame-count mode, events in order.
+/// An event's position in @c events is its event index.
+struct EdlDocument {
+    QString title = QStringLiteral("Untitled");
+    QString fcm = QStringLiteral("NON-DROP FRAME");
+    std::vector<EdlClip> events;
+};
+
+} // namespace kestrin

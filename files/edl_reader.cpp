@@ -1,0 +1,1 @@
+#include "files/edl_reader.h"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "files/edl_document.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+namespace kestrin {
+
+/// @brief The event line pattern, matched at the start of a trimmed line.
+extern const QRegularExpression EVENT_PATTERN;
+
+/// @brief Parses decoded EDL text (LF line ends) into a new document.
+/// Never fails: lines that fit no rule are passed over.
+EdlDocument parse_edl_text(QStringView text);
+
+/// @brief Reads, decodes and parses the EDL at @p file_path.
+/// Throws KestrinError (naming the file) when it cannot be read or decoded.
+EdlDocument parse_edl_file(const QString& file_path);
+
+} // namespace kestrin

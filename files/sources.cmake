@@ -1,0 +1,11 @@
+target_sources(kestrin_core PRIVATE
+  files/edl_document.h
+  files/bin_index.h
+  files/text_file.h
+  files/text_file.cpp
+  files/edl_reader.h
+  files/edl_reader.cpp
+  files/bin_reader.h
+  files/bin_reader.cpp
+  files/edl_writer.h
+  files/edl_writer.cpp)

@@ -1,0 +1,34 @@
+#pragma once
+
+// Reading input text files: guess the encoding from the first bytes, decode
+// the whole file strictly, drop a leading byte-order mark, and read CR LF
+// and lone CR as LF. Every failure is a KestrinError naming the file.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kestrin {
+
+/// @brief How many leading bytes the encoding detector sees.
+inline constexpr qsizetype ENCODING_SAMPLE_SIZE = 10000;
+
+/// @brief The name of the file's character encoding, guessed by uchardet from
+/// its first 10,000 bytes; "utf-8" when the detector names none, and also when
+/// the sample is valid UTF-8 holding at least one multi-byte sequence (the
+/// detector misreads short UTF-8). Throws when the file cannot be read.
+QString detect_file_encoding(const QString& file_path);
+
+/// @brief The same guess for bytes already in memory (the sample is cut to
+/// the first ENCODING_SAMPLE_SIZE bytes).
+QString detect_encoding(const QByteArray& bytes);
+
+/// @brief Decodes @p bytes in @p encoding strictly ("ASCII" is read as UTF-8,
+/// of which it is a part): an invalid sequence or an unknown encoding throws
+/// a KestrinError whose message names @p file_path and the reason. A leading
+/// byte-order mark is dropped; CR LF and lone CR become LF.
+QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path);
+
+/// @brief The whole file read, detected and decoded as above.
+QString read_text_file(const QString& file_path);
+
+} // namespace kestrin

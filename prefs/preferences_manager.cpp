@@ -1,0 +1,1 @@
+#include "prefs/preferences_manager.h"

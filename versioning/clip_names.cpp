@@ -1,0 +1,1 @@
+#include "versioning/clip_names.h"

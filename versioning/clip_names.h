@@ -1,0 +1,76 @@
+#pragma once
+
+// Clip names and their versions: the one place where versions are read out
+// of names. A versioned name is a base name followed by a token "v" + digits
+// (_v014, .v3), perhaps followed by a frame suffix (.0000), a frame range
+// (.[1001-1030], perhaps cut off) or an extension. None of these operations
+// fails; each works afresh on its one name and keeps no cache.
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <compare>
+#include <string>
+#include <utility>
+
+namespace kestrin {
+
+/// @brief A whole version number without upper limit. Held as its decimal
+/// digits (the values of the name's digits, of whatever script) without
+/// leading zeros; zero is the empty digit string.
+class VersionNumber {
+public:
+    VersionNumber() = default;
+
+    /// @brief The number spelt by a run of Nd digits (leading zeros allowed).
+    static VersionNumber from_digits(QStringView digits);
+
+    /// @brief ASCII decimal digits without leading zeros; "0" for zero.
+    std::string to_string() const;
+    bool is_zero() const noexcept { return digits_.empty(); }
+
+    /// Longer digit runs are greater; equal lengths compare digit by digit.
+    std::strong_ordering operator<=>(const VersionNumber& other) const noexcept;
+    bool operator==(const VersionNumber& other) const noexcept = default;
+
+private:
+    std::string digits_; // ASCII, no leading zeros
+};
+
+/// @brief One row of VERSION_PATTERNS: a compiled pattern and the number of
+/// its capturing group that holds the digits.
+struct VersionPattern {
+    QRegularExpression pattern;
+    int digit_group;
+};
+
+/// @brief Patterns for extract_version_number, tried in order.
+extern const std::array<VersionPattern, 7> VERSION_PATTERNS;
+/// @brief Patterns for get_base_name, tried in order (all case-insensitive).
+extern const std::array<QRegularExpression, 6> VERSION_STRIP_PATTERNS;
+/// @brief Patterns for extract_version_string; group 1 is the token.
+extern const std::array<QRegularExpression, 6> VERSION_EXTRACT_PATTERNS;
+
+/// @brief Trim, drop every trailing dot, then one final ".0+" and one final
+/// frame range ".[digits-hyphens]" (closing bracket optional), in that order.
+QString normalize_clip_name(QStringView clip_name);
+
+/// @brief The normalised name without its version suffix, in its own case.
+QString get_base_name(QStringView clip_name);
+
+/// @brief The version number (0 when the name has none).
+VersionNumber extract_version_number(QStringView clip_name);
+
+/// @brief "V" followed by the digits as written ("V014"), or empty.
+QString extract_version_string(QStringView clip_name);
+
+/// @brief get_base_name and extract_version_string of the same name.
+std::pair<QString, QString> get_clip_base_and_version(QStringView clip_name);
+
+/// @brief -1, 0 or 1 comparing the first digit run of each version text
+/// (0 when a text has none): V014 and V14 are equal, "" counts as 0.
+int compare_versions(QStringView version1, QStringView version2);
+
+} // namespace kestrin

@@ -1,0 +1,5 @@
+target_sources(kestrin_core PRIVATE
+  versioning/clip_names.h
+  versioning/clip_names.cpp
+  versioning/matching.h
+  versioning/matching.cpp)
