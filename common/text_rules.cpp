@@ -83,9 +83,17 @@ int digit_value(char32_t c) noexcept
     return u_charDigitValue(UChar32(c));
 }
 
-const QString WHITESPACE_CLASS_BODY = QStringLiteral(
-    "\\t-\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"
-    "\\x{205F}\\x{3000}");
+namespace {
+
+// A constant, not a QString: pattern tables of other files are compiled
+// during static initialisation, which may run before this file's.
+constexpr QStringView WHITESPACE_BODY = u"\\t-\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\x{1680}"
+                                        u"\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}"
+                                        u"\\x{205F}\\x{3000}";
+
+} // namespace
+
+const QString WHITESPACE_CLASS_BODY = WHITESPACE_BODY.toString();
 
 QString rewrite_pattern(QStringView pattern)
 {
@@ -98,11 +106,19 @@ QString rewrite_pattern(QStringView pattern)
         if (c == u'\\' && i + 1 < pattern.size()) {
             const QChar next = pattern[++i];
             if (next == u's') {
-                out += in_class ? WHITESPACE_CLASS_BODY : u'[' + WHITESPACE_CLASS_BODY + u']';
+                if (in_class) {
+                    out += WHITESPACE_BODY;
+                } else {
+                    out += u'[';
+                    out += WHITESPACE_BODY;
+                    out += u']';
+                }
             } else if (next == u'S') {
                 if (in_class)
                     throw std::invalid_argument("\\S inside a character class is not supported");
-                out += QStringLiteral("[^") + WHITESPACE_CLASS_BODY + u']';
+                out += QStringLiteral("[^");
+                out += WHITESPACE_BODY;
+                out += u']';
             } else {
                 out += c;
                 out += next;
