@@ -1,0 +1,342 @@
+#include "prefs/preferences_manager.h"
+
+#include "common/error.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <string>
+
+using namespace kestrin;
+
+namespace {
+
+const QByteArray DEFAULT_FILE = "{\n"
+                                "  \"auto_prompt_secondary\": false,\n"
+                                "  \"allow_downgrades\": false\n"
+                                "}";
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A store in a fresh temporary base folder, so no test touches a home.
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(base.isValid()); }
+
+    PreferencesManager make_store() const { return PreferencesManager(QStringLiteral("Kestrin"), base.path()); }
+
+    QTemporaryDir base;
+};
+
+} // namespace
+
+TEST_F(PreferencesTest, ConstructorCreatesTheFolderButNotTheFile)
+{
+    const PreferencesManager store(QStringLiteral("Kestrin"), base.path() + QStringLiteral("/a/b"));
+    EXPECT_EQ(store.app_name, QStringLiteral("Kestrin"));
+    EXPECT_EQ(store.prefs_dir, base.path() + QStringLiteral("/a/b/Kestrin"));
+    EXPECT_EQ(store.prefs_file, store.prefs_dir + QStringLiteral("/preferences.json"));
+    EXPECT_TRUE(QFileInfo(store.prefs_dir).isDir());
+    EXPECT_FALSE(QFileInfo::exists(store.prefs_file));
+    EXPECT_EQ(store.defaults.dump(), R"({"auto_prompt_secondary":false,"allow_downgrades":false})");
+    // A folder that already exists is no error.
+    EXPECT_NO_THROW(PreferencesManager(QStringLiteral("Kestrin"), base.path() + QStringLiteral("/a/b")));
+}
+
+TEST_F(PreferencesTest, FirstLoadWritesTheFourLineDefaultFile)
+{
+    const PreferencesManager store = make_store();
+    const Json loaded = store.load_preferences();
+    EXPECT_EQ(loaded.dump(), R"({"auto_prompt_secondary":false,"allow_downgrades":false})");
+    EXPECT_EQ(read_bytes(store.prefs_file), DEFAULT_FILE);
+}
+
+TEST_F(PreferencesTest, PartialFileFillsTheMissingKeyAndIsNotRewritten)
+{
+    const PreferencesManager store = make_store();
+    const QByteArray original = R"({"allow_downgrades":true})";
+    write_bytes(store.prefs_file, original);
+
+    EXPECT_EQ(store.load_preferences().dump(), R"({"auto_prompt_secondary":false,"allow_downgrades":true})");
+    EXPECT_EQ(read_bytes(store.prefs_file), original);
+}
+
+TEST_F(PreferencesTest, OtherKeysSurviveASaveInTheirPlace)
+{
+    const PreferencesManager store = make_store();
+    write_bytes(store.prefs_file,
+                R"({"window": {"size": [640, 480], "tags": {}, "list": [], "deep": [[1], {"x": null}]},)"
+                R"( "allow_downgrades": false, "ratio": 2.5})");
+
+    const Json loaded = store.load_preferences();
+    EXPECT_EQ(loaded.dump(), R"({"auto_prompt_secondary":false,"allow_downgrades":false,)"
+                             R"("window":{"size":[640,480],"tags":{},"list":[],"deep":[[1],{"x":null}]},)"
+                             R"("ratio":2.5})");
+
+    Json changes = Json::object();
+    changes["auto_prompt_secondary"] = true;
+    changes["allow_downgrades"] = true;
+    ASSERT_TRUE(store.save_preferences(changes));
+
+    EXPECT_EQ(read_bytes(store.prefs_file), QByteArray("{\n"
+                                                       "  \"window\": {\n"
+                                                       "    \"size\": [\n"
+                                                       "      640,\n"
+                                                       "      480\n"
+                                                       "    ],\n"
+                                                       "    \"tags\": {},\n"
+                                                       "    \"list\": [],\n"
+                                                       "    \"deep\": [\n"
+                                                       "      [\n"
+                                                       "        1\n"
+                                                       "      ],\n"
+                                                       "      {\n"
+                                                       "        \"x\": null\n"
+                                                       "      }\n"
+                                                       "    ]\n"
+                                                       "  },\n"
+                                                       "  \"allow_downgrades\": true,\n"
+                                                       "  \"ratio\": 2.5,\n"
+                                                       "  \"auto_prompt_secondary\": true\n"
+                                                       "}"));
+}
+
+TEST_F(PreferencesTest, UnreadableFileGivesDefaultsAndIsNeverOverwritten)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"broken JSON", R"({"allow_downgrades": tru)"},
+        {"empty file", ""},
+        {"top-level array", "[1, 2]"},
+        {"number", "42"},
+        {"text", "\"allow_downgrades\""},
+        {"true", "true"},
+        {"false", "false"},
+        {"null", "null"},
+        {"invalid UTF-8", "{\"name\": \"caf\xe9\"}"},
+        {"trailing garbage", R"({"allow_downgrades": true} x)"},
+    };
+    const PreferencesManager store = make_store();
+    Json changes = Json::object();
+    changes["allow_downgrades"] = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(store.prefs_file, c.bytes);
+        EXPECT_EQ(store.load_preferences(), store.defaults);
+        EXPECT_FALSE(store.save_preferences(changes));
+        EXPECT_FALSE(store.set_preference("allow_downgrades", true));
+        EXPECT_EQ(read_bytes(store.prefs_file), c.bytes);
+    }
+}
+
+TEST_F(PreferencesTest, FolderAtTheFilePathGivesDefaultsAndFailsToSave)
+{
+    const PreferencesManager store = make_store();
+    ASSERT_TRUE(QDir().mkpath(store.prefs_file));
+    EXPECT_EQ(store.load_preferences(), store.defaults);
+    EXPECT_FALSE(store.save_preferences(Json::object()));
+    EXPECT_TRUE(QFileInfo(store.prefs_file).isDir());
+}
+
+TEST_F(PreferencesTest, ValuesAreReturnedWithoutTypeChecks)
+{
+    const PreferencesManager store = make_store();
+    write_bytes(store.prefs_file, R"({"auto_prompt_secondary": "yes", "allow_downgrades": 0})");
+    const Json loaded = store.load_preferences();
+    EXPECT_EQ(loaded["auto_prompt_secondary"], Json("yes"));
+    EXPECT_EQ(loaded["allow_downgrades"], Json(0));
+}
+
+TEST_F(PreferencesTest, NonAsciiTextRoundTripsAsLowerCaseEscapes)
+{
+    const PreferencesManager store = make_store();
+    ASSERT_EQ(store.load_preferences(), store.defaults);
+
+    Json changes = Json::object();
+    changes["note"] = "Éclair café \xF0\x9F\x8E\xAC"; // É, é and U+1F3AC (clapper board)
+    changes["r\xC3\xA9sum\xC3\xA9"] = "\xE2\x86\x92";  // key "résumé", value U+2192
+    ASSERT_TRUE(store.save_preferences(changes));
+
+    EXPECT_EQ(read_bytes(store.prefs_file),
+              QByteArray("{\n"
+                         "  \"auto_prompt_secondary\": false,\n"
+                         "  \"allow_downgrades\": false,\n"
+                         "  \"note\": \"\\u00c9clair caf\\u00e9 \\ud83c\\udfac\",\n"
+                         "  \"r\\u00e9sum\\u00e9\": \"\\u2192\"\n"
+                         "}"));
+    const Json loaded = store.load_preferences();
+    EXPECT_EQ(loaded["note"], changes["note"]);
+    EXPECT_EQ(loaded["r\xC3\xA9sum\xC3\xA9"], changes["r\xC3\xA9sum\xC3\xA9"]);
+}
+
+TEST_F(PreferencesTest, SavingNothingRewritesInTheStandardLayout)
+{
+    const PreferencesManager store = make_store();
+    write_bytes(store.prefs_file, "\xEF\xBB\xBF{\"b\":1,\"a\":[1,2.5,\"x\"],\n\n\"allow_downgrades\"  :  true}");
+    ASSERT_TRUE(store.save_preferences(Json::object()));
+    EXPECT_EQ(read_bytes(store.prefs_file), QByteArray("{\n"
+                                                       "  \"b\": 1,\n"
+                                                       "  \"a\": [\n"
+                                                       "    1,\n"
+                                                       "    2.5,\n"
+                                                       "    \"x\"\n"
+                                                       "  ],\n"
+                                                       "  \"allow_downgrades\": true\n"
+                                                       "}"));
+}
+
+TEST_F(PreferencesTest, SaveRefusesAnythingButAnObject)
+{
+    const PreferencesManager store = make_store();
+    EXPECT_FALSE(store.save_preferences(Json::array()));
+    EXPECT_FALSE(store.save_preferences(Json(true)));
+    EXPECT_FALSE(QFileInfo::exists(store.prefs_file));
+}
+
+TEST_F(PreferencesTest, SaveWithInvalidUtf8FailsAndKeepsTheFile)
+{
+    const PreferencesManager store = make_store();
+    ASSERT_EQ(store.load_preferences(), store.defaults);
+    Json changes = Json::object();
+    changes["name"] = std::string("caf\xE9");
+    EXPECT_FALSE(store.save_preferences(changes));
+    EXPECT_EQ(read_bytes(store.prefs_file), DEFAULT_FILE);
+}
+
+TEST_F(PreferencesTest, GetPreference)
+{
+    const PreferencesManager store = make_store();
+    // Nowhere: absent without a default, the default with one; the missing
+    // file is created on the way.
+    EXPECT_EQ(store.get_preference("missing"), std::nullopt);
+    EXPECT_EQ(read_bytes(store.prefs_file), DEFAULT_FILE);
+    EXPECT_EQ(store.get_preference("missing", Json(7)), std::optional<Json>(Json(7)));
+    // A known key comes from the defaults; a stored one from the file.
+    EXPECT_EQ(store.get_preference("allow_downgrades", Json(7)), std::optional<Json>(Json(false)));
+    ASSERT_TRUE(store.set_preference("missing", Json::array({1})));
+    EXPECT_EQ(store.get_preference("missing"), std::optional<Json>(Json::array({1})));
+}
+
+TEST_F(PreferencesTest, SetPreferenceCreatesTheFileThenAppendsTheKey)
+{
+    const PreferencesManager store = make_store();
+    ASSERT_TRUE(store.set_preference("allow_downgrades", true));
+    ASSERT_TRUE(store.set_preference("zoom", 1.0));
+    EXPECT_EQ(read_bytes(store.prefs_file), QByteArray("{\n"
+                                                       "  \"auto_prompt_secondary\": false,\n"
+                                                       "  \"allow_downgrades\": true,\n"
+                                                       "  \"zoom\": 1.0\n"
+                                                       "}"));
+}
+
+TEST_F(PreferencesTest, ConstructorFailsWhenAFileStandsInTheWay)
+{
+    const QString blocker = base.path() + QStringLiteral("/blocker");
+    write_bytes(blocker, "x");
+    const struct {
+        const char* name;
+        QString base_dir;
+        QString app_name;
+    } cases[] = {
+        {"file at the folder", base.path(), QStringLiteral("blocker")},
+        {"file above the folder", blocker + QStringLiteral("/deeper"), QStringLiteral("Kestrin")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            PreferencesManager store(c.app_name, c.base_dir);
+            ADD_FAILURE() << "no failure for " << store.prefs_dir.toStdString();
+        } catch (const KestrinError& error) {
+            const QString folder = QDir::toNativeSeparators(c.base_dir + QLatin1Char('/') + c.app_name);
+            EXPECT_TRUE(error.message().contains(folder)) << error.message().toStdString();
+        }
+        EXPECT_EQ(read_bytes(blocker), QByteArray("x"));
+    }
+}
+
+#if !defined(Q_OS_MACOS)
+TEST_F(PreferencesTest, PlatformBaseFollowsXdgConfigHome)
+{
+    const QByteArray old_home = qgetenv("HOME");
+    const QByteArray old_xdg = qgetenv("XDG_CONFIG_HOME");
+    const bool had_xdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+
+    qputenv("HOME", base.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (base.path() + QStringLiteral("/xdg")).toUtf8());
+    EXPECT_EQ(platform_preferences_base(), base.path() + QStringLiteral("/xdg"));
+    EXPECT_EQ(PreferencesManager().prefs_dir, base.path() + QStringLiteral("/xdg/Kestrin"));
+
+    qputenv("XDG_CONFIG_HOME", "relative/ignored");
+    EXPECT_EQ(platform_preferences_base(), base.path() + QStringLiteral("/.config"));
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(platform_preferences_base(), base.path() + QStringLiteral("/.config"));
+    EXPECT_TRUE(QFileInfo(PreferencesManager().prefs_dir).isDir());
+
+    // No home and no XDG folder: nowhere to go.
+    qunsetenv("HOME");
+    EXPECT_THROW(PreferencesManager(), KestrinError);
+
+    qputenv("HOME", old_home);
+    if (had_xdg)
+        qputenv("XDG_CONFIG_HOME", old_xdg);
+}
+#endif
+
+TEST(PreferenceTruth, OnAndOffValues)
+{
+    const struct {
+        const char* json;
+        bool on;
+    } cases[] = {
+        {"true", true},    {"1", true},      {"-2", true},     {"0.5", true},
+        {"\"x\"", true},   {"\"false\"", true}, {"[0]", true}, {R"({"a":1})", true},
+        {"false", false},  {"0", false},     {"0.0", false},   {"-0.0", false},
+        {"null", false},   {"\"\"", false},  {"[]", false},    {"{}", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(preference_truth(Json::parse(c.json)), c.on) << c.json;
+    EXPECT_TRUE(preference_truth(Json(18446744073709551615ULL)));
+    EXPECT_FALSE(preference_truth(Json(0U)));
+}
+
+TEST(SerializePreferences, EscapesAndNumbers)
+{
+    Json value = Json::object();
+    value["esc\"\\"] = "q\" b\\ \b\f\n\r\t \x01\x1f\x7f / ~";
+    value["numbers"] = Json::array({-3, 18446744073709551615ULL, 2.5, 1.0, 1e300, 0.1});
+    value["empty"] = Json::object();
+    EXPECT_EQ(serialize_preferences(value),
+              "{\n"
+              "  \"esc\\\"\\\\\": \"q\\\" b\\\\ \\b\\f\\n\\r\\t \\u0001\\u001f\\u007f / ~\",\n"
+              "  \"numbers\": [\n"
+              "    -3,\n"
+              "    18446744073709551615,\n"
+              "    2.5,\n"
+              "    1.0,\n"
+              "    1e+300,\n"
+              "    0.1\n"
+              "  ],\n"
+              "  \"empty\": {}\n"
+              "}");
+    EXPECT_EQ(serialize_preferences(Json::object()), "{}");
+}
