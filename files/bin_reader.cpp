@@ -1,1 +1,119 @@
 #include "files/bin_reader.h"
+
+#include "common/error.h"
+#include "common/text_rules.h"
+#include "files/text_file.h"
+#include "versioning/clip_names.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace kestrin {
+
+namespace {
+
+constexpr QChar TAB = u'\t';
+constexpr QChar LF = u'\n';
+
+/// Where the two columns we read stand in the header.
+struct ColumnRoles {
+    std::optional<qsizetype> name;
+    std::optional<qsizetype> tape;
+};
+
+/// The next line of @p text from @p pos on, without its LF; @p pos moves past it.
+QStringView _next_line(QStringView text, qsizetype& pos)
+{
+    const qsizetype end = text.indexOf(LF, pos);
+    const qsizetype stop = end < 0 ? text.size() : end;
+    const QStringView line = text.sliced(pos, stop - pos);
+    pos = end < 0 ? text.size() + 1 : end + 1;
+    return line;
+}
+
+/// An exact "name" header wins over any earlier one; otherwise the first
+/// header merely containing "name" (Clip Name, but Tape Name too) counts.
+/// The tape column goes to the last exact "tape", else the first "tapeid".
+ColumnRoles _column_roles(QStringView header_line)
+{
+    ColumnRoles roles;
+    qsizetype number = 0;
+    for (const QStringView cell : trimmed_view(header_line).tokenize(TAB)) {
+        const QString lowered = unicode_lower(cell);
+        const QStringView h = trimmed_view(lowered);
+        if (h == u"name")
+            roles.name = number;
+        else if (!roles.name && h.contains(u"name"))
+            roles.name = number;
+        else if (h == u"tape")
+            roles.tape = number;
+        else if (h == u"tapeid" && !roles.tape)
+            roles.tape = number;
+        ++number;
+    }
+    return roles;
+}
+
+/// The cells of one trimmed row at the two column numbers, or nothing where
+/// the row ends before them. Stops cutting after the last column it needs,
+/// so a very wide row costs no more than its first cells.
+struct RowCells {
+    std::optional<QStringView> name;
+    std::optional<QStringView> tape;
+};
+
+RowCells _row_cells(QStringView row, const ColumnRoles& roles)
+{
+    RowCells cells;
+    const qsizetype last = std::max(*roles.name, roles.tape.value_or(-1));
+    qsizetype number = 0;
+    qsizetype start = 0;
+    while (number <= last) {
+        const qsizetype tab = row.indexOf(TAB, start);
+        const qsizetype stop = tab < 0 ? row.size() : tab;
+        const QStringView cell = row.sliced(start, stop - start);
+        if (number == *roles.name)
+            cells.name = cell;
+        if (roles.tape && number == *roles.tape)
+            cells.tape = cell;
+        if (tab < 0)
+            break;
+        start = tab + 1;
+        ++number;
+    }
+    return cells;
+}
+
+} // namespace
+
+BinIndex parse_bin_text(QStringView text)
+{
+    if (text.isEmpty())
+        throw KestrinError(QStringLiteral("Empty bin file"));
+
+    qsizetype pos = 0;
+    const ColumnRoles roles = _column_roles(_next_line(text, pos));
+    if (!roles.name)
+        throw KestrinError(QStringLiteral("Could not find 'Name' column in bin file"));
+
+    BinIndex index;
+    while (pos <= text.size()) {
+        const QStringView row = trimmed_view(_next_line(text, pos));
+        if (row.isEmpty())
+            continue;
+        const RowCells cells = _row_cells(row, roles);
+        if (!cells.name)
+            continue;
+        BinClip clip{trimmed(*cells.name), cells.tape ? trimmed(*cells.tape) : QString()};
+        QString key = unicode_lower(get_base_name(clip.name));
+        index.append(key, std::move(clip));
+    }
+    return index;
+}
+
+BinIndex parse_bin_file(const QString& file_path)
+{
+    return parse_bin_text(read_text_file(file_path));
+}
+
+} // namespace kestrin

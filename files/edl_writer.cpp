@@ -1,1 +1,180 @@
 #include "files/edl_writer.h"
+
+#include "common/error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <charconv>
+#include <initializer_list>
+
+namespace kestrin {
+
+namespace {
+
+/// Builds UTF-8 output in one growing buffer, encoding each piece straight
+/// into it: no per-line QString and no second, whole-file conversion.
+class Utf8Builder {
+public:
+    /// Makes room for pieces of @p utf16_units code units plus @p ascii_bytes.
+    void reserve_more(qsizetype utf16_units, qsizetype ascii_bytes)
+    {
+        const qsizetype needed = used_ + encoder_.requiredSpace(utf16_units) + ascii_bytes;
+        if (needed > buffer_.size())
+            buffer_.resize(std::max(needed, buffer_.size() * 2));
+    }
+
+    /// Appends @p text; room must have been made with reserve_more.
+    void text(QStringView text)
+    {
+        char* const start = buffer_.data() + used_;
+        used_ += encoder_.appendToBuffer(start, text) - start;
+    }
+
+    template <std::size_t N>
+    void ascii(const char (&literal)[N])
+    {
+        std::copy_n(literal, N - 1, buffer_.data() + used_);
+        used_ += qsizetype(N - 1);
+    }
+
+    void ascii(char c) { buffer_.data()[used_++] = c; }
+
+    /// The event number, right-aligned in three columns; wider numbers keep
+    /// every digit.
+    void event_number(std::size_t number)
+    {
+        char digits[24];
+        const auto result = std::to_chars(std::begin(digits), std::end(digits), number);
+        const qsizetype length = result.ptr - digits;
+        for (qsizetype pad = length; pad < 3; ++pad)
+            ascii(' ');
+        std::copy(digits, result.ptr, buffer_.data() + used_);
+        used_ += length;
+    }
+
+    QByteArray take()
+    {
+        buffer_.truncate(used_);
+        return std::move(buffer_);
+    }
+
+private:
+    QByteArray buffer_;
+    qsizetype used_ = 0;
+    // Stateless: each piece is a whole text, so nothing carries between them.
+    QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+qsizetype _total_size(std::initializer_list<QStringView> pieces)
+{
+    qsizetype total = 0;
+    for (const QStringView piece : pieces)
+        total += piece.size();
+    return total;
+}
+
+// Room for the fixed parts of one event: number, separators, the comment
+// prefix and the line ends.
+constexpr qsizetype EVENT_FIXED_BYTES = 24 + 2 + 1 + 5 + 8 + 3 + 1 + 18 + 2;
+
+QString _cannot_write(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+} // namespace
+
+QByteArray render_updated_edl(const EdlDocument& document, const MatchTables& tables,
+                              const ExportOptions& options)
+{
+    return render_updated_edl(document, [&](std::size_t index) {
+        return decide_export(document.events, index, tables, options);
+    });
+}
+
+QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource& decide)
+{
+    Utf8Builder out;
+    const QStringView marker(GENERATED_MARKER);
+    out.reserve_more(document.title.size() + document.fcm.size() + marker.size(), 16);
+    out.ascii("TITLE: ");
+    out.text(document.title);
+    out.ascii('\n');
+    out.ascii("FCM: ");
+    out.text(document.fcm);
+    out.ascii('\n');
+    out.text(marker);
+    out.ascii("\n\n");
+
+    std::size_t number = 1;
+    for (std::size_t index = 0; index < document.events.size(); ++index) {
+        const ExportDecision decision = decide(index);
+        if (!decision.include_clip)
+            continue;
+        const EdlClip& event = document.events[index];
+        out.reserve_more(_total_size({decision.reel_to_use, event.tracks, event.transition,
+                             event.src_in, event.src_out, event.rec_in, event.rec_out,
+                             decision.clip_name_to_use}),
+            EVENT_FIXED_BYTES);
+        out.event_number(number);
+        out.ascii("  ");
+        out.text(decision.reel_to_use);
+        out.ascii(' ');
+        out.text(event.tracks);
+        out.ascii("     ");
+        out.text(event.transition);
+        out.ascii("        ");
+        out.text(event.src_in);
+        out.ascii(' ');
+        out.text(event.src_out);
+        out.ascii(' ');
+        out.text(event.rec_in);
+        out.ascii(' ');
+        out.text(event.rec_out);
+        out.ascii('\n');
+        out.ascii("* FROM CLIP NAME: ");
+        out.text(decision.clip_name_to_use);
+        out.ascii("\n\n");
+        ++number;
+    }
+    return out.take();
+}
+
+void generate_updated_edl(const QString& output_path, const EdlDocument& document,
+                          const MatchTables& tables, const ExportOptions& options)
+{
+    const QByteArray bytes = render_updated_edl(document, tables, options);
+
+    // The new file is written beside the old one and renamed over it only once
+    // complete, so a full disk or a lost folder never leaves a half-written EDL
+    // in place of a good one. Without direct-write fallback: where no file can
+    // be made beside it, we fail rather than truncate the existing file.
+    QSaveFile file(output_path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw KestrinError(_cannot_write(output_path, file.errorString()));
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw KestrinError(_cannot_write(output_path, reason));
+    }
+    if (!file.commit())
+        throw KestrinError(_cannot_write(output_path, file.errorString()));
+}
+
+QString output_file_name(const QString& edl_path)
+{
+    const QString name = QFileInfo(edl_path).fileName();
+    // Full stops that only begin the name (".edl", "..cut") start no extension.
+    qsizetype first_other = 0;
+    while (first_other < name.size() && name[first_other] == u'.')
+        ++first_other;
+    const qsizetype last_dot = name.lastIndexOf(u'.');
+    const QString stem = last_dot > first_other ? name.left(last_dot) : name;
+    return stem + QStringLiteral("_matched.edl");
+}
+
+} // namespace kestrin
