@@ -1,1 +1,150 @@
 #include "versioning/matching.h"
+
+#include "common/text_rules.h"
+#include "versioning/clip_names.h"
+
+#include <QHash>
+
+namespace kestrin {
+
+namespace {
+
+/// The bin clip that a list of candidates offers an event, with its version
+/// text, which every event of that base name compares against.
+struct Choice {
+    const BinClip* clip = nullptr;
+    QString version;
+};
+
+/// The candidate with the greatest version number; of equals, the first.
+const BinClip& _newest(const std::vector<BinClip>& candidates)
+{
+    if (candidates.size() == 1)
+        return candidates.front();
+    const BinClip* best = &candidates.front();
+    VersionNumber best_number = extract_version_number(best->name);
+    for (auto it = candidates.begin() + 1; it != candidates.end(); ++it) {
+        VersionNumber number = extract_version_number(it->name);
+        if (number > best_number) {
+            best = &*it;
+            best_number = std::move(number);
+        }
+    }
+    return *best;
+}
+
+/// One matching run's working state. The choice for a base name depends on
+/// its candidate list alone, so it is worked out once per list; the
+/// exact-name lookup is built on the first event whose key the index lacks.
+/// Neither outlives the run.
+class MatchingRun {
+public:
+    explicit MatchingRun(const BinIndex& bin_clips) : bin_clips_(bin_clips) { }
+
+    /// The bin clip chosen for an event's (non-empty) name, or none.
+    Choice choose(const QString& name)
+    {
+        if (const std::vector<BinClip>* candidates = bin_clips_.find(unicode_lower(get_base_name(name)))) {
+            auto it = choices_.find(candidates);
+            if (it == choices_.end()) {
+                const BinClip& newest = _newest(*candidates);
+                it = choices_.insert(candidates, Choice{&newest, extract_version_string(newest.name)});
+            }
+            return *it;
+        }
+        const BinClip* exact = _exact_name_lookup().value(unicode_lower(normalize_clip_name(name)));
+        if (exact == nullptr)
+            return {};
+        return Choice{exact, extract_version_string(exact->name)};
+    }
+
+private:
+    /// Normalised, lower-cased bin clip name to the first clip in bin index
+    /// order that has it: what a scan of the whole index would find.
+    const QHash<QString, const BinClip*>& _exact_name_lookup()
+    {
+        if (!exact_names_built_) {
+            exact_names_.reserve(qsizetype(bin_clips_.clip_count()));
+            for (const BinIndex::Entry& entry : bin_clips_.entries()) {
+                for (const BinClip& clip : entry.clips) {
+                    QString key = unicode_lower(normalize_clip_name(clip.name));
+                    if (!exact_names_.contains(key))
+                        exact_names_.insert(std::move(key), &clip);
+                }
+            }
+            exact_names_built_ = true;
+        }
+        return exact_names_;
+    }
+
+    const BinIndex& bin_clips_;
+    QHash<const std::vector<BinClip>*, Choice> choices_;
+    QHash<QString, const BinClip*> exact_names_;
+    bool exact_names_built_ = false;
+};
+
+/// The decision that writes the bin clip in the event's place.
+ExportDecision _write_bin_clip(const BinClip& clip)
+{
+    return ExportDecision{true, clip.name, clip.tape.isEmpty() ? clip.name : clip.tape};
+}
+
+} // namespace
+
+std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clips,
+                                            const BinIndex& bin_clips)
+{
+    if (edl_clips.empty() || bin_clips.empty())
+        return std::nullopt;
+
+    MatchTables tables;
+    MatchingRun run(bin_clips);
+    for (std::size_t i = 0; i < edl_clips.size(); ++i) {
+        const EdlClip& event = edl_clips[i];
+        // An empty clip name stays unmatched; the reel does not stand in.
+        const Choice choice = event.clip_name.isEmpty() ? Choice{} : run.choose(event.clip_name);
+        if (choice.clip == nullptr) {
+            tables.unmatched_clips.emplace_back(i, event);
+            continue;
+        }
+        // Keys grow with i, so each insertion goes at the end of its map.
+        if (compare_versions(extract_version_string(event.clip_name), choice.version) > 0)
+            tables.downgrade_clips.emplace_hint(tables.downgrade_clips.end(), i, *choice.clip);
+        else
+            tables.matched_clips.emplace_hint(tables.matched_clips.end(), i, *choice.clip);
+    }
+    return tables;
+}
+
+ExportDecision decide_export(const std::vector<EdlClip>& edl_clips, std::size_t index,
+                             const MatchTables& tables, const ExportOptions& options)
+{
+    // Tables left by an earlier run may hold fewer or more events than the
+    // current list; only indices of the current list have a decision.
+    if (index >= edl_clips.size())
+        return {};
+    const EdlClip& event = edl_clips[index];
+    const ExportDecision unchanged{options.keep_unmatched_clips, event.clip_name, event.reel};
+
+    if (const auto matched = tables.matched_clips.find(index); matched != tables.matched_clips.end()) {
+        const BinClip& clip = matched->second;
+        // Texts, not numbers: V014 against V14 is an update to the bin's name.
+        const bool same_version = extract_version_string(event.clip_name) == extract_version_string(clip.name);
+        return same_version ? unchanged : _write_bin_clip(clip);
+    }
+    if (const auto downgrade = tables.downgrade_clips.find(index); downgrade != tables.downgrade_clips.end())
+        return options.allow_downgrades ? _write_bin_clip(downgrade->second) : unchanged;
+    return unchanged;
+}
+
+std::size_t count_clips_for_export(const std::vector<EdlClip>& edl_clips,
+                                   const MatchTables& tables, const ExportOptions& options)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < edl_clips.size(); ++i)
+        if (decide_export(edl_clips, i, tables, options).include_clip)
+            ++count;
+    return count;
+}
+
+} // namespace kestrin

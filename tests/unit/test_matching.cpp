@@ -1,0 +1,275 @@
+#include "versioning/matching.h"
+
+#include "common/text_rules.h"
+#include "versioning/clip_names.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+
+using namespace kestrin;
+
+namespace {
+
+std::string utf8(QStringView text) { return text.toString().toStdString(); }
+
+EdlClip event(const char16_t* clip_name, const char16_t* reel = u"REEL")
+{
+    EdlClip clip;
+    clip.event = QStringLiteral("001");
+    clip.reel = QString::fromUtf16(reel);
+    clip.clip_name = QString::fromUtf16(clip_name);
+    return clip;
+}
+
+struct NamedClip {
+    const char16_t* name;
+    const char16_t* tape = u"";
+};
+
+/// A bin index keyed the way the bin reader keys it.
+BinIndex bin(std::initializer_list<NamedClip> clips)
+{
+    BinIndex index;
+    for (const NamedClip& clip : clips) {
+        const QString name = QString::fromUtf16(clip.name);
+        index.append(unicode_lower(get_base_name(name)), BinClip{name, QString::fromUtf16(clip.tape)});
+    }
+    return index;
+}
+
+enum class Filed { matched, downgrade, unmatched };
+
+std::ostream& operator<<(std::ostream& out, Filed filed)
+{
+    return out << (filed == Filed::matched ? "matched" : filed == Filed::downgrade ? "downgrade" : "unmatched");
+}
+
+/// Where one event was filed, and with which bin clip name.
+std::pair<Filed, std::string> filing(const MatchTables& tables, std::size_t index)
+{
+    if (const auto it = tables.matched_clips.find(index); it != tables.matched_clips.end())
+        return {Filed::matched, utf8(it->second.name)};
+    if (const auto it = tables.downgrade_clips.find(index); it != tables.downgrade_clips.end())
+        return {Filed::downgrade, utf8(it->second.name)};
+    return {Filed::unmatched, ""};
+}
+
+MatchTables match(const std::vector<EdlClip>& events, const BinIndex& bin_clips)
+{
+    std::optional<MatchTables> tables = perform_matching(events, bin_clips);
+    EXPECT_TRUE(tables.has_value());
+    return tables.value_or(MatchTables{});
+}
+
+} // namespace
+
+TEST(Matching, GuardReturnsNothingWhenEitherListIsEmpty)
+{
+    EXPECT_FALSE(perform_matching({}, bin({{u"shot_v1"}})).has_value());
+    EXPECT_FALSE(perform_matching({event(u"shot_v1")}, BinIndex{}).has_value());
+    EXPECT_FALSE(perform_matching({}, BinIndex{}).has_value());
+}
+
+TEST(Matching, FilesEachEventOnceInEventOrder)
+{
+    const std::vector<EdlClip> events = {event(u"shot_v3"), event(u"other_v1"), event(u""),
+        event(u"shot_v9"), event(u"shot_v5")};
+    const MatchTables tables = match(events, bin({{u"shot_v5"}}));
+    EXPECT_EQ(filing(tables, 0), std::make_pair(Filed::matched, std::string("shot_v5")));
+    EXPECT_EQ(filing(tables, 3), std::make_pair(Filed::downgrade, std::string("shot_v5")));
+    EXPECT_EQ(filing(tables, 4), std::make_pair(Filed::matched, std::string("shot_v5")));
+    ASSERT_EQ(tables.unmatched_clips.size(), 2u);
+    EXPECT_EQ(tables.unmatched_clips[0].first, 1u);
+    EXPECT_EQ(tables.unmatched_clips[0].second, events[1]);
+    EXPECT_EQ(tables.unmatched_clips[1].first, 2u);
+    EXPECT_EQ(tables.unmatched_clips[1].second, events[2]);
+    EXPECT_EQ(tables.matched_clips.size() + tables.downgrade_clips.size() + tables.unmatched_clips.size(),
+        events.size());
+}
+
+TEST(Matching, ChoiceAndFiling)
+{
+    struct Case {
+        const char* what;
+        const char16_t* event;
+        std::initializer_list<NamedClip> bin;
+        Filed filed;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"numbers, not text order", u"shot_v9", {{u"shot_v9"}, {u"shot_v10"}}, Filed::matched, "shot_v10"},
+        {"numbers, other file order", u"shot_v9", {{u"shot_v10"}, {u"shot_v9"}}, Filed::matched, "shot_v10"},
+        {"equal numbers: the first in file order", u"shot_v3", {{u"shot_v005"}, {u"shot_v5"}}, Filed::matched,
+         "shot_v005"},
+        {"newer event than the newest bin clip", u"shot_v7", {{u"shot_v5"}, {u"shot_v2"}}, Filed::downgrade,
+         "shot_v5"},
+        {"equal numbers, different texts", u"shot_v014", {{u"shot_v14"}}, Filed::matched, "shot_v14"},
+        {"event without a version", u"shot", {{u"shot_v2"}}, Filed::matched, "shot_v2"},
+        {"bin clip without a version", u"shot_v3", {{u"shot"}}, Filed::downgrade, "shot"},
+        {"keys ignore case, the bin's name is kept", u"SHOT_V3", {{u"shot_v4"}}, Filed::matched, "shot_v4"},
+        {"frame suffix", u"p26451_sc002_0030_v014.0000", {{u"p26451_sc002_0030_v014"}}, Filed::matched,
+         "p26451_sc002_0030_v014"},
+        {"empty base name", u"v12", {{u"V3"}, {u"V15"}}, Filed::matched, "V15"},
+        {"empty base name, older bin", u"v12", {{u"V3"}, {u"shot_v20"}}, Filed::downgrade, "V3"},
+        // Both x_v2 with number 2: the tie takes the first, whose text V3 is older.
+        {"number and text from different tokens", u"x_v2.v4", {{u"x_v2.v3"}, {u"x_v2.v4"}}, Filed::downgrade,
+         "x_v2.v3"},
+        {"no clip of the base name", u"shot_v1", {{u"other_v1"}}, Filed::unmatched, ""},
+        {"empty clip name, even when the reel would match", u"", {{u"REEL"}}, Filed::unmatched, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MatchTables tables = match({event(c.event)}, bin(c.bin));
+        EXPECT_EQ(filing(tables, 0), std::make_pair(c.filed, std::string(c.chosen)));
+    }
+}
+
+TEST(Matching, TwoEventsOfOneClipShareItsBinClip)
+{
+    const MatchTables tables = match({event(u"shot_v1"), event(u"SHOT_V2.0000")},
+        bin({{u"shot_v1"}, {u"shot_v3", u"TAPE3"}, {u"shot_v2"}}));
+    ASSERT_EQ(tables.matched_clips.size(), 2u);
+    EXPECT_EQ(tables.matched_clips.at(0), (BinClip{QStringLiteral("shot_v3"), QStringLiteral("TAPE3")}));
+    EXPECT_EQ(tables.matched_clips.at(1), tables.matched_clips.at(0));
+}
+
+TEST(Matching, ExactNameScanForKeysTheIndexLacks)
+{
+    // An index whose keys are not the base names of its clips: only the
+    // exact-name scan can pair events with them.
+    BinIndex index;
+    index.append(QStringLiteral("first"), BinClip{QStringLiteral("Take_A.0000"), QStringLiteral("T1")});
+    index.append(QStringLiteral("second"), BinClip{QStringLiteral("Shot_V3"), QStringLiteral("T2")});
+    index.append(QStringLiteral("second"), BinClip{QStringLiteral("shot_v4"), QStringLiteral("T3")});
+    index.append(QStringLiteral("third"), BinClip{QStringLiteral("shot_v3..."), QStringLiteral("T4")});
+    index.append(QStringLiteral("shot"), BinClip{QStringLiteral("shot_v1"), QStringLiteral("T5")});
+
+    const std::vector<EdlClip> events = {
+        event(u"take_a"),      // no key "take_a"; its name equals Take_A.0000 normalised
+        event(u"  SHOT_V3. "), // key "shot" is there, so its clip is chosen, not Shot_V3
+        event(u"sh0t_v3"),     // no key, and no name equal to it
+    };
+    const MatchTables tables = match(events, index);
+    EXPECT_EQ(filing(tables, 0), std::make_pair(Filed::matched, std::string("Take_A.0000")));
+    EXPECT_EQ(filing(tables, 1), std::make_pair(Filed::downgrade, std::string("shot_v1")));
+    EXPECT_EQ(filing(tables, 2), std::make_pair(Filed::unmatched, std::string()));
+
+    // Without the "shot" key, the scan takes the first equal name in index
+    // order (Shot_V3 before shot_v3...), and files it by version text.
+    BinIndex without_key;
+    for (const BinIndex::Entry& entry : index.entries())
+        if (entry.key != u"shot")
+            for (const BinClip& clip : entry.clips)
+                without_key.append(entry.key, clip);
+    const MatchTables scanned = match({event(u"SHOT_v3 "), event(u"shot_v003"), event(u"shot_v4")}, without_key);
+    EXPECT_EQ(filing(scanned, 0), std::make_pair(Filed::matched, std::string("Shot_V3")));
+    EXPECT_EQ(filing(scanned, 1), std::make_pair(Filed::unmatched, std::string()));
+    EXPECT_EQ(filing(scanned, 2), std::make_pair(Filed::matched, std::string("shot_v4")));
+}
+
+TEST(ExportDecision, WholeRule)
+{
+    // One event per kind of filing; the last one is in no table, as when the
+    // tables come from a run over a shorter event list.
+    std::vector<EdlClip> events = {
+        event(u"shot_v5", u"R0"),  // 0 matched, same version
+        event(u"upd_v2", u"R1"),   // 1 matched, newer bin version
+        event(u"len_v014", u"R2"), // 2 matched, equal number but text V14, bin clip without tape
+        event(u"old_v7", u"R3"),   // 3 downgrade
+        event(u"bare_v2", u"R4"),  // 4 downgrade, bin clip without tape
+        event(u"none_v1", u"R5"),  // 5 unmatched
+    };
+    const MatchTables tables = match(events,
+        bin({{u"shot_v5", u"T5"}, {u"upd_v3", u"TU3"}, {u"len_v14"}, {u"old_v5", u"TO5"}, {u"bare_v1"}}));
+    events.push_back(event(u"late_v1", u"R6")); // 6 in no table
+    ASSERT_EQ(filing(tables, 0).first, Filed::matched);
+    ASSERT_EQ(filing(tables, 2).first, Filed::matched);
+    ASSERT_EQ(filing(tables, 4).first, Filed::downgrade);
+    ASSERT_EQ(filing(tables, 5).first, Filed::unmatched);
+
+    struct Row {
+        std::size_t index;
+        bool allow_downgrades;
+        bool keep_unmatched;
+        bool include;
+        const char* name;
+        const char* reel;
+    };
+    const Row rows[] = {
+        // Matched, same version: written unchanged only when kept.
+        {0, false, false, false, "shot_v5", "R0"},
+        {0, false, true, true, "shot_v5", "R0"},
+        {0, true, false, false, "shot_v5", "R0"},
+        {0, true, true, true, "shot_v5", "R0"},
+        // Matched, other version: always the bin clip, its tape as reel.
+        {1, false, false, true, "upd_v3", "TU3"},
+        {1, false, true, true, "upd_v3", "TU3"},
+        {1, true, false, true, "upd_v3", "TU3"},
+        {1, true, true, true, "upd_v3", "TU3"},
+        // ... or its name when it has no tape.
+        {2, false, false, true, "len_v14", "len_v14"},
+        {2, false, true, true, "len_v14", "len_v14"},
+        {2, true, false, true, "len_v14", "len_v14"},
+        {2, true, true, true, "len_v14", "len_v14"},
+        // Downgrade: the bin clip when allowed, else unchanged when kept.
+        {3, false, false, false, "old_v7", "R3"},
+        {3, false, true, true, "old_v7", "R3"},
+        {3, true, false, true, "old_v5", "TO5"},
+        {3, true, true, true, "old_v5", "TO5"},
+        {4, false, false, false, "bare_v2", "R4"},
+        {4, false, true, true, "bare_v2", "R4"},
+        {4, true, false, true, "bare_v1", "bare_v1"},
+        {4, true, true, true, "bare_v1", "bare_v1"},
+        // Unmatched, and in no table: unchanged when kept.
+        {5, false, false, false, "none_v1", "R5"},
+        {5, false, true, true, "none_v1", "R5"},
+        {5, true, false, false, "none_v1", "R5"},
+        {5, true, true, true, "none_v1", "R5"},
+        {6, false, false, false, "late_v1", "R6"},
+        {6, false, true, true, "late_v1", "R6"},
+        {6, true, false, false, "late_v1", "R6"},
+        {6, true, true, true, "late_v1", "R6"},
+    };
+    std::size_t expected_count[2][2] = {};
+    for (const Row& row : rows) {
+        const ExportOptions options{row.keep_unmatched, row.allow_downgrades};
+        SCOPED_TRACE("event " + std::to_string(row.index) + " allow_downgrades " + std::to_string(row.allow_downgrades)
+            + " keep_unmatched_clips " + std::to_string(row.keep_unmatched));
+        const ExportDecision decision = decide_export(events, row.index, tables, options);
+        EXPECT_EQ(decision.include_clip, row.include);
+        EXPECT_EQ(utf8(decision.clip_name_to_use), row.name);
+        EXPECT_EQ(utf8(decision.reel_to_use), row.reel);
+        expected_count[row.allow_downgrades][row.keep_unmatched] += row.include ? 1 : 0;
+    }
+    for (bool allow : {false, true})
+        for (bool keep : {false, true})
+            EXPECT_EQ(count_clips_for_export(events, tables, ExportOptions{keep, allow}), expected_count[allow][keep])
+                << "allow_downgrades " << allow << " keep_unmatched_clips " << keep;
+}
+
+TEST(ExportDecision, Counts)
+{
+    // All events matched with the same version and both options off: nothing to write.
+    const std::vector<EdlClip> same = {event(u"a_v1"), event(u"b_v2.0000"), event(u"C")};
+    const MatchTables tables = match(same, bin({{u"a_v1"}, {u"b_v2"}, {u"c"}}));
+    EXPECT_EQ(count_clips_for_export(same, tables, ExportOptions{false, false}), 0u);
+    EXPECT_EQ(count_clips_for_export(same, tables, ExportOptions{false, true}), 0u);
+    EXPECT_EQ(count_clips_for_export(same, tables, ExportOptions{true, false}), 3u);
+
+    // Before any matching run every event is written, as it is, exactly when kept.
+    EXPECT_EQ(count_clips_for_export(same, MatchTables{}, ExportOptions{false, true}), 0u);
+    EXPECT_EQ(count_clips_for_export(same, MatchTables{}, ExportOptions{true, false}), 3u);
+    EXPECT_EQ(decide_export(same, 1, MatchTables{}, ExportOptions{true, false}),
+        (ExportDecision{true, QStringLiteral("b_v2.0000"), QStringLiteral("REEL")}));
+    EXPECT_EQ(count_clips_for_export({}, tables, ExportOptions{true, true}), 0u);
+
+    // Tables of an earlier, longer list are read by index against the current one.
+    const std::vector<EdlClip> shorter = {event(u"x_v1")};
+    EXPECT_EQ(count_clips_for_export(shorter, tables, ExportOptions{true, false}), 1u);
+    EXPECT_EQ(decide_export(shorter, 0, tables, ExportOptions{true, false}),
+        (ExportDecision{true, QStringLiteral("x_v1"), QStringLiteral("REEL")}));
+    EXPECT_FALSE(decide_export(shorter, 2, tables, ExportOptions{true, true}).include_clip);
+}
