@@ -136,9 +136,10 @@ QStringView _normalized_view(QStringView clip_name)
 
 QString normalize_clip_name(QStringView clip_name) { return _normalized_view(clip_name).toString(); }
 
-QString get_base_name(QStringView clip_name)
+namespace {
+
+QString _base_of_normalized(QStringView name)
 {
-    const QStringView name = _normalized_view(clip_name);
     for (const QRegularExpression& pattern : VERSION_STRIP_PATTERNS) {
         const QRegularExpressionMatch match = pattern.match(name);
         if (match.hasMatch())
@@ -146,6 +147,20 @@ QString get_base_name(QStringView clip_name)
     }
     return name.toString();
 }
+
+QString _version_text_of_normalized(QStringView name)
+{
+    for (const QRegularExpression& pattern : VERSION_EXTRACT_PATTERNS) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (match.hasMatch())
+            return unicode_upper(match.capturedView(1));
+    }
+    return {};
+}
+
+} // namespace
+
+QString get_base_name(QStringView clip_name) { return _base_of_normalized(_normalized_view(clip_name)); }
 
 VersionNumber extract_version_number(QStringView clip_name)
 {
@@ -160,18 +175,14 @@ VersionNumber extract_version_number(QStringView clip_name)
 
 QString extract_version_string(QStringView clip_name)
 {
-    const QStringView name = _normalized_view(clip_name);
-    for (const QRegularExpression& pattern : VERSION_EXTRACT_PATTERNS) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (match.hasMatch())
-            return unicode_upper(match.capturedView(1));
-    }
-    return {};
+    return _version_text_of_normalized(_normalized_view(clip_name));
 }
 
 std::pair<QString, QString> get_clip_base_and_version(QStringView clip_name)
 {
-    return {get_base_name(clip_name), extract_version_string(clip_name)};
+    // Both halves start from the same normalised name; normalise it once.
+    const QStringView name = _normalized_view(clip_name);
+    return {_base_of_normalized(name), _version_text_of_normalized(name)};
 }
 
 namespace {

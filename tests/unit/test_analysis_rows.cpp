@@ -1,0 +1,198 @@
+#include "analysis/analysis_rows.h"
+
+#include "common/text_rules.h"
+#include "versioning/clip_names.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+using namespace kestrin;
+
+namespace {
+
+std::string utf8(QStringView text) { return text.toString().toStdString(); }
+
+std::vector<EdlClip> events(std::initializer_list<const char16_t*> names)
+{
+    std::vector<EdlClip> list;
+    for (const char16_t* name : names) {
+        EdlClip clip;
+        clip.reel = QStringLiteral("REEL");
+        clip.clip_name = QString::fromUtf16(name);
+        list.push_back(clip);
+    }
+    return list;
+}
+
+BinIndex bin(std::initializer_list<const char16_t*> names)
+{
+    BinIndex index;
+    for (const char16_t* name : names) {
+        const QString text = QString::fromUtf16(name);
+        index.append(unicode_lower(get_base_name(text)), BinClip{text, QString()});
+    }
+    return index;
+}
+
+struct Expected {
+    const char16_t* clip_name;
+    const char16_t* edl_version;
+    const char16_t* bin_version;
+    const char* tag;
+};
+
+void expect_rows(const std::vector<AnalysisRow>& rows, std::initializer_list<Expected> expected)
+{
+    ASSERT_EQ(rows.size(), expected.size());
+    std::size_t i = 0;
+    for (const Expected& e : expected) {
+        const AnalysisRow& row = rows[i];
+        SCOPED_TRACE("row " + std::to_string(i++) + ": " + utf8(e.clip_name));
+        EXPECT_EQ(utf8(row.clip_name), utf8(e.clip_name));
+        EXPECT_EQ(utf8(row.edl_version), utf8(e.edl_version));
+        EXPECT_EQ(utf8(row.bin_version), utf8(e.bin_version));
+        EXPECT_EQ(utf8(tag_name(row.tag)), e.tag);
+        EXPECT_EQ(utf8(row.search_text), utf8(unicode_lower(e.clip_name)));
+    }
+}
+
+/// One conform with an event of every kind and bin clips that no event uses.
+struct Conform {
+    std::vector<EdlClip> edl = events({
+        u"p26451_sc002_0030_v014.0000", // newer bin version
+        u"shot_v5",                     // same version
+        u"old_v7",                      // older bin version
+        u"new_v1",                      // not in the bin
+        u"len_v014",                    // equal number, other text
+        u"plain",                       // no version on either side
+        u"stra\u00DFe_v2",              // upper-cases to STRASSE
+        u"dup_v1",                      // uses one of two names differing in case
+        u"SHOT_V5.0000",                // a second event of shot_v5
+    });
+    BinIndex bin_clips = bin({u"p26451_sc002_0030_v014", u"shot_v5", u"p26451_sc002_0030_v016", u"old_v5",
+        u"len_v14", u"extra_v2", u"Plain", u"stra\u00DFe_v3", u"Dup_v1", u"dup_v1"});
+    MatchTables tables = perform_matching(edl, bin_clips).value();
+};
+
+std::vector<AnalysisRow> rows_for(const Conform& c, bool keep_unmatched, bool allow_downgrades)
+{
+    return build_analysis_rows(c.edl, c.bin_clips, c.tables, ExportOptions{keep_unmatched, allow_downgrades});
+}
+
+} // namespace
+
+TEST(AnalysisRows, TagNames)
+{
+    EXPECT_EQ(tag_name(RowTag::matched), u"matched");
+    EXPECT_EQ(tag_name(RowTag::downgrade), u"downgrade");
+    EXPECT_EQ(tag_name(RowTag::skipped), u"skipped");
+    EXPECT_EQ(tag_name(RowTag::none), u"");
+}
+
+TEST(AnalysisRows, EveryKindWithBothOptionsOff)
+{
+    const Conform c;
+    expect_rows(rows_for(c, false, false), {
+        {u"P26451_SC002_0030", u"V014", u"\u2192 V016", "matched"},
+        {u"SHOT (same version: will be skipped)", u"V5", u"V5", "skipped"},
+        {u"OLD (older bin version: will be skipped)", u"V7", u"V5", "skipped"},
+        {u"NEW (no new version: will be skipped)", u"V1", u"", "skipped"},
+        {u"LEN", u"V014", u"\u2192 V14", "matched"},
+        {u"PLAIN (same version: will be skipped)", u"", u"", "skipped"},
+        {u"STRASSE", u"V2", u"\u2192 V3", "matched"},
+        {u"DUP (same version: will be skipped)", u"V1", u"V1", "skipped"},
+        {u"SHOT (same version: will be skipped)", u"V5", u"V5", "skipped"},
+        // Bin clips no event uses, in bin index order; Dup_v1 and dup_v1
+        // both count as used.
+        {u"P26451_SC002_0030 (no EDL clip: will be skipped)", u"", u"V014", "skipped"},
+        {u"EXTRA (no EDL clip: will be skipped)", u"", u"V2", "skipped"},
+    });
+}
+
+TEST(AnalysisRows, KeepingUnmatchedClipsTurnsSkippedEventsIntoExported)
+{
+    const Conform c;
+    expect_rows(rows_for(c, true, false), {
+        {u"P26451_SC002_0030", u"V014", u"\u2192 V016", "matched"},
+        {u"SHOT (same version: will be exported)", u"V5", u"V5", ""},
+        {u"OLD (older bin version: will be ignored)", u"V7", u"\u2717 V5", ""},
+        {u"NEW (no new version: will be exported)", u"V1", u"", ""},
+        {u"LEN", u"V014", u"\u2192 V14", "matched"},
+        {u"PLAIN (same version: will be exported)", u"", u"", ""},
+        {u"STRASSE", u"V2", u"\u2192 V3", "matched"},
+        {u"DUP (same version: will be exported)", u"V1", u"V1", ""},
+        {u"SHOT (same version: will be exported)", u"V5", u"V5", ""},
+        {u"P26451_SC002_0030 (no EDL clip: will be skipped)", u"", u"V014", "skipped"},
+        {u"EXTRA (no EDL clip: will be skipped)", u"", u"V2", "skipped"},
+    });
+}
+
+TEST(AnalysisRows, AllowingDowngradesChangesOnlyDowngradeRows)
+{
+    const Conform c;
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "keeping unmatched clips" : "not keeping unmatched clips");
+        std::vector<AnalysisRow> rows = rows_for(c, keep, true);
+        const std::vector<AnalysisRow> without = rows_for(c, keep, false);
+        ASSERT_EQ(rows.size(), without.size());
+        expect_rows({rows[2]}, {{u"OLD", u"V7", u"\u2192 V5", "downgrade"}});
+        rows[2] = without[2];
+        EXPECT_EQ(rows, without);
+    }
+}
+
+TEST(AnalysisRows, StaleTablesAndSingleFiles)
+{
+    const Conform c;
+    // Nothing loaded: nothing to show, whatever the options and tables.
+    EXPECT_TRUE(build_analysis_rows({}, BinIndex{}, c.tables, ExportOptions{true, true}).empty());
+
+    // A later bin read gave no clips: each event shows its earlier match's
+    // bin version, without status or colour, and no bin rows follow.
+    for (bool option : {false, true}) {
+        expect_rows(build_analysis_rows(events({u"p26451_sc002_0030_v014.0000", u"shot_v5", u"old_v7", u"new_v1"}),
+                        BinIndex{}, c.tables, ExportOptions{option, option}),
+            {
+                {u"P26451_SC002_0030", u"V014", u"V016", ""},
+                {u"SHOT", u"V5", u"V5", ""},
+                {u"OLD", u"V7", u"V5", ""},
+                {u"NEW", u"V1", u"", ""},
+            });
+    }
+
+    // Only an EDL, before any matching run.
+    expect_rows(build_analysis_rows(events({u"Shot_V007", u"take 2"}), BinIndex{}, MatchTables{}, ExportOptions{}),
+        {{u"SHOT", u"V007", u"", ""}, {u"TAKE 2", u"", u"", ""}});
+
+    // Only a bin: every clip in bin index order (base names by first
+    // appearance, then file order), whatever tables an earlier run left.
+    expect_rows(build_analysis_rows({}, bin({u"b_v2", u"a_v1", u"B_v3.mov", u"c"}), c.tables, ExportOptions{true, true}),
+        {{u"B", u"", u"V2", ""}, {u"B", u"", u"V3", ""}, {u"A", u"", u"V1", ""}, {u"C", u"", u"", ""}});
+}
+
+TEST(AnalysisRows, Filter)
+{
+    const Conform c;
+    const std::vector<AnalysisRow> rows = rows_for(c, true, false);
+    struct Case {
+        const char16_t* search;
+        std::vector<std::size_t> shown;
+    };
+    const Case cases[] = {
+        {u"", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {u"shot", {1, 8}},
+        {u"SHOT", {1, 8}},               // capitals find the same rows
+        {u"skipped", {9, 10}},           // the status is searched
+        {u" ", {1, 2, 3, 5, 7, 8, 9, 10}}, // not trimmed: rows with a space
+        {u"strasse", {6}},
+        {u"stra\u00DFe", {}},            // the row shows STRASSE
+        {u"v016", {}},                   // version columns are not searched
+        {u"\u2192", {}},
+        {u"nothing like it", {}},
+    };
+    for (const Case& cs : cases)
+        EXPECT_EQ(filter_rows(rows, cs.search), cs.shown) << '"' << utf8(cs.search) << '"';
+    EXPECT_TRUE(filter_rows({}, u"x").empty());
+}
