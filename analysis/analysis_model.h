@@ -1,0 +1,72 @@
+#pragma once
+
+// The list model of the analysis view: the stored rows, of which it shows the
+// ones that passed the search filter, in their stored order. The rows are
+// owned by the application; a filter run hands over the new indices and the
+// view is reset once.
+
+#include "analysis/analysis_rows.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace kestrin {
+
+/// @brief One column of the list: its key, heading and initial width in pixels.
+struct AnalysisColumn {
+    const char* key;
+    const char* heading;
+    int width;
+};
+
+/// @brief The three columns, left to right.
+inline constexpr std::array<AnalysisColumn, 3> ANALYSIS_COLUMNS{{
+    {"clip_name", "Clip Name", 320},
+    {"current_version", "EDL Version", 50},
+    {"new_version", "Bin Version", 50},
+}};
+
+/// @brief Row colours per tag. White text on the two coloured backgrounds,
+/// where the list's default black would be unreadable.
+struct TagColours {
+    QColor background; ///< invalid: the list's default
+    QColor text;       ///< invalid: the list's default
+};
+
+/// @brief The colours a row with @p tag is drawn in.
+TagColours tag_colours(RowTag tag);
+
+class AnalysisModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    /// @param rows the stored rows; they must outlive the model, and every
+    ///        change to them must be followed by show_rows().
+    explicit AnalysisModel(const std::vector<AnalysisRow>& rows, QObject* parent = nullptr);
+
+    /// @brief Shows the stored rows at @p indices (ascending), in one reset.
+    void show_rows(std::vector<std::size_t> indices);
+
+    /// @brief The indices of the stored rows now shown, in display order.
+    const std::vector<std::size_t>& shown_rows() const noexcept { return shown_; }
+
+    /// @brief The stored row shown at display position @p row.
+    const AnalysisRow& row_at(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const std::vector<AnalysisRow>& rows_;
+    std::vector<std::size_t> shown_;
+};
+
+} // namespace kestrin

@@ -1,0 +1,412 @@
+// KestrinApp: construction, the state, the window's layout and centring, and
+// the analysis view's rebuild and filter.
+
+#include "app/kestrin_app.h"
+
+#include "analysis/analysis_model.h"
+#include "app/launcher.h"
+#include "app/user_dialogs.h"
+#include "common/error.h"
+#include "prefs/preferences_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace kestrin {
+
+namespace {
+
+/// Half of @p value, rounded toward negative infinity.
+int floor_half(int value)
+{
+    return value >= 0 ? value / 2 : -((-value + 1) / 2);
+}
+
+/// Styles for the whole application. Only plain frames (".QFrame", not the
+/// list, which is a QFrame too), labels and push buttons are restyled.
+const char* const APPLICATION_STYLE = R"(
+.QFrame { background: #f0f0f0; }
+QLabel { background: #f0f0f0; font-family: "Arial"; font-size: 10pt; }
+QPushButton { font-family: "Arial"; font-size: 10pt; padding: 5px; }
+)";
+
+QSize screen_size_of(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().size() : QSize();
+}
+
+QPoint screen_origin_of(const QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().topLeft() : QPoint();
+}
+
+} // namespace
+
+QPoint centred_position(QSize screen, QSize window)
+{
+    return {floor_half(screen.width() - window.width()),
+            floor_half(screen.height() - window.height())};
+}
+
+QString failure_message(const std::exception& failure)
+{
+    if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
+        return error->message();
+    return QString::fromLocal8Bit(failure.what());
+}
+
+KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
+                       KestrinAppEnvironment environment)
+    : QObject(main_window), root(main_window), dialogs_(dialogs)
+{
+    root->setWindowTitle(QStringLiteral("Kestrin"));
+    _center_window(WIDTH, HEIGHT);
+    setup_menu_bar();
+
+    // The state fields hold their initial values from their declarations.
+    if (environment.launcher == nullptr) {
+        own_launcher_ = std::make_unique<ProcessLauncher>();
+        launcher_ = own_launcher_.get();
+    } else {
+        launcher_ = environment.launcher;
+    }
+    resources_ = environment.resources
+        ? *environment.resources
+        : find_resource_directory(QCoreApplication::applicationDirPath());
+
+    // A preferences folder that cannot be made is no reason to refuse to
+    // start: the run goes on with the defaults, and the user hears once that
+    // nothing will be kept.
+    QString preferences_failure;
+    try {
+        prefs_manager = std::make_unique<PreferencesManager>(QStringLiteral("Kestrin"),
+                                                             environment.preferences_base);
+    } catch (const std::exception& failure) {
+        preferences_failure = failure_message(failure);
+    }
+    const Json preferences = prefs_manager ? prefs_manager->load_preferences() : Json::object();
+    const auto truth = [&preferences](const char* key) {
+        return preferences.is_object() && preferences.contains(key)
+            && preference_truth(preferences.at(key));
+    };
+    auto_prompt_secondary = truth("auto_prompt_secondary") ? 1 : 0;
+    allow_downgrades = truth("allow_downgrades") ? 1 : 0;
+
+    setup_ui();
+
+    if (!prefs_manager) {
+        dialogs_.show_error(root, QStringLiteral("Error"),
+                            QStringLiteral("Preferences will not be kept: ") + preferences_failure);
+    }
+}
+
+KestrinApp::~KestrinApp() = default;
+
+// ---- Centring ------------------------------------------------------------------
+
+void KestrinApp::_center_window(int width, int height)
+{
+    root->resize(width, height);
+    root->move(screen_origin_of(root) + centred_position(screen_size_of(root), {width, height}));
+}
+
+void KestrinApp::_center_window_on_parent(QWidget* window, int width, int height)
+{
+    window->resize(width, height);
+    window->move(screen_origin_of(window)
+                 + centred_position(screen_size_of(window), {width, height}));
+}
+
+// ---- Layout -----------------------------------------------------------------------
+
+void KestrinApp::setup_ui()
+{
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        application->setStyleSheet(QString::fromLatin1(APPLICATION_STYLE));
+
+    auto* main_frame = new QFrame(root);
+    main_frame->setObjectName(QStringLiteral("main_frame"));
+    auto* main_layout = new QVBoxLayout(main_frame);
+    main_layout->setContentsMargins(10, 10, 10, 10);
+    main_layout->setSpacing(0);
+    root->setCentralWidget(main_frame);
+
+    _create_file_frame(main_layout, main_frame);
+    _create_analysis_frame(main_layout, main_frame);
+    _create_export_frame(main_layout, main_frame);
+    _create_button_frame(main_layout, main_frame);
+    _create_status_bar(main_layout, main_frame);
+}
+
+void KestrinApp::_create_file_frame(QVBoxLayout* main_layout, QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("Import Files"), parent);
+    group->setObjectName(QStringLiteral("file_frame"));
+    auto* grid = new QGridLayout(group);
+    // Inner margin 10, plus each cell's own outer spacing (5 across, 2 down).
+    grid->setContentsMargins(10 + 5, 10 + 2, 10 + 5, 10 + 2);
+    grid->setHorizontalSpacing(5 + 5);
+    grid->setVerticalSpacing(2 + 2);
+    grid->setColumnStretch(1, 1);
+
+    struct Row {
+        const char* label;
+        const char* entry_name;
+        const char* button_name;
+        QLineEdit* KestrinApp::*entry;
+        void (KestrinApp::*command)();
+    };
+    const Row rows[] = {
+        {"Original EDL:", "edl_entry", "edl_browse_button", &KestrinApp::edl_entry,
+         &KestrinApp::select_edl_file},
+        {"Avid Bin (Tab Delimited):", "bin_entry", "bin_browse_button", &KestrinApp::bin_entry,
+         &KestrinApp::select_bin_file},
+    };
+    int row_number = 0;
+    for (const Row& row : rows) {
+        auto* label = new QLabel(QString::fromLatin1(row.label), group);
+        grid->addWidget(label, row_number, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        auto* entry = new QLineEdit(group);
+        entry->setObjectName(QString::fromLatin1(row.entry_name));
+        grid->addWidget(entry, row_number, 1);
+        this->*row.entry = entry;
+        auto* button = new QPushButton(QStringLiteral("Browse..."), group);
+        button->setObjectName(QString::fromLatin1(row.button_name));
+        grid->addWidget(button, row_number, 2);
+        const auto command = row.command;
+        connect(button, &QPushButton::clicked, this,
+                [this, command] { _run_guarded([this, command] { (this->*command)(); }); });
+        ++row_number;
+    }
+
+    main_layout->addSpacing(5);
+    main_layout->addWidget(group);
+    main_layout->addSpacing(5);
+}
+
+void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("Analysis"), parent);
+    group->setObjectName(QStringLiteral("analysis_frame"));
+    auto* group_layout = new QVBoxLayout(group);
+    group_layout->setContentsMargins(10, 10, 10, 10);
+    group_layout->setSpacing(0);
+
+    // Search row.
+    auto* search_frame = new QFrame(group);
+    search_frame->setObjectName(QStringLiteral("search_frame"));
+    auto* search_row = new QHBoxLayout(search_frame);
+    search_row->setContentsMargins(0, 0, 0, 0);
+    search_row->setSpacing(5);
+    search_row->addWidget(new QLabel(QStringLiteral("Search:"), search_frame));
+    search_entry = new QLineEdit(search_frame);
+    search_entry->setObjectName(QStringLiteral("search_entry"));
+    search_row->addWidget(search_entry, 1);
+    auto* clear_button = new QPushButton(QStringLiteral("Clear"), search_frame);
+    clear_button->setObjectName(QStringLiteral("clear_button"));
+    search_row->addWidget(clear_button);
+    connect(search_entry, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _run_guarded([this, &text] { set_search_var(text); }); });
+    connect(clear_button, &QPushButton::clicked, this,
+            [this] { _run_guarded([this] { clear_search(); }); });
+    group_layout->addWidget(search_frame);
+    group_layout->addSpacing(5);
+
+    // The list, with its scroll bar always at the right.
+    auto* list_frame = new QFrame(group);
+    list_frame->setObjectName(QStringLiteral("list_frame"));
+    auto* list_layout = new QHBoxLayout(list_frame);
+    list_layout->setContentsMargins(5, 5, 5, 5);
+    list_layout->setSpacing(0);
+
+    analysis_model = new AnalysisModel(all_tree_items, this);
+    analysis_tree = new QTreeView(list_frame);
+    analysis_tree->setObjectName(QStringLiteral("analysis_tree"));
+    analysis_tree->setModel(analysis_model);
+    analysis_tree->setRootIsDecorated(false);
+    analysis_tree->setItemsExpandable(false);
+    analysis_tree->setUniformRowHeights(true);
+    analysis_tree->setSortingEnabled(false);
+    analysis_tree->setAllColumnsShowFocus(true);
+    analysis_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    analysis_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    QHeaderView* header = analysis_tree->header();
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (std::size_t column = 0; column < ANALYSIS_COLUMNS.size(); ++column)
+        header->resizeSection(int(column), ANALYSIS_COLUMNS[column].width);
+    // Asks for eight rows under the heading; extra height goes to it anyway.
+    const int line = analysis_tree->fontMetrics().height() + 4;
+    analysis_tree->setMinimumHeight(header->sizeHint().height() + 8 * line
+                                    + 2 * analysis_tree->frameWidth());
+    analysis_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    list_layout->addWidget(analysis_tree, 1);
+    group_layout->addWidget(list_frame, 1);
+
+    main_layout->addSpacing(5);
+    main_layout->addWidget(group, 1);
+    main_layout->addSpacing(5);
+}
+
+void KestrinApp::_create_export_frame(QVBoxLayout* main_layout, QWidget* parent)
+{
+    auto* group = new QGroupBox(QStringLiteral("Export Files"), parent);
+    group->setObjectName(QStringLiteral("export_frame"));
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(10 + 5, 10 + 2, 10 + 5, 10 + 2);
+    layout->setSpacing(2 + 2);
+
+    struct Option {
+        const char* text;
+        const char* name;
+        QCheckBox* KestrinApp::*check;
+        int KestrinApp::*value;
+    };
+    const Option options[] = {
+        {"Downgrade EDL clips with lower bin version", "allow_downgrades_check",
+         &KestrinApp::allow_downgrades_check, &KestrinApp::allow_downgrades},
+        {"Export EDL clips without a version update", "keep_unmatched_check",
+         &KestrinApp::keep_unmatched_check, &KestrinApp::keep_unmatched_clips},
+    };
+    for (const Option& option : options) {
+        auto* check = new QCheckBox(QString::fromLatin1(option.text), group);
+        check->setObjectName(QString::fromLatin1(option.name));
+        check->setChecked(this->*option.value != 0);
+        const auto value = option.value;
+        connect(check, &QCheckBox::toggled, this, [this, value](bool on) {
+            this->*value = on ? 1 : 0;
+            _run_guarded([this] { update_analysis(); });
+        });
+        layout->addWidget(check, 0, Qt::AlignLeft);
+        this->*option.check = check;
+    }
+
+    main_layout->addSpacing(5);
+    main_layout->addWidget(group);
+    main_layout->addSpacing(5);
+}
+
+void KestrinApp::_create_button_frame(QVBoxLayout* main_layout, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("button_frame"));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* inner = new QFrame(frame);
+    auto* inner_row = new QHBoxLayout(inner);
+    inner_row->setContentsMargins(5, 0, 5, 0);
+    inner_row->setSpacing(5 + 5);
+
+    auto* export_button = new QPushButton(QStringLiteral("Match & Export"), inner);
+    export_button->setObjectName(QStringLiteral("match_export_button"));
+    connect(export_button, &QPushButton::clicked, this,
+            [this] { _run_guarded([this] { process_files(); }); });
+    auto* exit_button = new QPushButton(QStringLiteral("Exit"), inner);
+    exit_button->setObjectName(QStringLiteral("exit_button"));
+    connect(exit_button, &QPushButton::clicked, this, [this] { _quit(); });
+    inner_row->addWidget(export_button);
+    inner_row->addWidget(exit_button);
+
+    row->addStretch(1);
+    row->addWidget(inner);
+    row->addStretch(1);
+
+    main_layout->addSpacing(5);
+    main_layout->addWidget(frame);
+    main_layout->addSpacing(5);
+}
+
+void KestrinApp::_create_status_bar(QVBoxLayout* main_layout, QWidget* parent)
+{
+    status_label = new QLabel(parent);
+    status_label->setObjectName(QStringLiteral("status_label"));
+    status_label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status_label->setMargin(2);
+    status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    set_status(QStringLiteral("Ready"));
+
+    main_layout->addSpacing(5);
+    main_layout->addWidget(status_label);
+}
+
+void KestrinApp::set_status(const QString& text)
+{
+    status_var = text;
+    if (status_label != nullptr)
+        status_label->setText(text);
+}
+
+void KestrinApp::_quit()
+{
+    // Ends the event loop at once: nothing is asked and nothing is stored.
+    QCoreApplication::exit(0);
+}
+
+void KestrinApp::_run_guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        dialogs_.show_error(root, QStringLiteral("Error"), failure_message(failure));
+    } catch (...) {
+        dialogs_.show_error(root, QStringLiteral("Error"), QStringLiteral("Unexpected failure"));
+    }
+}
+
+// ---- Analysis view --------------------------------------------------------------------
+
+void KestrinApp::update_analysis()
+{
+    analysis_model->show_rows({});
+    all_tree_items.clear();
+    all_tree_items = build_analysis_rows(edl_clips, bin_clips, match_tables, export_options());
+    on_search_changed();
+}
+
+void KestrinApp::on_search_changed()
+{
+    analysis_model->show_rows(filter_rows(all_tree_items, search_var));
+}
+
+void KestrinApp::set_search_var(const QString& text)
+{
+    search_var = text;
+    if (search_entry != nullptr && search_entry->text() != text) {
+        const QSignalBlocker quiet(search_entry);
+        search_entry->setText(text);
+    }
+    on_search_changed();
+}
+
+void KestrinApp::clear_search()
+{
+    set_search_var(QString());
+}
+
+ExportOptions KestrinApp::export_options() const
+{
+    return ExportOptions{keep_unmatched_clips != 0, allow_downgrades != 0};
+}
+
+} // namespace kestrin

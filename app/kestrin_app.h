@@ -1,0 +1,201 @@
+#pragma once
+
+// KestrinApp: the one application object. It owns the main window's widgets,
+// the whole application state and the preferences store; every user-level
+// operation is one of its methods. Its definitions are split by concern:
+// kestrin_app.cpp (window, state, layout), kestrin_app_workflow.cpp (imports,
+// matching, export), kestrin_app_menus.cpp (menus, shortcuts, the Preferences
+// dialog) and kestrin_app_help.cpp (About box, manual, bug report).
+
+#include "analysis/analysis_rows.h"
+#include "app/resources.h"
+#include "files/bin_index.h"
+#include "files/edl_document.h"
+#include "prefs/preferences_manager.h"
+#include "versioning/matching.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QKeySequence;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QMenu;
+class QPushButton;
+class QShortcut;
+class QTreeView;
+class QVBoxLayout;
+class QWidget;
+
+namespace kestrin {
+
+class AnalysisModel;
+class Launcher;
+class PreferencesDialog;
+class UserDialogs;
+
+/// @brief Top-left corner that centres a window of @p window on a screen of
+/// @p screen: each of (screen - window) halved by floor division, so that a
+/// window wider than the screen by an odd count lands one pixel further left.
+QPoint centred_position(QSize screen, QSize window);
+
+/// @brief The message of a failure caught at the edge of a user operation.
+QString failure_message(const std::exception& failure);
+
+/// @brief The address of the bug-report form, fixed when the program is built.
+QString bug_report_url();
+
+/// @brief Where the application finds what it needs outside itself. Tests
+/// replace each part; the application passes none.
+struct KestrinAppEnvironment {
+    /// Folder under which the preferences folder "Kestrin" is made; the
+    /// platform's own folder when absent.
+    std::optional<QString> preferences_base;
+    /// Opens the manual; a ProcessLauncher when null.
+    Launcher* launcher = nullptr;
+    /// The resource directory; looked up beside the program when absent.
+    std::optional<ResourceLocation> resources;
+};
+
+class KestrinApp : public QObject {
+    Q_OBJECT
+
+public:
+    /// @brief Sets up the window, menus, state, preferences and widgets.
+    /// @param root the main window, which must outlive this object.
+    /// @param dialogs every modal interaction goes through it.
+    KestrinApp(QMainWindow* root, UserDialogs& dialogs, KestrinAppEnvironment environment = {});
+    ~KestrinApp() override;
+
+    KestrinApp(const KestrinApp&) = delete;
+    KestrinApp& operator=(const KestrinApp&) = delete;
+
+    static constexpr int WIDTH = 650;
+    static constexpr int HEIGHT = 600;
+
+    // ---- State, in the order the constructor creates it -------------------
+    QMainWindow* const root;
+    QString edl_file;                 ///< empty: none chosen; never cleared
+    QString bin_file;                 ///< empty: none chosen; never cleared
+    std::vector<EdlClip> edl_clips;   ///< replaced by each successful EDL read
+    QString edl_title;
+    QString edl_fcm;
+    BinIndex bin_clips;               ///< replaced by each successful bin read
+    MatchTables match_tables;         ///< matched_clips, unmatched_clips, downgrade_clips
+    int keep_unmatched_clips = 0;     ///< 1 or 0, bound to keep_unmatched_check
+    int allow_downgrades = 0;         ///< 1 or 0, bound to allow_downgrades_check
+    std::vector<AnalysisRow> all_tree_items;
+    QString search_var;
+    /// Null when the preferences folder could not be created: the run goes
+    /// on with the defaults and nothing can be stored.
+    std::unique_ptr<PreferencesManager> prefs_manager;
+    int auto_prompt_secondary = 0;    ///< 1 or 0, live; the Preferences dialog binds to it
+    QString status_var;
+
+    // ---- Widgets -----------------------------------------------------------
+    QLineEdit* edl_entry = nullptr;
+    QLineEdit* bin_entry = nullptr;
+    QLineEdit* search_entry = nullptr;
+    QTreeView* analysis_tree = nullptr;
+    AnalysisModel* analysis_model = nullptr;
+    QCheckBox* allow_downgrades_check = nullptr;
+    QCheckBox* keep_unmatched_check = nullptr;
+    QLabel* status_label = nullptr;
+    QPointer<PreferencesDialog> prefs_window;
+
+    // ---- Reading, matching, writing (thin wrappers over the core) ----------
+    /// @brief Reads edl_file; replaces events, title and frame-count mode, and
+    /// empties the match tables, which described the previous events.
+    void parse_edl_file();
+    /// @brief Reads bin_file and replaces the bin index.
+    void parse_bin_file();
+    /// @brief Files every event; keeps the last tables when either list is empty.
+    void perform_matching();
+    ExportDecision decide_export(std::size_t index) const;
+    void generate_updated_edl(const QString& output_path) const;
+    ExportOptions export_options() const;
+
+    // ---- Analysis view ------------------------------------------------------
+    void update_analysis();
+    void on_search_changed();
+    void clear_search();
+    /// @brief Writes the search text; every write runs on_search_changed.
+    void set_search_var(const QString& text);
+
+    // ---- Workflow -------------------------------------------------------------
+    void select_edl_file();
+    void select_bin_file();
+    void prompt_secondary_import();
+    void process_files();
+
+    // ---- Status text ------------------------------------------------------------
+    void set_status(const QString& text);
+
+    // ---- Menus, Preferences dialog, help ------------------------------------------
+    void setup_menu_bar();
+    void setup_ui();
+    void show_preferences();
+    void save_preferences();
+    void close_preferences();
+    void show_about();
+    void open_documentation();
+    void open_bug_report();
+
+    /// @brief The resource directory in use.
+    const ResourceLocation& resources() const noexcept { return resources_; }
+
+    /// @brief The delay of the automatic second import after an import.
+    static constexpr int SECONDARY_IMPORT_DELAY_MS = 100;
+
+private:
+    std::size_t _count_clips_for_export() const;
+    void _center_window(int width, int height);
+    void _center_window_on_parent(QWidget* window, int width, int height);
+
+    void _create_file_frame(QVBoxLayout* main_layout, QWidget* parent);
+    void _create_analysis_frame(QVBoxLayout* main_layout, QWidget* parent);
+    void _create_export_frame(QVBoxLayout* main_layout, QWidget* parent);
+    void _create_button_frame(QVBoxLayout* main_layout, QWidget* parent);
+    void _create_status_bar(QVBoxLayout* main_layout, QWidget* parent);
+
+    /// @brief True when the file at @p path holds the marker of an EDL this
+    /// program wrote; false also when it cannot be read or decoded.
+    static bool _is_generated_edl(const QString& path);
+    void _start_secondary_import_timer();
+
+    /// @brief Quit, Preferences and Export, on @p window in @p context. The
+    /// main window has them application-wide; modal windows carry their own
+    /// copies, since a modal window blocks the main window's shortcuts.
+    void _install_application_shortcuts(QWidget* window, Qt::ShortcutContext context);
+    QShortcut* _add_shortcut(QWidget* owner, const QKeySequence& keys,
+                             Qt::ShortcutContext context, void (KestrinApp::*command)());
+    QAction* _add_menu_entry(QMenu* menu, const QString& label, const QString& accelerator,
+                             const QKeySequence& keys, Qt::ShortcutContext context,
+                             void (KestrinApp::*command)());
+    void _quit();
+
+    /// @brief Runs a handler; a failure that no operation caught ends in an
+    /// error box instead of crossing the event loop.
+    void _run_guarded(const std::function<void()>& handler);
+
+    UserDialogs& dialogs_;
+    std::unique_ptr<Launcher> own_launcher_;
+    Launcher* launcher_ = nullptr;
+    ResourceLocation resources_;
+};
+
+} // namespace kestrin

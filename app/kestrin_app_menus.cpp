@@ -1,0 +1,147 @@
+// KestrinApp: the menu bar and the keyboard shortcuts.
+//
+// Each key is bound once. Elsewhere than on macOS the menus only show the
+// accelerator texts ("Cmd+1" after a tab, which QMenu draws and never binds)
+// and QShortcuts do the binding. On macOS the native menu turns a shortcut
+// into a key equivalent of its own, so there the menu actions carry the keys
+// and no QShortcut repeats them.
+
+#include "app/kestrin_app.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+
+namespace kestrin {
+
+namespace {
+
+const QKeySequence QUIT_KEYS(Qt::CTRL | Qt::Key_Q);
+const QKeySequence PREFERENCES_KEYS(Qt::CTRL | Qt::Key_Comma);
+const QKeySequence EXPORT_KEYS(Qt::CTRL | Qt::Key_E);
+const QKeySequence IMPORT_EDL_KEYS(Qt::CTRL | Qt::Key_1);
+const QKeySequence IMPORT_EDL_META_KEYS(Qt::META | Qt::Key_1);
+const QKeySequence IMPORT_BIN_KEYS(Qt::CTRL | Qt::Key_2);
+const QKeySequence IMPORT_BIN_META_KEYS(Qt::META | Qt::Key_2);
+
+#ifdef Q_OS_MACOS
+constexpr bool MENU_CARRIES_KEYS = true;
+#else
+constexpr bool MENU_CARRIES_KEYS = false;
+#endif
+
+} // namespace
+
+QAction* KestrinApp::_add_menu_entry(QMenu* menu, const QString& label,
+                                     const QString& accelerator, const QKeySequence& keys,
+                                     Qt::ShortcutContext context, void (KestrinApp::*command)())
+{
+    QAction* action = nullptr;
+    if (MENU_CARRIES_KEYS || accelerator.isEmpty()) {
+        action = menu->addAction(label);
+        if (MENU_CARRIES_KEYS && !keys.isEmpty()) {
+            action->setShortcut(keys);
+            action->setShortcutContext(context);
+        }
+    } else {
+        action = menu->addAction(label + QLatin1Char('\t') + accelerator);
+    }
+    connect(action, &QAction::triggered, this,
+            [this, command] { _run_guarded([this, command] { (this->*command)(); }); });
+    return action;
+}
+
+QShortcut* KestrinApp::_add_shortcut(QWidget* owner, const QKeySequence& keys,
+                                     Qt::ShortcutContext context, void (KestrinApp::*command)())
+{
+    auto* shortcut = new QShortcut(keys, owner);
+    shortcut->setContext(context);
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, command] { _run_guarded([this, command] { (this->*command)(); }); });
+    return shortcut;
+}
+
+void KestrinApp::_install_application_shortcuts(QWidget* window, Qt::ShortcutContext context)
+{
+    const bool on_main_window = window == root;
+    _add_shortcut(window, QUIT_KEYS, context, &KestrinApp::_quit);
+    // On macOS the main window's menu carries these two already.
+    if (!(MENU_CARRIES_KEYS && on_main_window)) {
+        _add_shortcut(window, PREFERENCES_KEYS, context, &KestrinApp::show_preferences);
+        _add_shortcut(window, EXPORT_KEYS, context, &KestrinApp::process_files);
+    }
+}
+
+void KestrinApp::setup_menu_bar()
+{
+    auto* menu_bar = new QMenuBar(root);
+    menu_bar->setObjectName(QStringLiteral("menu_bar"));
+
+    // The application menu. On macOS the roles move the two entries into the
+    // system's own application menu, before the entries macOS provides.
+    auto* app_menu = new QMenu(QStringLiteral("Kestrin"), menu_bar);
+    app_menu->setObjectName(QStringLiteral("app_menu"));
+    app_menu->setTearOffEnabled(false);
+    QAction* about = _add_menu_entry(app_menu, QStringLiteral("About ") + root->windowTitle(),
+                                     QString(), QKeySequence(), Qt::WindowShortcut,
+                                     &KestrinApp::show_about);
+    about->setObjectName(QStringLiteral("about_action"));
+    about->setMenuRole(QAction::AboutRole);
+    app_menu->addSeparator();
+    // On macOS the Preferences role brings Command+comma with it.
+    QAction* preferences = _add_menu_entry(app_menu, QStringLiteral("Preferences..."),
+                                           QStringLiteral("Cmd+,"), QKeySequence(),
+                                           Qt::ApplicationShortcut, &KestrinApp::show_preferences);
+    preferences->setObjectName(QStringLiteral("preferences_action"));
+    preferences->setMenuRole(QAction::PreferencesRole);
+    app_menu->addSeparator();
+    menu_bar->addMenu(app_menu);
+
+    auto* file_menu = new QMenu(QStringLiteral("File"), menu_bar);
+    file_menu->setObjectName(QStringLiteral("file_menu"));
+    file_menu->setTearOffEnabled(false);
+    _add_menu_entry(file_menu, QStringLiteral("Import EDL..."), QStringLiteral("Cmd+1"),
+                    IMPORT_EDL_KEYS, Qt::WindowShortcut, &KestrinApp::select_edl_file)
+        ->setObjectName(QStringLiteral("import_edl_action"));
+    _add_menu_entry(file_menu, QStringLiteral("Import Bin (Tab Delimited)..."),
+                    QStringLiteral("Cmd+2"), IMPORT_BIN_KEYS, Qt::WindowShortcut,
+                    &KestrinApp::select_bin_file)
+        ->setObjectName(QStringLiteral("import_bin_action"));
+    file_menu->addSeparator();
+    _add_menu_entry(file_menu, QStringLiteral("Export EDL..."), QStringLiteral("Cmd+E"),
+                    EXPORT_KEYS, Qt::ApplicationShortcut, &KestrinApp::process_files)
+        ->setObjectName(QStringLiteral("export_action"));
+    menu_bar->addMenu(file_menu);
+
+    auto* help_menu = new QMenu(QStringLiteral("Help"), menu_bar);
+    help_menu->setObjectName(QStringLiteral("help_menu"));
+    help_menu->setTearOffEnabled(false);
+    _add_menu_entry(help_menu, QStringLiteral("Documentation..."), QString(), QKeySequence(),
+                    Qt::WindowShortcut, &KestrinApp::open_documentation)
+        ->setObjectName(QStringLiteral("documentation_action"));
+    _add_menu_entry(help_menu, QStringLiteral("Report a Bug"), QString(), QKeySequence(),
+                    Qt::WindowShortcut, &KestrinApp::open_bug_report)
+        ->setObjectName(QStringLiteral("bug_report_action"));
+    menu_bar->addMenu(help_menu);
+
+    // Quit, Preferences and Export act in every window of the application.
+    _install_application_shortcuts(root, Qt::ApplicationShortcut);
+
+    // The imports act only in the main window, also when one of its text
+    // entries has the focus.
+    if (!MENU_CARRIES_KEYS)
+        _add_shortcut(root, IMPORT_EDL_KEYS, Qt::WindowShortcut, &KestrinApp::select_edl_file);
+    _add_shortcut(root, IMPORT_EDL_META_KEYS, Qt::WindowShortcut, &KestrinApp::select_edl_file);
+    if (!MENU_CARRIES_KEYS)
+        _add_shortcut(root, IMPORT_BIN_KEYS, Qt::WindowShortcut, &KestrinApp::select_bin_file);
+    _add_shortcut(root, IMPORT_BIN_META_KEYS, Qt::WindowShortcut, &KestrinApp::select_bin_file);
+
+    root->setFocus();
+    root->setMenuBar(menu_bar);
+}
+
+} // namespace kestrin

@@ -1,0 +1,53 @@
+#include "app/qt_user_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace kestrin {
+
+QString QtUserDialogs::file_dialog_filter(const QStringList& filters)
+{
+    QStringList adapted;
+    adapted.reserve(filters.size());
+    for (QString filter : filters)
+        adapted.append(filter.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)")));
+    return adapted.join(QStringLiteral(";;"));
+}
+
+QString QtUserDialogs::get_open_file_name(QWidget* parent, const QString& title,
+                                          const QStringList& filters)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), file_dialog_filter(filters));
+}
+
+QString QtUserDialogs::get_existing_directory(QWidget* parent, const QString& title,
+                                              const QString& start_dir)
+{
+    return QFileDialog::getExistingDirectory(parent, title, start_dir);
+}
+
+void QtUserDialogs::show_error(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::critical(parent, title, text);
+}
+
+void QtUserDialogs::show_information(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox::information(parent, title, text);
+}
+
+bool QtUserDialogs::ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+bool QtUserDialogs::ask_ok_cancel(QWidget* parent, const QString& title, const QString& text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok)
+        == QMessageBox::Ok;
+}
+
+} // namespace kestrin

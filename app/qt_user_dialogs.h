@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/user_dialogs.h"
+
+namespace kestrin {
+
+/// @brief The dialog seam as the user meets it: QFileDialog and QMessageBox.
+class QtUserDialogs : public UserDialogs {
+public:
+    QString get_open_file_name(QWidget* parent, const QString& title,
+                               const QStringList& filters) override;
+    QString get_existing_directory(QWidget* parent, const QString& title,
+                                   const QString& start_dir) override;
+    void show_error(QWidget* parent, const QString& title, const QString& text) override;
+    void show_information(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) override;
+
+    /// @brief The filter list as QFileDialog takes it. "*.*" stands for every
+    /// file (as on macOS); Qt's glob would miss names without a full stop.
+    static QString file_dialog_filter(const QStringList& filters);
+};
+
+} // namespace kestrin
