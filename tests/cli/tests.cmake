@@ -1,0 +1,11 @@
+# kestrin-conform run end to end: the test program starts the built
+# kestrin-conform in a child process on the fixtures in data/cli.
+add_executable(test_conform_cli "${CMAKE_CURRENT_LIST_DIR}/test_conform_cli.cpp")
+target_link_libraries(test_conform_cli PRIVATE
+  Qt6::Core nlohmann_json::nlohmann_json GTest::gtest kestrin_warnings)
+target_compile_definitions(test_conform_cli PRIVATE
+  KESTRIN_CONFORM_PROGRAM="$<TARGET_FILE:kestrin-conform>"
+  KESTRIN_TEST_DATA_DIR="${KESTRIN_TEST_DATA_DIR}"
+  KESTRIN_VERSION="${PROJECT_VERSION}")
+add_dependencies(test_conform_cli kestrin-conform)
+gtest_discover_tests(test_conform_cli DISCOVERY_TIMEOUT 60)
