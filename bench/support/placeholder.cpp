@@ -1,2 +1,0 @@
-// Keeps the support library non-empty until the generators land.
-namespace kestrin::bench { }
