@@ -1,0 +1,265 @@
+#include "files/edl_line_matcher.h"
+
+#include "common/text_rules.h"
+
+namespace kestrin {
+
+namespace {
+
+struct CodePoint {
+    char32_t value;
+    qsizetype length; // in UTF-16 code units
+};
+
+// Regular expressions see code points: a digit beyond the BMP (such as
+// U+1D7CE) is one \d, written as two code units.
+inline CodePoint _code_point_at(QStringView s, qsizetype i) noexcept
+{
+    const char16_t c = s[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
+        return {QChar::surrogateToUcs4(c, s[i + 1].unicode()), 2};
+    return {c, 1};
+}
+
+inline bool _is_digit(char32_t c) noexcept
+{
+    if (c < 0x80)
+        return c >= U'0' && c <= U'9';
+    return digit_value(c) >= 0;
+}
+
+// Every whitespace character lies in the BMP, so whitespace is one code unit.
+inline qsizetype _skip_whitespace(QStringView s, qsizetype i) noexcept
+{
+    while (i < s.size() && is_whitespace(s[i]))
+        ++i;
+    return i;
+}
+
+inline qsizetype _skip_non_whitespace(QStringView s, qsizetype i) noexcept
+{
+    while (i < s.size() && !is_whitespace(s[i]))
+        ++i;
+    return i;
+}
+
+inline qsizetype _skip_digits(QStringView s, qsizetype i) noexcept
+{
+    while (i < s.size()) {
+        const CodePoint c = _code_point_at(s, i);
+        if (!_is_digit(c.value))
+            break;
+        i += c.length;
+    }
+    return i;
+}
+
+/// One digit at @p i: its end, or -1.
+inline qsizetype _digit_end(QStringView s, qsizetype i) noexcept
+{
+    if (i >= s.size())
+        return -1;
+    const CodePoint c = _code_point_at(s, i);
+    return _is_digit(c.value) ? i + c.length : -1;
+}
+
+/// \d{2}:\d{2}:\d{2}:\d{2} at @p i: its end, or -1.
+qsizetype _timecode_end(QStringView s, qsizetype i) noexcept
+{
+    for (int pair = 0; pair < 4; ++pair) {
+        if (pair > 0) {
+            if (i >= s.size() || s[i] != u':')
+                return -1;
+            ++i;
+        }
+        for (int digit = 0; digit < 2; ++digit) {
+            i = _digit_end(s, i);
+            if (i < 0)
+                return -1;
+        }
+    }
+    return i;
+}
+
+inline bool _is_capital(QChar c) noexcept { return c >= u'A' && c <= u'Z'; }
+inline bool _is_track_letter(QChar c) noexcept { return c == u'V' || c == u'A' || c == u'C'; }
+
+bool _all_capitals(QStringView word) noexcept
+{
+    for (QChar c : word)
+        if (!_is_capital(c))
+            return false;
+    return true;
+}
+
+/// The length of the longest prefix of @p word made of V, A and C.
+qsizetype _track_prefix(QStringView word) noexcept
+{
+    qsizetype i = 0;
+    while (i < word.size() && _is_track_letter(word[i]))
+        ++i;
+    return i;
+}
+
+/// @p word (lower-case ASCII letters and punctuation) at @p i, ignoring
+/// case: its end, or -1. None of these letters has a case partner outside
+/// ASCII under Unicode case folding.
+qsizetype _caseless_word_end(QStringView s, qsizetype i, QLatin1StringView word) noexcept
+{
+    if (s.size() - i < word.size())
+        return -1;
+    for (qsizetype k = 0; k < word.size(); ++k) {
+        const char16_t expected = char16_t(word[k].unicode());
+        const char16_t actual = s[i + k].unicode();
+        const bool letter = expected >= u'a' && expected <= u'z';
+        if (actual != expected && !(letter && actual == expected - 0x20))
+            return -1;
+    }
+    return i + word.size();
+}
+
+} // namespace
+
+bool match_event_line(QStringView s, EventLineMatch* match) noexcept
+{
+    const qsizetype n = s.size();
+    // (\d+)\s+ : the whole leading digit run, since \s+ must follow it.
+    const qsizetype event_begin = _skip_whitespace(s, 0);
+    qsizetype i = _skip_digits(s, event_begin);
+    if (i == event_begin)
+        return false;
+    const qsizetype event_end = i;
+    qsizetype next = _skip_whitespace(s, i);
+    if (next == i || next == n)
+        return false;
+
+    // (\S+)\s+ : the whole run up to the next whitespace.
+    const qsizetype reel_begin = next;
+    const qsizetype reel_end = _skip_non_whitespace(s, reel_begin);
+    i = _skip_whitespace(s, reel_end);
+    const qsizetype first_gap = i - reel_end;
+    if (first_gap == 0)
+        return false;
+
+    // Between the reel and the first timecode, the optional track and
+    // transition codes can only be words of capitals, at most two of them:
+    // the first word that begins with anything else must be the first
+    // timecode.
+    QStringView words[2];
+    int word_count = 0;
+    while (i < n && !_is_digit(_code_point_at(s, i).value)) {
+        if (word_count == 2)
+            return false;
+        const qsizetype word_end = _skip_non_whitespace(s, i);
+        const QStringView word = s.sliced(i, word_end - i);
+        if (!_all_capitals(word))
+            return false;
+        next = _skip_whitespace(s, word_end);
+        if (next == word_end)
+            return false;
+        words[word_count++] = word;
+        i = next;
+    }
+    if (i == n)
+        return false;
+
+    // How a backtracking engine shares the words between ([VAC]+)? and
+    // ([A-Z]+)?, given that each \s+ needs at least one character.
+    QStringView tracks;
+    QStringView transition;
+    if (word_count == 0) {
+        if (first_gap < 2) // "\s+" and "\s+" around two empty groups
+            return false;
+    } else if (word_count == 1) {
+        const qsizetype prefix = _track_prefix(words[0]);
+        if (prefix == words[0].size()) {
+            tracks = words[0];
+        } else if (prefix > 0) {
+            tracks = words[0].first(prefix); // "\s*" between the groups may be empty
+            transition = words[0].sliced(prefix);
+        } else {
+            transition = words[0];
+        }
+    } else {
+        if (_track_prefix(words[0]) != words[0].size())
+            return false;
+        tracks = words[0];
+        transition = words[1];
+    }
+
+    // Four timecodes with whitespace between; whatever follows the fourth
+    // is not looked at.
+    QStringView timecodes[4];
+    for (int k = 0; k < 4; ++k) {
+        const qsizetype end = _timecode_end(s, i);
+        if (end < 0)
+            return false;
+        timecodes[k] = s.sliced(i, end - i);
+        if (k < 3) {
+            next = _skip_whitespace(s, end);
+            if (next == end)
+                return false;
+            i = next;
+        }
+    }
+
+    match->event = s.sliced(event_begin, event_end - event_begin);
+    match->reel = s.sliced(reel_begin, reel_end - reel_begin);
+    match->tracks = tracks;
+    match->transition = transition;
+    match->src_in = timecodes[0];
+    match->src_out = timecodes[1];
+    match->rec_in = timecodes[2];
+    match->rec_out = timecodes[3];
+    return true;
+}
+
+bool is_ax_event_line(QStringView s) noexcept
+{
+    const qsizetype digits_end = _skip_digits(s, 0);
+    if (digits_end == 0)
+        return false;
+    const qsizetype reel_begin = _skip_whitespace(s, digits_end);
+    if (reel_begin == digits_end)
+        return false;
+    return s.sliced(reel_begin).startsWith(u"AX");
+}
+
+bool find_clip_name_comment(QStringView s, QStringView* name) noexcept
+{
+    const qsizetype n = s.size();
+    // A failed try stops at a character that is no whitespace, letter of the
+    // words or colon, so the tries never overlap: the search is linear.
+    for (qsizetype star = s.indexOf(u'*'); star >= 0; star = s.indexOf(u'*', star + 1)) {
+        qsizetype i = _skip_whitespace(s, star + 1);
+        i = _caseless_word_end(s, i, QLatin1StringView("from"));
+        if (i < 0)
+            continue;
+        qsizetype next = _skip_whitespace(s, i);
+        if (next == i)
+            continue;
+        i = _caseless_word_end(s, next, QLatin1StringView("clip"));
+        if (i < 0)
+            continue;
+        next = _skip_whitespace(s, i);
+        if (next == i)
+            continue;
+        const qsizetype colon_end = _caseless_word_end(s, next, QLatin1StringView("name:"));
+        if (colon_end < 0)
+            continue;
+        const qsizetype value_begin = _skip_whitespace(s, colon_end);
+        if (value_begin < n) {
+            *name = s.sliced(value_begin); // "(.+)" runs to the end of the line
+            return true;
+        }
+        if (colon_end < n) {
+            // Only whitespace follows: "\s*" gives back its last character
+            // so that "(.+)" can take it.
+            *name = s.sliced(n - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kestrin

@@ -1,0 +1,314 @@
+#include "common/error.h"
+#include "files/text_file.h"
+#include "files/utf8_scan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+
+using namespace kestrin;
+
+namespace {
+
+class TextFile : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir_;
+};
+
+QByteArray ascii(qsizetype size, char c = 'a') { return QByteArray(size, c); }
+
+/// The message of the KestrinError @p action throws ("" when none).
+template <typename Action>
+std::string failure_of(Action action)
+{
+    try {
+        action();
+    } catch (const KestrinError& error) {
+        return error.message().toStdString();
+    }
+    return {};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- detection
+
+struct DetectionCase {
+    const char* name;
+    QByteArray bytes;
+    const char* expected; // nullptr: anything but "utf-8"
+};
+
+TEST(EncodingDetection, GuessesFromTheFirstTenThousandBytes)
+{
+    QByteArray bin_listing = "Name\tTape\n";
+    for (int i = 0; i < 300; ++i)
+        bin_listing += "SH" + QByteArray::number(i) + "_comp_v001\tA" + QByteArray::number(i) + "\n";
+    bin_listing += "Caf\xC3\xA9_v002\tB001\n";
+    const QByteArray short_edl = "TITLE: TEST\nFCM: NON-DROP FRAME\n\n"
+                                 "001  A001C003 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                                 "* FROM CLIP NAME: stra\xC3\x9F" "e_v001\n";
+
+    const DetectionCase cases[] = {
+        // uchardet alone guesses WINDOWS-1250 and IBM852 for these two.
+        {"UTF-8 bin listing with one accented name", bin_listing, "utf-8"},
+        {"short UTF-8 EDL with one sharp s", short_edl, "utf-8"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFTITLE: x\n", "utf-8"},
+        {"French Latin-1: not valid UTF-8, so the detector decides",
+         "Caf\xE9 r\xE9sum\xE9 na\xEFve \xE0 la fa\xE7on\n", "ISO-8859-1"},
+        {"one multi-byte sequence, then a byte invalid in UTF-8", "Caf\xC3\xA9 caf\xE9 na\xEFve \xE0 la fa\xE7on\n",
+         nullptr},
+        {"pure ASCII", "TITLE: x\nFCM: NON-DROP FRAME\n", "ASCII"},
+        {"empty", QByteArray(), "utf-8"},
+        {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFET\0I\0T\0L\0E\0:\0", 14), "UTF-16"},
+        // A sequence cut by the sample's end is no fault of the file.
+        {"an earlier sequence and one cut at byte 10,000",
+         "\xC3\xA9" + ascii(ENCODING_SAMPLE_SIZE - 3) + "\xE2\x82\xAC" + ascii(100), "utf-8"},
+        {"only a sequence cut at byte 10,000", ascii(ENCODING_SAMPLE_SIZE - 1) + "\xC3\xA9" + ascii(100), "utf-8"},
+        // Beyond the sample nothing counts: an ASCII head is ASCII.
+        {"ASCII head, UTF-8 after byte 10,000", ascii(ENCODING_SAMPLE_SIZE) + "\xC3\xA9", "ASCII"},
+    };
+    for (const DetectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString detected = detect_encoding(c.bytes);
+        if (c.expected)
+            EXPECT_EQ(detected.toStdString(), c.expected);
+        else
+            EXPECT_NE(detected.toStdString(), "utf-8");
+    }
+}
+
+TEST_F(TextFile, AnIncompleteSequenceAtTheEndOfAShortFileIsNotUtf8)
+{
+    // The same bytes as a cut sample, but here the file itself ends there.
+    const QString path = write("short.txt", ascii(ENCODING_SAMPLE_SIZE - 1) + "\xC3");
+    EXPECT_NE(detect_file_encoding(path), u"utf-8");
+    // A longer file whose sample ends in the same place is UTF-8.
+    const QString longer = write("long.txt", ascii(ENCODING_SAMPLE_SIZE - 1) + "\xC3\xA9 and more");
+    EXPECT_EQ(detect_file_encoding(longer), u"utf-8");
+    EXPECT_TRUE(read_text_file(longer).endsWith(u"\u00E9 and more"));
+}
+
+TEST_F(TextFile, DetectionOfAFileMatchesDetectionOfItsBytes)
+{
+    const QByteArray bytes = ascii(20000) + "\xC3\xA9";
+    EXPECT_EQ(detect_file_encoding(write("a.txt", bytes)), detect_encoding(bytes));
+    EXPECT_EQ(detect_file_encoding(write("empty.txt", {})), u"utf-8");
+}
+
+// ----------------------------------------------------------------- decoding
+
+TEST_F(TextFile, ReadsUtf8ThatTheDetectorWouldMisread)
+{
+    QByteArray bytes = "Name\tTape\n";
+    for (int i = 0; i < 300; ++i)
+        bytes += "SH" + QByteArray::number(i) + "_v001\tA\n";
+    bytes += "Caf\xC3\xA9_v002\tB001\n";
+    EXPECT_TRUE(read_text_file(write("bin.txt", bytes)).endsWith(u"Caf\u00E9_v002\tB001\n"));
+}
+
+TEST_F(TextFile, AsciiHeadReadsAsUtf8)
+{
+    // The detector reports ASCII; UTF-8 names further on still read.
+    const QString path = write("late.edl", ascii(ENCODING_SAMPLE_SIZE, ' ') + "* FROM CLIP NAME: stra\xC3\x9F" "e\n");
+    EXPECT_EQ(detect_file_encoding(path), u"ASCII");
+    EXPECT_TRUE(read_text_file(path).endsWith(u"stra\u00DFe\n"));
+}
+
+TEST_F(TextFile, AsciiHeadWithALatin1ByteLaterFails)
+{
+    const QString path = write("latin1.edl", ascii(ENCODING_SAMPLE_SIZE, ' ') + "caf\xE9\n");
+    EXPECT_EQ(detect_file_encoding(path), u"ASCII");
+    const std::string message = failure_of([&] { read_text_file(path); });
+    EXPECT_EQ(message, "Cannot decode \"" + QDir::toNativeSeparators(path).toStdString()
+                           + "\" as UTF-8: invalid byte sequence at byte 10003");
+}
+
+TEST_F(TextFile, Latin1ReadsInTheDetectedEncoding)
+{
+    const QString path = write("fr.txt", "Caf\xE9 r\xE9sum\xE9 na\xEFve \xE0 la fa\xE7on\n");
+    EXPECT_EQ(read_text_file(path), u"Caf\u00E9 r\u00E9sum\u00E9 na\u00EFve \u00E0 la fa\u00E7on\n");
+}
+
+struct DecodingCase {
+    const char* name;
+    QByteArray bytes;
+    const char* encoding;
+    QString expected;
+};
+
+TEST(Decoding, ByteOrderMarksAndLineEnds)
+{
+    const DecodingCase cases[] = {
+        {"UTF-8 mark dropped", "\xEF\xBB\xBFTITLE: x\n", "utf-8", u"TITLE: x\n"_qs},
+        {"only the first mark is the byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBFx", "utf-8", u"\uFEFFx"_qs},
+        {"a mark inside the text stays", "a\xEF\xBB\xBF", "UTF-8", u"a\uFEFF"_qs},
+        {"UTF-16 little-endian with mark", QByteArray("\xFF\xFEx\0\r\0\n\0y\0", 10), "UTF-16", u"x\ny"_qs},
+        {"UTF-16 big-endian with mark", QByteArray("\xFE\xFF\0x\0\r\0y", 8), "UTF-16", u"x\ny"_qs},
+        {"UTF-16LE keeps the mark for us to drop", QByteArray("\xFF\xFEx\0", 4), "UTF-16LE", u"x"_qs},
+        {"a second UTF-16 mark stays", QByteArray("\xFF\xFE\xFF\xFEx\0", 6), "UTF-16", u"\uFEFFx"_qs},
+        {"UTF-16 without a mark is big-endian", QByteArray("\0x", 2), "UTF-16", u"x"_qs},
+        {"UTF-32 little-endian with mark", QByteArray("\xFF\xFE\0\0x\0\0\0", 8), "UTF-32", u"x"_qs},
+        {"CR LF, lone CR and LF", "a\r\nb\rc\nd\r", "utf-8", u"a\nb\nc\nd\n"_qs},
+        {"CR CR LF is two line ends", "a\r\r\nb", "utf-8", u"a\n\nb"_qs},
+        {"mark, then CR LF", "\xEF\xBB\xBF\r\nx\r", "utf-8", u"\nx\n"_qs},
+        {"NUL bytes are text", QByteArray("a\0b\r\n\0", 6), "utf-8", QStringView(u"a\0b\n\0", 5).toString()},
+        {"ASCII is read as UTF-8", "stra\xC3\x9F" "e", "ASCII", u"stra\u00DFe"_qs},
+        {"Latin-1 through iconv", "\xE9\r\n", "ISO-8859-1", u"\u00E9\n"_qs},
+        {"stateful ISO-2022-JP", "\x1B$B$\"\x1B(Bx", "ISO-2022-JP", u"\u3042x"_qs},
+        {"beyond the BMP from GB18030", "\x90\x30\x81\x30", "GB18030", u"\U00010000"_qs},
+        // One TSCII byte gives four characters: the output must grow.
+        {"more characters than bytes", QByteArray(40, '\x82'), "TSCII",
+         QString(u"\u0BB8\u0BCD\u0BB0\u0BC0"_qs).repeated(40)},
+        {"empty", QByteArray(), "utf-8", QString()},
+    };
+    for (const DecodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_text(c.bytes, QString::fromLatin1(c.encoding), u"in.txt"_qs), c.expected);
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    QByteArray bytes;
+    const char* encoding;
+    const char* message;
+};
+
+TEST(Decoding, FailuresNameTheFileAndTheReason)
+{
+    const FailureCase cases[] = {
+        {"invalid UTF-8", "ab\xFF", "utf-8", "Cannot decode \"in.txt\" as UTF-8: invalid byte sequence at byte 2"},
+        {"UTF-8 surrogate", "\xED\xA0\x80", "UTF-8", "Cannot decode \"in.txt\" as UTF-8: invalid byte sequence at byte 0"},
+        {"UTF-8 cut at the end", "ab\xE2\x82", "utf-8",
+         "Cannot decode \"in.txt\" as UTF-8: incomplete byte sequence at the end of the file (byte 2)"},
+        {"byte undefined in WINDOWS-1252", "abc\x81", "WINDOWS-1252",
+         "Cannot decode \"in.txt\" as WINDOWS-1252: invalid byte sequence at byte 3"},
+        {"odd UTF-16", QByteArray("\xFF\xFEx\0y", 5), "UTF-16",
+         "Cannot decode \"in.txt\" as UTF-16: incomplete byte sequence at the end of the file (byte 4)"},
+        {"lone UTF-16 surrogate", QByteArray("\xFF\xFE\x00\xD8x\0", 6), "UTF-16",
+         "Cannot decode \"in.txt\" as UTF-16: invalid byte sequence at byte 2"},
+        {"unknown encoding", "x", "NO-SUCH-ENCODING",
+         "Cannot decode \"in.txt\": the encoding \"NO-SUCH-ENCODING\" is not supported"},
+        // glibc would read these suffixes as leave to skip or replace bytes.
+        {"lenient suffix", "x\xFF", "UTF-8//IGNORE",
+         "Cannot decode \"in.txt\": the encoding \"UTF-8//IGNORE\" is not supported"},
+        {"transliteration suffix", "x", "LATIN1//TRANSLIT",
+         "Cannot decode \"in.txt\": the encoding \"LATIN1//TRANSLIT\" is not supported"},
+        {"empty name", "x", "", "Cannot decode \"in.txt\": the encoding \"\" is not supported"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failure_of([&] { decode_text(c.bytes, QString::fromLatin1(c.encoding), u"in.txt"_qs); }), c.message);
+    }
+}
+
+TEST_F(TextFile, BinaryFileFails)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += char(i);
+    const QString path = write("image.bin", bytes);
+    EXPECT_EQ(failure_of([&] { read_text_file(path); }),
+              "Cannot decode \"" + QDir::toNativeSeparators(path).toStdString()
+                  + "\" as UTF-8: invalid byte sequence at byte 128");
+}
+
+TEST_F(TextFile, EmptyFileIsEmptyText)
+{
+    const QString path = write("empty.edl", {});
+    EXPECT_EQ(read_text_file(path), QString());
+}
+
+// Our UTF-8 check stands in for iconv's on the common path: both must agree
+// on what is valid and where a fault lies.
+TEST(Decoding, Utf8CheckAgreesWithIconv)
+{
+    const std::string pieces[] = {"a", " ", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8E\xAC", "\xED\x9F\xBF", "\xEE\x80\x80",
+        "\xF4\x8F\xBF\xBF", "\xC2", "\xE2\x82", "\xF0\x9F\x8E", "\x80", "\xBF", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\x80",
+        "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+        "\xF8\x88\x80\x80\x80", "\xFE", "\xFF", std::string(1, '\0')};
+    std::mt19937 random(20240611);
+    iconv_t cd = iconv_open("UTF-16LE", "UTF-8");
+    ASSERT_NE(cd, iconv_t(-1));
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes;
+        const int count = 1 + int(random() % 6);
+        for (int k = 0; k < count; ++k) {
+            bytes += pieces[random() % std::size(pieces)];
+        }
+        if (random() % 4 == 0 && !bytes.empty())
+            bytes.resize(random() % bytes.size()); // cut anywhere
+
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        std::string out(bytes.size() * 4 + 8, '\0');
+        char* in = bytes.data();
+        size_t in_left = bytes.size();
+        char* out_ptr = out.data();
+        size_t out_left = out.size();
+        const size_t result = iconv(cd, &in, &in_left, &out_ptr, &out_left);
+        const int error = result == size_t(-1) ? errno : 0;
+
+        const Utf8Scan scan = scan_utf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        SCOPED_TRACE(QByteArray::fromStdString(bytes).toHex(' ').toStdString());
+        if (error == 0) {
+            EXPECT_EQ(scan.valid_end, qsizetype(bytes.size()));
+        } else {
+            ASSERT_TRUE(error == EILSEQ || error == EINVAL);
+            EXPECT_EQ(scan.valid_end, qsizetype(in - bytes.data()));
+            // iconv calls a cut-off start that could never complete (E0 80)
+            // incomplete too; we call it invalid. Both refuse the text.
+            if (scan.incomplete_tail) {
+                EXPECT_EQ(error, EINVAL);
+            }
+        }
+    }
+    iconv_close(cd);
+}
+
+// -------------------------------------------------------------- file errors
+
+TEST_F(TextFile, FileErrorsNameTheFileAndTheSystemsReason)
+{
+    const QString missing = dir_.filePath("missing.edl");
+    const std::string shown_missing = QDir::toNativeSeparators(missing).toStdString();
+    EXPECT_EQ(failure_of([&] { detect_file_encoding(missing); }),
+              "Cannot open \"" + shown_missing + "\": No such file or directory");
+    EXPECT_EQ(failure_of([&] { read_text_file(missing); }),
+              "Cannot open \"" + shown_missing + "\": No such file or directory");
+
+    const QString folder = dir_.path();
+    const std::string shown_folder = QDir::toNativeSeparators(folder).toStdString();
+    EXPECT_EQ(failure_of([&] { detect_file_encoding(folder); }), "Cannot open \"" + shown_folder + "\": Is a directory");
+    EXPECT_EQ(failure_of([&] { read_text_file(folder); }), "Cannot open \"" + shown_folder + "\": Is a directory");
+}
+
+TEST_F(TextFile, UnreadableFileFails)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a file whatever its permissions";
+    const QString path = write("locked.edl", "TITLE: x\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+    const std::string expected
+        = "Cannot open \"" + QDir::toNativeSeparators(path).toStdString() + "\": Permission denied";
+    EXPECT_EQ(failure_of([&] { detect_file_encoding(path); }), expected);
+    EXPECT_EQ(failure_of([&] { read_text_file(path); }), expected);
+}
