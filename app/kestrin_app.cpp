@@ -4,6 +4,7 @@
 #include "app/kestrin_app.h"
 
 #include "analysis/analysis_model.h"
+#include "analysis/analysis_tree.h"
 #include "app/launcher.h"
 #include "app/user_dialogs.h"
 #include "common/error.h"
@@ -240,25 +241,15 @@ void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* paren
     list_layout->setSpacing(0);
 
     analysis_model = new AnalysisModel(all_tree_items, this);
-    analysis_tree = new QTreeView(list_frame);
+    std::vector<int> widths;
+    for (const AnalysisColumn& column : ANALYSIS_COLUMNS)
+        widths.push_back(column.width);
+    analysis_tree = new AnalysisTree(std::move(widths), list_frame);
     analysis_tree->setObjectName(QStringLiteral("analysis_tree"));
     analysis_tree->setModel(analysis_model);
-    analysis_tree->setRootIsDecorated(false);
-    analysis_tree->setItemsExpandable(false);
-    analysis_tree->setUniformRowHeights(true);
-    analysis_tree->setSortingEnabled(false);
-    analysis_tree->setAllColumnsShowFocus(true);
-    analysis_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    analysis_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    QHeaderView* header = analysis_tree->header();
-    header->setSectionsClickable(false);
-    header->setSectionsMovable(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (std::size_t column = 0; column < ANALYSIS_COLUMNS.size(); ++column)
-        header->resizeSection(int(column), ANALYSIS_COLUMNS[column].width);
     // Asks for eight rows under the heading; extra height goes to it anyway.
     const int line = analysis_tree->fontMetrics().height() + 4;
-    analysis_tree->setMinimumHeight(header->sizeHint().height() + 8 * line
+    analysis_tree->setMinimumHeight(analysis_tree->header()->sizeHint().height() + 8 * line
                                     + 2 * analysis_tree->frameWidth());
     analysis_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     list_layout->addWidget(analysis_tree, 1);
@@ -318,7 +309,7 @@ void KestrinApp::_create_button_frame(QVBoxLayout* main_layout, QWidget* parent)
     inner_row->setContentsMargins(5, 0, 5, 0);
     inner_row->setSpacing(5 + 5);
 
-    auto* export_button = new QPushButton(QStringLiteral("Match & Export"), inner);
+    auto* export_button = new QPushButton(QStringLiteral("Match && Export"), inner); // "&&": a plain "&"
     export_button->setObjectName(QStringLiteral("match_export_button"));
     connect(export_button, &QPushButton::clicked, this,
             [this] { _run_guarded([this] { process_files(); }); });

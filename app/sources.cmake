@@ -14,6 +14,8 @@ target_sources(kestrin_gui PRIVATE
   app/kestrin_app_help.cpp
   analysis/analysis_model.h
   analysis/analysis_model.cpp
+  analysis/analysis_tree.h
+  analysis/analysis_tree.cpp
   prefs/preferences_dialog.h
   prefs/preferences_dialog.cpp)
 set_target_properties(kestrin_gui PROPERTIES AUTOMOC ON)
