@@ -8,8 +8,6 @@
 #include "files/text_file.h"
 #include "versioning/matching.h"
 
-#include <nlohmann/json.hpp>
-
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
@@ -312,23 +310,59 @@ QByteArray _rows_as_tsv(const std::vector<AnalysisRow>& rows, const std::vector<
     return text;
 }
 
+/// @p text as a JSON string in UTF-8: quotes, backslashes and control
+/// characters escaped, everything else as it is.
+void _append_json_string(QByteArray& out, const QString& text)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += '"';
+    for (const char byte : text.toUtf8()) {
+        const auto unit = static_cast<unsigned char>(byte);
+        switch (unit) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (unit < 0x20) {
+                out += "\\u00";
+                out += HEX[unit >> 4];
+                out += HEX[unit & 0xF];
+            } else {
+                out += byte;
+            }
+        }
+    }
+    out += '"';
+}
+
+// Written row by row rather than through a JSON document: a cut of 100,000
+// events would otherwise hold every row a second and a third time.
 QByteArray _rows_as_json(const std::vector<AnalysisRow>& rows, const std::vector<std::size_t>& shown)
 {
-    nlohmann::ordered_json array = nlohmann::ordered_json::array();
-    array.get_ref<nlohmann::ordered_json::array_t&>().reserve(shown.size());
+    if (shown.empty())
+        return "[]\n";
+    QByteArray text = "[\n";
+    text.reserve(qsizetype(shown.size()) * 160);
+    bool first = true;
     for (const std::size_t index : shown) {
         const AnalysisRow& row = rows[index];
-        nlohmann::ordered_json object = nlohmann::ordered_json::object();
-        object["clip_name"] = row.clip_name.toStdString();
-        object["edl_version"] = row.edl_version.toStdString();
-        object["bin_version"] = row.bin_version.toStdString();
-        object["tag"] = tag_name(row.tag).toStdString();
-        array.push_back(std::move(object));
+        text += first ? "  {\n    \"clip_name\": " : ",\n  {\n    \"clip_name\": ";
+        first = false;
+        _append_json_string(text, row.clip_name);
+        text += ",\n    \"edl_version\": ";
+        _append_json_string(text, row.edl_version);
+        text += ",\n    \"bin_version\": ";
+        _append_json_string(text, row.bin_version);
+        text += ",\n    \"tag\": ";
+        _append_json_string(text, tag_name(row.tag));
+        text += "\n  }";
     }
-    const std::string text = array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    QByteArray bytes(text.data(), qsizetype(text.size()));
-    bytes += '\n';
-    return bytes;
+    text += "\n]\n";
+    return text;
 }
 
 int _run_analysis(const ConformArguments& args, std::ostream& out)

@@ -442,7 +442,11 @@ TEST_F(ConformCli, AnalysisAsJson)
         {"keep unmatched", both + QStringList{"--keep-unmatched", "--search", "b002"},
          R"j([{"clip_name":"B002C011 (no new version: will be exported)","edl_version":"","bin_version":"","tag":""}])j"},
         {"nothing", both + QStringList{"--search", "zzz"}, "[]"},
+        {"escapes", {"--analysis", "--edl", path("odd.edl"), "--format=json"},
+         R"j([{"clip_name":"SAY \"HI\" \\ BACK\tSLASH\u0001","edl_version":"V002","bin_version":"","tag":""}])j"},
     };
+    write_bytes(path("odd.edl"), "001  R1 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                                 "* FROM CLIP NAME: say \"hi\" \\ back\tslash\x01_v002\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ProgramRun run = run_program(c.arguments);
@@ -452,7 +456,9 @@ TEST_F(ConformCli, AnalysisAsJson)
         ASSERT_FALSE(parsed.is_discarded()) << run.out.toStdString();
         // Key order and values, and the texts in UTF-8 rather than escapes.
         EXPECT_EQ(parsed.dump(), c.expected);
-        EXPECT_FALSE(run.out.contains("\\u")) << run.out.toStdString();
+        if (c.expected.find("\\u") == std::string::npos) {
+            EXPECT_FALSE(run.out.contains("\\u")) << run.out.toStdString();
+        }
     }
 }
 

@@ -1,0 +1,120 @@
+// The whole conform of "Match & Export" and of kestrin-conform, from files on
+// disk to the written EDL: the generated-EDL test and the EDL read, the bin
+// read, matching, the analysis rows, the count and the write. Counters give
+// each stage's share of one run in milliseconds.
+
+#include "analysis/analysis_rows.h"
+#include "files/bin_reader.h"
+#include "files/edl_reader.h"
+#include "files/edl_writer.h"
+#include "files/text_file.h"
+#include "support/bin_generator.h"
+#include "support/edl_generator.h"
+#include "versioning/matching.h"
+
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+using namespace kestrin;
+
+namespace {
+
+/// A generated EDL of @p count events and a bin table of as many clips on
+/// disk, made once per size; the output goes into the EDL's folder.
+struct ConformFiles {
+    explicit ConformFiles(std::size_t count)
+        : edl(QStringLiteral("cut.edl"), bench::generate_edl(count, 11)),
+          bin(QStringLiteral("bin.txt"), bench::generate_bin(count, 42))
+    {
+    }
+
+    bench::ScratchFile edl;
+    bench::ScratchFile bin;
+};
+
+const ConformFiles& _files(std::size_t count)
+{
+    static std::map<std::size_t, std::unique_ptr<ConformFiles>> made;
+    auto& files = made[count];
+    if (!files)
+        files = std::make_unique<ConformFiles>(count);
+    return *files;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double _ms_since(Clock::time_point& start)
+{
+    const Clock::time_point now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
+    start = now;
+    return ms;
+}
+
+void BM_WholeConform(benchmark::State& state)
+{
+    const ConformFiles& files = _files(std::size_t(state.range(0)));
+    const QString output_path = QFileInfo(files.edl.path()).path() + u'/' + output_file_name(files.edl.path());
+    // Both options on: every event is written, the largest output.
+    const ExportOptions options{true, true};
+
+    double read_edl = 0, read_bin = 0, match = 0, rows = 0, write = 0;
+    std::size_t written = 0;
+    std::size_t row_count = 0;
+    std::size_t matched = 0;
+    std::size_t downgraded = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        const QString text = read_text_file(files.edl.path());
+        if (text.contains(QStringView(GENERATED_MARKER)))
+            throw std::logic_error("the generated cut carries the marker");
+        const EdlDocument document = parse_edl_text(text);
+        read_edl += _ms_since(start);
+
+        const BinIndex bin = parse_bin_file(files.bin.path());
+        read_bin += _ms_since(start);
+
+        std::optional<MatchTables> tables = perform_matching(document.events, bin);
+        if (!tables)
+            throw std::logic_error("matching did not run");
+        match += _ms_since(start);
+
+        const std::vector<AnalysisRow> analysis = build_analysis_rows(document.events, bin, *tables, options);
+        rows += _ms_since(start);
+
+        written = count_clips_for_export(document.events, *tables, options);
+        generate_updated_edl(output_path, document, *tables, options);
+        write += _ms_since(start);
+
+        row_count = analysis.size();
+        matched = tables->matched_clips.size();
+        downgraded = tables->downgrade_clips.size();
+        benchmark::DoNotOptimize(analysis.data());
+    }
+
+    const auto average = benchmark::Counter::kAvgIterations;
+    state.counters["read_edl_ms"] = benchmark::Counter(read_edl, average);
+    state.counters["read_bin_ms"] = benchmark::Counter(read_bin, average);
+    state.counters["match_ms"] = benchmark::Counter(match, average);
+    state.counters["rows_ms"] = benchmark::Counter(rows, average);
+    state.counters["count_write_ms"] = benchmark::Counter(write, average);
+    state.counters["rows"] = double(row_count);
+    state.counters["written"] = double(written);
+    state.counters["matched"] = double(matched);
+    state.counters["downgrade"] = double(downgraded);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_WholeConform)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
