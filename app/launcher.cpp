@@ -15,12 +15,14 @@ QString ProcessLauncher::open_command()
 #endif
 }
 
+ProcessLauncher::ProcessLauncher(QString program) : program_(std::move(program)) {}
+
 void ProcessLauncher::open_file(const QString& path)
 {
     // The path goes in as one argument of the program itself, so no character
     // in it can reach a shell.
     QProcess process;
-    process.setProgram(open_command());
+    process.setProgram(program_);
     process.setArguments({path});
     process.start();
     if (!process.waitForStarted())

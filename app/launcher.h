@@ -20,10 +20,17 @@ public:
 /// @brief The real launcher: runs the command through QProcess, never a shell.
 class ProcessLauncher : public Launcher {
 public:
+    /// @param program the command to run; the platform's open command unless
+    ///        a test names another.
+    explicit ProcessLauncher(QString program = open_command());
+
     void open_file(const QString& path) override;
 
     /// @brief "open" on macOS, "xdg-open" elsewhere.
     static QString open_command();
+
+private:
+    QString program_;
 };
 
 } // namespace kestrin

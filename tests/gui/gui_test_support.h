@@ -174,6 +174,13 @@ inline void write_bytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+/// Waits until @p window is the application's active window: the window
+/// system may call a window active before the application has taken note.
+inline bool wait_until_active(QWidget* window)
+{
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
 /// The window over a temporary preferences folder and resource directory.
 class WindowTest : public ::testing::Test {
 protected:
@@ -209,7 +216,7 @@ protected:
     {
         build(std::move(environment));
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(wait_until_active(window.get()));
     }
 
     void TearDown() override
@@ -241,6 +248,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Closing a test's window must not post a quit that a later test's
+    // event loop would take for its own.
+    QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

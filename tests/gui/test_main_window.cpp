@@ -280,12 +280,14 @@ TEST_F(MainWindow, PreferencesFolderThatCannotBeMadeStartsWithDefaultsAndSaysSoO
 TEST_F(MainWindow, ExitEndsTheEventLoopWithoutAQuestion)
 {
     build_shown();
-    QEventLoop loop;
     QTimer::singleShot(0, window.get(), [this] {
         window->findChild<QPushButton*>(QStringLiteral("exit_button"))->click();
     });
-    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(99); });
-    EXPECT_EQ(loop.exec(), 0);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
