@@ -59,7 +59,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Kestrin reads an EDL (CMX 3600) and an Avid bin exported as tab-delimited\n text, finds for every event the newest version of its clip in the bin,\n shows a colour-coded table of the changes and writes <name>_matched.edl.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kestrin reads an EDL (CMX 3600) and an Avid bin exported as tab-delimited text, finds for every event the newest version of its clip in the bin, shows a colour-coded table of the changes and writes <name>_matched.edl.")
+set(CPACK_STRIP_FILES ON)
 
 include(CPack)

@@ -1,0 +1,57 @@
+# Installs the build into a fresh prefix and checks the installed tree: the
+# files are where they belong, the program finds its resources from bin/, and
+# the installed program starts (offscreen, with a home of its own).
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROBE=... -P install_check.cmake
+foreach(var BUILD_DIR PREFIX PROBE)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "install_check: ${var} is not set")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
+endif()
+
+foreach(path
+    "bin/kestrin"
+    "share/kestrin/icon.icns"
+    "share/kestrin/Kestrin - Documentation.pdf"
+    "share/applications/kestrin.desktop"
+    "share/icons/hicolor/256x256/apps/kestrin.png")
+  if(NOT EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+
+# What the program finds from where it is installed.
+file(COPY "${PROBE}" DESTINATION "${PREFIX}/bin")
+get_filename_component(probe_name "${PROBE}" NAME)
+execute_process(
+  COMMAND "${PREFIX}/bin/${probe_name}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_VARIABLE errors)
+file(REMOVE "${PREFIX}/bin/${probe_name}")
+set(expected "resources: ${PREFIX}/share/kestrin\npackaged: no\nversion: Unknown\nicon: 80x80\nmanual: yes\n")
+if(NOT result EQUAL 0 OR NOT found STREQUAL expected)
+  message(FATAL_ERROR "from ${PREFIX}/bin the program would find:\n${found}${errors}\nexpected:\n${expected}")
+endif()
+
+# The installed program itself starts and keeps running until stopped.
+set(home "${PREFIX}-home")
+file(REMOVE_RECURSE "${home}")
+file(MAKE_DIRECTORY "${home}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -E env "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config"
+          QT_QPA_PLATFORM=offscreen "${PREFIX}/bin/kestrin"
+  TIMEOUT 3
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result MATCHES "timeout")
+  message(FATAL_ERROR "the installed program ended by itself (${result}):\n${output}")
+endif()
+if(NOT EXISTS "${home}/.config/Kestrin/preferences.json")
+  message(FATAL_ERROR "the installed program did not start up: no preferences file written")
+endif()
+message(STATUS "installed tree in ${PREFIX} checked")

@@ -1,0 +1,15 @@
+# The installed tree: `cmake --install` into a temporary prefix, then check
+# that the program finds its resources from there and starts.
+if(TARGET kestrin AND NOT APPLE)
+  add_executable(resource_probe "${CMAKE_CURRENT_LIST_DIR}/resource_probe.cpp")
+  target_link_libraries(resource_probe PRIVATE kestrin_gui kestrin_warnings)
+  add_test(NAME packaging.installed_tree
+    COMMAND "${CMAKE_COMMAND}"
+            -DBUILD_DIR=${CMAKE_BINARY_DIR}
+            -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/installed-tree
+            -DPROBE=$<TARGET_FILE:resource_probe>
+            -P "${CMAKE_CURRENT_LIST_DIR}/install_check.cmake")
+  set_tests_properties(packaging.installed_tree PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    TIMEOUT 120)
+endif()
