@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <map>
@@ -113,7 +114,16 @@ void BM_WholeConform(benchmark::State& state)
     state.counters["downgrade"] = double(downgraded);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_WholeConform)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// On a busy machine the fastest of several repetitions says most about the
+// code: run with --benchmark_repetitions=N to get it.
+BENCHMARK(BM_WholeConform)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    });
 
 } // namespace
 
