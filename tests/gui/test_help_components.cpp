@@ -28,8 +28,27 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 
 using namespace kestrin;
+
+// Readable values in failure messages.
+void PrintTo(const QColor& colour, std::ostream* out)
+{
+    *out << colour.name(QColor::HexArgb).toStdString();
+}
+void PrintTo(const QSize& size, std::ostream* out)
+{
+    *out << size.width() << "x" << size.height();
+}
+void PrintTo(const QRect& rect, std::ostream* out)
+{
+    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+}
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -38,8 +57,10 @@ QApplication& application()
     static int argc = 1;
     static char name[] = "test_help_components";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing it down among the static destructors at exit
+    // crashes, and the process is ending anyway.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 void write_file(const QString& path, const QByteArray& bytes)
@@ -414,6 +435,29 @@ TEST_F(AboutBoxTest, WindowIsFixedDarkAndUntitled)
 
     const QImage shot = box->grab().toImage();
     for (const QPoint p : {QPoint(2, 2), QPoint(317, 212), QPoint(15, 100), QPoint(300, 60)})
+        EXPECT_EQ(QColor(shot.pixel(p)), QColor(0x2d, 0x2d, 0x2d)) << p.x() << "," << p.y();
+}
+
+TEST_F(AboutBoxTest, KeepsItsColoursUnderTheApplicationStyle)
+{
+    // The main window paints every frame and label light grey, application-wide.
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QFrame { background-color: #f0f0f0; }"
+                                       " QLabel { background-color: #f0f0f0; font: 10pt Arial; }"));
+    write_icns(dir_.path() + "/icon.icns", test_picture(64, 64));
+    auto box = make_box();
+    const QImage shot = box->grab().toImage();
+    qApp->setStyleSheet(before);
+
+    auto* icon = box->findChild<QLabel*>(QStringLiteral("about_icon"));
+    QTextEdit* credit = block(box.get(), "about_credit");
+    ASSERT_TRUE(icon && credit);
+    const QPoint frame_origin(10, 10);
+    // The icon is drawn (its left half is blue), and the dark background
+    // holds around it and inside the text blocks.
+    EXPECT_EQ(QColor(shot.pixel(icon->mapTo(box.get(), QPoint(10, 32)))), QColor(20, 60, 200));
+    const QPoint credit_corner = credit->mapTo(box.get(), QPoint(1, credit->height() - 2));
+    for (const QPoint p : {QPoint(2, 2), frame_origin + QPoint(2, 2), credit_corner})
         EXPECT_EQ(QColor(shot.pixel(p)), QColor(0x2d, 0x2d, 0x2d)) << p.x() << "," << p.y();
 }
 
