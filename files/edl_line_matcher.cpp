@@ -16,6 +16,8 @@ struct CodePoint {
 inline CodePoint _code_point_at(QStringView s, qsizetype i) noexcept
 {
     const char16_t c = s[i].unicode();
+    if (c < 0xD800) [[likely]]
+        return {c, 1};
     if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
         return {QChar::surrogateToUcs4(c, s[i + 1].unicode()), 2};
     return {c, 1};
@@ -43,13 +45,19 @@ inline qsizetype _skip_non_whitespace(QStringView s, qsizetype i) noexcept
     return i;
 }
 
+inline bool _is_ascii_digit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
+
 inline qsizetype _skip_digits(QStringView s, qsizetype i) noexcept
 {
-    while (i < s.size()) {
+    while (i < s.size() && _is_ascii_digit(s[i].unicode()))
+        ++i;
+    while (i < s.size() && s[i].unicode() >= 0x80) { // digits of other scripts
         const CodePoint c = _code_point_at(s, i);
         if (!_is_digit(c.value))
-            break;
+            return i;
         i += c.length;
+        while (i < s.size() && _is_ascii_digit(s[i].unicode()))
+            ++i;
     }
     return i;
 }
@@ -66,6 +74,14 @@ inline qsizetype _digit_end(QStringView s, qsizetype i) noexcept
 /// \d{2}:\d{2}:\d{2}:\d{2} at @p i: its end, or -1.
 qsizetype _timecode_end(QStringView s, qsizetype i) noexcept
 {
+    // Nearly every timecode is written in ASCII digits: eleven code units.
+    if (s.size() - i >= 11) {
+        const char16_t* p = s.utf16() + i;
+        if (_is_ascii_digit(p[0]) && _is_ascii_digit(p[1]) && p[2] == u':' && _is_ascii_digit(p[3])
+            && _is_ascii_digit(p[4]) && p[5] == u':' && _is_ascii_digit(p[6]) && _is_ascii_digit(p[7])
+            && p[8] == u':' && _is_ascii_digit(p[9]) && _is_ascii_digit(p[10]))
+            return i + 11;
+    }
     for (int pair = 0; pair < 4; ++pair) {
         if (pair > 0) {
             if (i >= s.size() || s[i] != u':')

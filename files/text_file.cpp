@@ -13,10 +13,12 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace kestrin {
 
@@ -24,53 +26,36 @@ namespace {
 
 QString _shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-/// What one read of a file gives: the bytes, and whether more followed.
-struct FileBytes {
-    QByteArray bytes;
-    bool more_follows = false;
-};
+QString _system_reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-/// Reads at most @p limit bytes (all of them when @p limit is negative).
-/// Every failure names the file with the system's reason.
-FileBytes _read_file(const QString& path, qint64 limit)
+// ------------------------------------------------------------------ files
+
+void _open(QFile& file, const QString& path)
 {
-    QFile file(path);
     // Qt opens a directory without complaint on some platforms; say what it is.
     if (QFileInfo(path).isDir())
-        throw KestrinError(QStringLiteral("Cannot open \"%1\": %2")
-                               .arg(_shown(path), QString::fromLocal8Bit(std::strerror(EISDIR))));
+        throw KestrinError(QStringLiteral("Cannot open \"%1\": %2").arg(_shown(path), _system_reason(EISDIR)));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw KestrinError(QStringLiteral("Cannot open \"%1\": %2").arg(_shown(path), file.errorString()));
+}
 
-    FileBytes result;
-    const qint64 size = file.size(); // 0 for pipes and special files: read until the end
-    qint64 wanted = limit < 0 ? size : std::min(size, limit);
-    result.bytes.reserve(qsizetype(wanted));
-    qint64 chunk = std::max<qint64>(wanted, 64 * 1024);
-    for (;;) {
-        if (limit >= 0 && result.bytes.size() >= limit)
-            break;
-        if (limit >= 0)
-            chunk = std::min<qint64>(chunk, limit - result.bytes.size());
-        const qsizetype before = result.bytes.size();
-        result.bytes.resize(before + qsizetype(chunk));
-        const qint64 got = file.read(result.bytes.data() + before, chunk);
+/// Reads into @p buffer until it is full or the file ends; less than
+/// @p size bytes means the end of the file.
+qsizetype _read_fully(QFile& file, char* buffer, qsizetype size, const QString& path)
+{
+    qsizetype filled = 0;
+    while (filled < size) {
+        const qint64 got = file.read(buffer + filled, size - filled);
         if (got < 0)
             throw KestrinError(QStringLiteral("Cannot read \"%1\": %2").arg(_shown(path), file.errorString()));
-        result.bytes.resize(before + qsizetype(got));
         if (got == 0)
             break;
-        chunk = 64 * 1024;
+        filled += qsizetype(got);
     }
-    if (limit >= 0 && result.bytes.size() >= limit) {
-        char probe = 0;
-        const qint64 got = file.read(&probe, 1);
-        if (got < 0)
-            throw KestrinError(QStringLiteral("Cannot read \"%1\": %2").arg(_shown(path), file.errorString()));
-        result.more_follows = got > 0;
-    }
-    return result;
+    return filled;
 }
+
+// --------------------------------------------------------------- detection
 
 /// The encoding guess for a sample of at most ENCODING_SAMPLE_SIZE bytes.
 /// @p cut_by_limit: the file goes on past the sample, so a multi-byte
@@ -86,7 +71,7 @@ QString _detect(QByteArrayView sample, bool cut_by_limit)
     if (valid && scan.has_multibyte)
         return QStringLiteral("utf-8");
 
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
+    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
         uchardet_new(), &uchardet_delete);
     if (!detector)
         throw std::bad_alloc();
@@ -98,6 +83,35 @@ QString _detect(QByteArrayView sample, bool cut_by_limit)
         return QStringLiteral("utf-8");
     return QString::fromLatin1(name);
 }
+
+// ---------------------------------------------------------------- decoding
+
+bool _is_utf8_name(const QString& encoding)
+{
+    return encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0 || encoding.compare(u"UTF8", Qt::CaseInsensitive) == 0
+        // uchardet names pure ASCII "ASCII"; UTF-8 is ASCII's superset, so
+        // a file whose head is ASCII may still hold UTF-8 names further on.
+        || encoding.compare(u"ASCII", Qt::CaseInsensitive) == 0;
+}
+
+/// glibc's "UTF-16" and "UTF-32" read and drop a byte-order mark
+/// themselves, and then a second mark would look like the first. Name the
+/// byte order instead, so that every decoder leaves the mark to us.
+QByteArray _iconv_name(const QString& encoding, QByteArrayView first_bytes)
+{
+    const auto starts = [&](const char* mark, qsizetype size) {
+        return first_bytes.startsWith(QByteArrayView(mark, size));
+    };
+    if (encoding.compare(u"UTF-16", Qt::CaseInsensitive) == 0 || encoding.compare(u"UTF16", Qt::CaseInsensitive) == 0)
+        return starts("\xFF\xFE", 2) ? "UTF-16LE" : "UTF-16BE"; // big-endian is what glibc assumes without a mark
+    if (encoding.compare(u"UTF-32", Qt::CaseInsensitive) == 0 || encoding.compare(u"UTF32", Qt::CaseInsensitive) == 0)
+        return starts("\xFF\xFE\0\0", 4) ? "UTF-32LE" : "UTF-32BE";
+    return encoding.toLatin1();
+}
+
+struct IconvCloser {
+    void operator()(iconv_t cd) const noexcept { iconv_close(cd); }
+};
 
 /// The one pass after decoding: a leading byte-order mark goes, CR LF and
 /// lone CR become LF.
@@ -114,13 +128,9 @@ void _normalise(QString& text)
     }
     QChar* data = text.data();
     const qsizetype size = text.size();
-    qsizetype write = 0;
-    if (read > 0) {
-        std::memmove(data, data + read, size_t(first_cr - read) * sizeof(QChar));
-        write = first_cr - read;
-    } else {
-        write = first_cr;
-    }
+    qsizetype write = first_cr - read;
+    if (read > 0)
+        std::memmove(data, data + read, size_t(write) * sizeof(QChar));
     for (read = first_cr; read < size; ++read) {
         const QChar c = data[read];
         if (c == u'\r') {
@@ -134,124 +144,156 @@ void _normalise(QString& text)
     text.resize(write);
 }
 
-[[noreturn]] void _throw_invalid(const QString& path, const QString& shown_encoding, qsizetype at)
-{
-    throw KestrinError(QStringLiteral("Cannot decode \"%1\" as %2: invalid byte sequence at byte %3")
-                           .arg(_shown(path), shown_encoding)
-                           .arg(at));
-}
-
-[[noreturn]] void _throw_incomplete(const QString& path, const QString& shown_encoding, qsizetype at)
-{
-    throw KestrinError(
-        QStringLiteral("Cannot decode \"%1\" as %2: incomplete byte sequence at the end of the file (byte %3)")
-            .arg(_shown(path), shown_encoding)
-            .arg(at));
-}
-
-QString _decode_utf8(QByteArrayView bytes, const QString& path)
-{
-    const Utf8Scan scan = scan_utf8(bytes);
-    if (scan.valid_end != bytes.size()) {
-        if (scan.incomplete_tail)
-            _throw_incomplete(path, QStringLiteral("UTF-8"), scan.valid_end);
-        _throw_invalid(path, QStringLiteral("UTF-8"), scan.valid_end);
+/// Decodes a byte stream fed in pieces, strictly: the first invalid
+/// sequence, or an incomplete one at the very end, is a KestrinError naming
+/// the file, the encoding and the byte offset. UTF-8 (and ASCII) goes
+/// through our own check and Qt's converter, far quicker than iconv;
+/// every other encoding through iconv.
+class StrictDecoder {
+public:
+    /// @p first_bytes: the start of the input (enough to see a byte-order
+    /// mark); @p size_hint: the expected input size, for one allocation.
+    StrictDecoder(const QString& encoding, const QString& path, QByteArrayView first_bytes, qsizetype size_hint)
+        : path_(path), encoding_(encoding), utf8_(_is_utf8_name(encoding))
+    {
+        if (utf8_) {
+            encoding_ = QStringLiteral("UTF-8");
+        } else {
+            // glibc reads "//IGNORE" and "//TRANSLIT" after a name as leave to
+            // skip or replace what does not decode; decoding here is strict.
+            const bool plain = !encoding.isEmpty() && !encoding.contains(u'/')
+                && QString::fromLatin1(encoding.toLatin1()) == encoding;
+            const char* target = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+            iconv_t cd = plain ? iconv_open(target, _iconv_name(encoding, first_bytes).constData()) : iconv_t(-1);
+            if (cd == iconv_t(-1))
+                throw KestrinError(QStringLiteral("Cannot decode \"%1\": the encoding \"%2\" is not supported")
+                                       .arg(_shown(path), encoding));
+            iconv_.reset(cd);
+        }
+        // One code unit per byte is enough for UTF-8 and nearly every other
+        // encoding; the buffer grows when a converter writes more.
+        text_ = QString(size_hint + 1, Qt::Uninitialized);
     }
-    // Qt's converter is exact on valid input and far quicker than iconv's.
-    // It would drop a byte-order mark on its own; we drop it in one place.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.decode(bytes);
-}
 
-struct IconvCloser {
-    void operator()(iconv_t cd) const noexcept { iconv_close(cd); }
+    /// Feeds the next piece; @p last: no more follows.
+    void feed(QByteArrayView chunk, bool last)
+    {
+        QByteArray joined;
+        QByteArrayView data = chunk;
+        if (!carry_.isEmpty()) {
+            // A sequence cut by the end of the previous piece.
+            joined = std::exchange(carry_, QByteArray());
+            joined.append(chunk);
+            data = joined;
+        }
+        if (utf8_)
+            _feed_utf8(data, last);
+        else
+            _feed_iconv(data, last);
+    }
+
+    /// The decoded text, once the last piece is fed.
+    QString take()
+    {
+        text_.resize(written_);
+        _normalise(text_);
+        return std::move(text_);
+    }
+
+private:
+    void _feed_utf8(QByteArrayView data, bool last)
+    {
+        const Utf8Scan scan = scan_utf8(data);
+        if (scan.valid_end != data.size()) {
+            if (!scan.incomplete_tail)
+                _throw("invalid byte sequence at byte %1", offset_ + scan.valid_end);
+            if (last)
+                _throw("incomplete byte sequence at the end of the file (byte %1)", offset_ + scan.valid_end);
+            carry_ = data.sliced(scan.valid_end).toByteArray();
+        }
+        const QByteArrayView whole = data.first(scan.valid_end);
+        _ensure_room(whole.size());
+        QChar* end = utf8_decoder_.appendToBuffer(text_.data() + written_, whole);
+        written_ = end - text_.data();
+        offset_ += whole.size();
+    }
+
+    void _feed_iconv(QByteArrayView data, bool last)
+    {
+        char* in = const_cast<char*>(data.data());
+        size_t in_left = size_t(data.size());
+        _ensure_room(data.size());
+        bool flushing = false;
+        for (;;) {
+            auto* base = reinterpret_cast<char*>(text_.data());
+            char* out = base + written_ * qsizetype(sizeof(QChar));
+            size_t out_left = size_t(text_.size() - written_) * sizeof(QChar);
+            const size_t result = flushing ? iconv(iconv_.get(), nullptr, nullptr, &out, &out_left)
+                                           : iconv(iconv_.get(), &in, &in_left, &out, &out_left);
+            const int error = errno;
+            written_ = (out - base) / qsizetype(sizeof(QChar));
+            if (result != size_t(-1)) {
+                // Stateful encodings may still owe a character at the end.
+                if (!last || flushing)
+                    break;
+                flushing = true;
+                continue;
+            }
+            const qsizetype at = offset_ + (in - data.data());
+            if (error == E2BIG) {
+                _ensure_room(text_.size() + 16);
+            } else if (error == EILSEQ) {
+                _throw("invalid byte sequence at byte %1", at);
+            } else if (error == EINVAL) {
+                if (last)
+                    _throw("incomplete byte sequence at the end of the file (byte %1)", at);
+                carry_ = QByteArray(in, qsizetype(in_left));
+                break;
+            } else {
+                throw KestrinError(QStringLiteral("Cannot decode \"%1\" as %2: %3")
+                                       .arg(_shown(path_), encoding_, _system_reason(error)));
+            }
+        }
+        offset_ += in - data.data();
+    }
+
+    /// Room for at least @p units more code units.
+    void _ensure_room(qsizetype units)
+    {
+        if (text_.size() - written_ >= units)
+            return;
+        text_.resize(std::max(written_ + units, text_.size() * 2));
+    }
+
+    [[noreturn]] void _throw(const char* reason, qsizetype at) const
+    {
+        throw KestrinError(QStringLiteral("Cannot decode \"%1\" as %2: %3")
+                               .arg(_shown(path_), encoding_, QString::fromLatin1(reason).arg(at)));
+    }
+
+    QString path_;
+    QString encoding_; // as shown in messages
+    bool utf8_;
+    QStringDecoder utf8_decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom};
+    std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser> iconv_;
+    QByteArray carry_;      // the start of a sequence that the previous piece cut off
+    qsizetype offset_ = 0;  // input offset of the first byte not yet decoded
+    QString text_;
+    qsizetype written_ = 0; // code units
 };
 
-/// glibc's "UTF-16" and "UTF-32" read and drop a byte-order mark
-/// themselves, and then a second mark would look like the first. Name the
-/// byte order instead, so that every decoder leaves the mark to us.
-QByteArray _iconv_name(const QString& encoding, QByteArrayView bytes)
-{
-    const QByteArray name = encoding.toLatin1();
-    const auto starts = [&](const char* mark, qsizetype size) { return bytes.startsWith(QByteArrayView(mark, size)); };
-    if (encoding.compare(u"UTF-16", Qt::CaseInsensitive) == 0 || encoding.compare(u"UTF16", Qt::CaseInsensitive) == 0) {
-        if (starts("\xFF\xFE", 2))
-            return "UTF-16LE";
-        if (starts("\xFE\xFF", 2))
-            return "UTF-16BE";
-        return "UTF-16BE"; // what glibc assumes without a mark
-    }
-    if (encoding.compare(u"UTF-32", Qt::CaseInsensitive) == 0 || encoding.compare(u"UTF32", Qt::CaseInsensitive) == 0) {
-        if (starts("\xFF\xFE\0\0", 4))
-            return "UTF-32LE";
-        return "UTF-32BE";
-    }
-    return name;
-}
-
-QString _decode_iconv(QByteArrayView bytes, const QString& encoding, const QString& path)
-{
-    // glibc reads "//IGNORE" and "//TRANSLIT" after a name as leave to skip
-    // or replace what does not decode; decoding here is strict.
-    const QByteArray name = _iconv_name(encoding, bytes);
-    const bool plain_name
-        = !encoding.isEmpty() && !encoding.contains(u'/') && QString::fromLatin1(encoding.toLatin1()) == encoding;
-    const char* target = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
-    iconv_t raw = plain_name ? iconv_open(target, name.constData()) : iconv_t(-1);
-    if (raw == iconv_t(-1))
-        throw KestrinError(QStringLiteral("Cannot decode \"%1\": the encoding \"%2\" is not supported")
-                               .arg(_shown(path), encoding));
-    const std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser> cd(raw);
-
-    // One code unit per byte is enough for nearly every encoding; grow when
-    // a converter writes more.
-    QString out(bytes.size() + 16, Qt::Uninitialized);
-    char* in = const_cast<char*>(bytes.data());
-    size_t in_left = size_t(bytes.size());
-    qsizetype written = 0; // bytes
-    bool flushing = false;
-    for (;;) {
-        char* out_ptr = reinterpret_cast<char*>(out.data()) + written;
-        size_t out_left = size_t(out.size()) * sizeof(QChar) - size_t(written);
-        const size_t result = flushing ? iconv(cd.get(), nullptr, nullptr, &out_ptr, &out_left)
-                                       : iconv(cd.get(), &in, &in_left, &out_ptr, &out_left);
-        const int error = errno;
-        written = out_ptr - reinterpret_cast<char*>(out.data());
-        if (result != size_t(-1)) {
-            if (flushing)
-                break;
-            flushing = true; // stateful encodings may still owe a character
-            continue;
-        }
-        const qsizetype at = in - bytes.data();
-        if (error == E2BIG)
-            out.resize(out.size() * 2 + 16);
-        else if (error == EILSEQ)
-            _throw_invalid(path, encoding, at);
-        else if (error == EINVAL)
-            _throw_incomplete(path, encoding, at);
-        else
-            throw KestrinError(QStringLiteral("Cannot decode \"%1\" as %2: %3")
-                                   .arg(_shown(path), encoding, QString::fromLocal8Bit(std::strerror(error))));
-    }
-    out.resize(written / qsizetype(sizeof(QChar)));
-    return out;
-}
-
-bool _is_utf8_name(const QString& encoding)
-{
-    return encoding.compare(u"UTF-8", Qt::CaseInsensitive) == 0 || encoding.compare(u"UTF8", Qt::CaseInsensitive) == 0
-        // uchardet names pure ASCII "ASCII"; UTF-8 is ASCII's superset, so
-        // a file whose head is ASCII may still hold UTF-8 names further on.
-        || encoding.compare(u"ASCII", Qt::CaseInsensitive) == 0;
-}
+static_assert(READ_CHUNK_SIZE > ENCODING_SAMPLE_SIZE, "the first piece must hold the sample");
 
 } // namespace
 
 QString detect_file_encoding(const QString& file_path)
 {
-    const FileBytes head = _read_file(file_path, ENCODING_SAMPLE_SIZE);
-    return _detect(head.bytes, head.more_follows);
+    QFile file(file_path);
+    _open(file, file_path);
+    QByteArray sample(ENCODING_SAMPLE_SIZE + 1, Qt::Uninitialized);
+    // One byte past the sample tells whether the file goes on.
+    const qsizetype filled = _read_fully(file, sample.data(), sample.size(), file_path);
+    return _detect(QByteArrayView(sample).first(std::min(filled, ENCODING_SAMPLE_SIZE)), filled > ENCODING_SAMPLE_SIZE);
 }
 
 QString detect_encoding(const QByteArray& bytes)
@@ -262,17 +304,31 @@ QString detect_encoding(const QByteArray& bytes)
 
 QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path)
 {
-    QString text = _is_utf8_name(encoding) ? _decode_utf8(bytes, file_path)
-                                           : _decode_iconv(bytes, encoding, file_path);
-    _normalise(text);
-    return text;
+    StrictDecoder decoder(encoding, file_path, bytes, bytes.size());
+    decoder.feed(bytes, true);
+    return decoder.take();
 }
 
 QString read_text_file(const QString& file_path)
 {
-    // One read serves both the guess (its first bytes) and the decoding.
-    const QByteArray bytes = _read_file(file_path, -1).bytes;
-    return decode_text(bytes, detect_encoding(bytes), file_path);
+    QFile file(file_path);
+    _open(file, file_path);
+    const qint64 size = file.size(); // 0 for pipes and special files
+    QByteArray chunk(READ_CHUNK_SIZE, Qt::Uninitialized);
+    qsizetype filled = _read_fully(file, chunk.data(), chunk.size(), file_path);
+    bool at_end = filled < chunk.size();
+
+    // The first piece holds the sample, and shows whether more follows it.
+    const QByteArrayView first(chunk.constData(), filled);
+    const QString encoding = _detect(first.first(std::min(filled, ENCODING_SAMPLE_SIZE)), filled > ENCODING_SAMPLE_SIZE);
+    StrictDecoder decoder(encoding, file_path, first, std::max<qsizetype>(qsizetype(size), filled));
+    decoder.feed(first, at_end);
+    while (!at_end) {
+        filled = _read_fully(file, chunk.data(), chunk.size(), file_path);
+        at_end = filled < chunk.size();
+        decoder.feed(QByteArrayView(chunk.constData(), filled), at_end);
+    }
+    return decoder.take();
 }
 
 } // namespace kestrin

@@ -12,6 +12,10 @@ namespace kestrin {
 /// @brief How many leading bytes the encoding detector sees.
 inline constexpr qsizetype ENCODING_SAMPLE_SIZE = 10000;
 
+/// @brief Files are read and decoded in pieces of this size, so that a large
+/// file's bytes are never held whole next to its text.
+inline constexpr qsizetype READ_CHUNK_SIZE = 1 << 20;
+
 /// @brief The name of the file's character encoding, guessed by uchardet from
 /// its first 10,000 bytes; "utf-8" when the detector names none, and also when
 /// the sample is valid UTF-8 holding at least one multi-byte sequence (the

@@ -200,6 +200,22 @@ TEST(EdlReader, EveryLineBoundaryCutsAndNothingElse)
     }
 }
 
+TEST(EdlReader, OnlyTheNineBoundariesCutLinesWhateverTheirPlace)
+{
+    const QList<char16_t> boundaries = {0x000A, 0x000B, 0x000C, 0x001C, 0x001D, 0x001E, 0x0085, 0x2028, 0x2029};
+    // Every code unit, at each place within a word of four (lines are
+    // scanned four code units at a time).
+    for (int pad = 0; pad < 4; ++pad) {
+        const QString event = QString(pad, u' ') + u"001  R1 V C "_qs + TIMECODES;
+        for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
+            const QString text = event + QChar(char16_t(unit)) + u"* FROM CLIP NAME: x"_qs;
+            const std::vector<QString> names = clip_names(parse_edl_text(text));
+            const QString expected = boundaries.contains(char16_t(unit)) ? u"x"_qs : u"R1"_qs;
+            ASSERT_EQ(names, std::vector<QString>{expected}) << std::hex << unsigned(unit) << " after " << pad;
+        }
+    }
+}
+
 // --------------------------------------------------------------- look-ahead
 
 struct LookAheadCase {

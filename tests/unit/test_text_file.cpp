@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace kestrin;
 
@@ -175,9 +176,12 @@ TEST(Decoding, ByteOrderMarksAndLineEnds)
         {"Latin-1 through iconv", "\xE9\r\n", "ISO-8859-1", u"\u00E9\n"_qs},
         {"stateful ISO-2022-JP", "\x1B$B$\"\x1B(Bx", "ISO-2022-JP", u"\u3042x"_qs},
         {"beyond the BMP from GB18030", "\x90\x30\x81\x30", "GB18030", u"\U00010000"_qs},
-        // One TSCII byte gives four characters: the output must grow.
-        {"more characters than bytes", QByteArray(40, '\x82'), "TSCII",
-         QString(u"\u0BB8\u0BCD\u0BB0\u0BC0"_qs).repeated(40)},
+        // One TSCII byte gives four characters: the output must grow. (glibc's
+        // TSCII converter loses its place when its output room ends inside
+        // one byte's four characters; 43 bytes fill the first room of 44
+        // code units exactly.)
+        {"more characters than bytes", QByteArray(43, '\x82'), "TSCII",
+         QString(u"\u0BB8\u0BCD\u0BB0\u0BC0"_qs).repeated(43)},
         {"empty", QByteArray(), "utf-8", QString()},
     };
     for (const DecodingCase& c : cases) {
@@ -236,6 +240,51 @@ TEST_F(TextFile, EmptyFileIsEmptyText)
 {
     const QString path = write("empty.edl", {});
     EXPECT_EQ(read_text_file(path), QString());
+}
+
+// Files are decoded in pieces: sequences cut by a piece's end, and faults
+// on either side of it, must come out as when the bytes are decoded whole.
+TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
+{
+    const qsizetype edge = READ_CHUNK_SIZE;
+    struct Case {
+        std::string name;
+        QByteArray bytes;
+    };
+    std::vector<Case> cases;
+    const QByteArray letters = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC"; // é € 🎬
+    for (qsizetype shift = 0; shift <= 9; ++shift) {
+        const QByteArray head = ascii(edge - shift);
+        cases.push_back({"UTF-8 letters at the edge, shift " + std::to_string(shift), head + letters + "\r\nend"});
+        cases.push_back({"invalid byte near the edge, shift " + std::to_string(shift), head + "\xFF" + ascii(20)});
+        cases.push_back({"file ends inside a sequence, shift " + std::to_string(shift), head + letters.left(shift % 4 + 1)});
+    }
+    cases.push_back({"CR at the edge, LF after it", ascii(edge - 1) + "\r\nx"});
+    cases.push_back({"exactly one piece", ascii(edge - 2) + "\xC3\xA9"});
+    cases.push_back({"exactly one piece, cut sequence at its end", ascii(edge - 1) + "\xC3"});
+    // UTF-16 goes through iconv, which also meets pieces cut mid-character.
+    for (qsizetype shift = 0; shift <= 4; ++shift) {
+        QByteArray utf16("\xFF\xFE", 2);
+        while (utf16.size() < edge - shift)
+            utf16.append("a\0", 2);
+        cases.push_back({"UTF-16 pair at the edge, shift " + std::to_string(shift),
+            utf16 + QByteArray("\x3C\xD8\xAC\xDFz\0", 6)});
+        cases.push_back({"UTF-16 lone surrogate after the edge, shift " + std::to_string(shift),
+            utf16 + QByteArray("x\0\x3C\xD8z\0", 6)});
+        cases.push_back({"UTF-16 odd end, shift " + std::to_string(shift), utf16 + "x"});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write("piece.txt", c.bytes);
+        const std::string whole_failure
+            = failure_of([&] { decode_text(c.bytes, detect_encoding(c.bytes), path); });
+        const std::string piecewise_failure = failure_of([&] { read_text_file(path); });
+        EXPECT_EQ(piecewise_failure, whole_failure);
+        if (whole_failure.empty() && piecewise_failure.empty()) {
+            EXPECT_EQ(read_text_file(path), decode_text(c.bytes, detect_encoding(c.bytes), path));
+        }
+    }
 }
 
 // Our UTF-8 check stands in for iconv's on the common path: both must agree
