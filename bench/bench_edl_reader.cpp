@@ -53,19 +53,23 @@ std::size_t _floor(const QString& path, std::vector<QStringView>& lines)
     return lines.size();
 }
 
+// As the application reads: the new list is built while the previous one
+// is still held, then replaces it (and the previous one is freed, inside the
+// timing). Freshly mapped memory costs a page fault per 4 KiB, which on a
+// small virtual machine can outweigh the reading itself: a first read in a
+// new process pays for all of it, a re-import mostly reuses memory.
 void BM_ReadEdlFile(benchmark::State& state)
 {
     const bench::ScratchFile& file = _edl_file(std::size_t(state.range(0)));
-    std::size_t events = 0;
+    EdlDocument current;
     for (auto _ : state) {
-        const EdlDocument document = parse_edl_file(file.path());
-        events = document.events.size();
-        benchmark::DoNotOptimize(document.events.data());
+        current = parse_edl_file(file.path());
+        benchmark::DoNotOptimize(current.events.data());
     }
-    state.counters["events"] = double(events);
+    state.counters["events"] = double(current.events.size());
     state.SetBytesProcessed(state.iterations() * file.size());
 }
-BENCHMARK(BM_ReadEdlFile)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEdlFile)->Arg(1000)->Arg(100000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 void BM_ReadFloor(benchmark::State& state)
 {
@@ -84,14 +88,15 @@ void BM_ReadEdlFileOverFloor(benchmark::State& state)
     using Clock = std::chrono::steady_clock;
     const bench::ScratchFile& file = _edl_file(std::size_t(state.range(0)));
     std::vector<QStringView> lines;
+    EdlDocument current;
     Clock::duration floor_time{};
     Clock::duration read_time{};
     for (auto _ : state) {
         const auto start = Clock::now();
         benchmark::DoNotOptimize(_floor(file.path(), lines));
         const auto middle = Clock::now();
-        const EdlDocument document = parse_edl_file(file.path());
-        benchmark::DoNotOptimize(document.events.data());
+        current = parse_edl_file(file.path());
+        benchmark::DoNotOptimize(current.events.data());
         const auto end = Clock::now();
         floor_time += middle - start;
         read_time += end - middle;
@@ -103,19 +108,20 @@ void BM_ReadEdlFileOverFloor(benchmark::State& state)
     state.counters["read_ms"] = ms(read_time);
     state.counters["ratio"] = ms(read_time) / ms(floor_time);
 }
-BENCHMARK(BM_ReadEdlFileOverFloor)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEdlFileOverFloor)->Arg(100000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 // The reader's own share: the text already decoded.
 void BM_ParseEdlText(benchmark::State& state)
 {
     const QString text = QString::fromUtf8(bench::generate_edl(std::size_t(state.range(0)), 42));
+    EdlDocument current;
     for (auto _ : state) {
-        const EdlDocument document = parse_edl_text(text);
-        benchmark::DoNotOptimize(document.events.data());
+        current = parse_edl_text(text);
+        benchmark::DoNotOptimize(current.events.data());
     }
     state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
 }
-BENCHMARK(BM_ParseEdlText)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseEdlText)->Arg(100000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 // Detection reads 10,000 bytes: uchardet runs on an ASCII head; a head with
 // UTF-8 letters is settled by the UTF-8 check alone.

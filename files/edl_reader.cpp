@@ -52,7 +52,12 @@ QString _header_value(const QRegularExpression& pattern, QStringView label, QStr
     end = text.indexOf(u'\n', end);
     if (end < 0)
         end = text.size();
-    const QRegularExpressionMatch match = pattern.match(text.sliced(begin, end - begin));
+    const QStringView stretch = text.sliced(begin, end - begin);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const QRegularExpressionMatch match = pattern.matchView(stretch);
+#else
+    const QRegularExpressionMatch match = pattern.match(stretch);
+#endif
     if (!match.hasMatch())
         return fallback;
     return trimmed(match.capturedView(1));

@@ -67,6 +67,12 @@ bool agree(const QString& line)
     EXPECT_EQ(hand_ax, ax_pattern().match(line).hasMatch()) << "AX pattern on [" << shown(line) << "]";
     if (hand_ax != ax_pattern().match(line).hasMatch())
         return false;
+    // The reader tells an AX event line of a trimmed line by its reel.
+    if (hand_event && trimmed_view(line).size() == line.size()) {
+        EXPECT_EQ(hand_ax, hand.reel.startsWith(u"AX")) << "AX reel of [" << shown(line) << "]";
+        if (hand_ax != hand.reel.startsWith(u"AX"))
+            return false;
+    }
 
     QStringView name;
     const bool hand_name = find_clip_name_comment(line, &name);
