@@ -2,6 +2,10 @@
 
 #include "common/text_rules.h"
 
+#include <algorithm>
+#include <bitset>
+#include <memory>
+
 namespace kestrin {
 
 // ---------------------------------------------------------------------------
@@ -89,44 +93,343 @@ const std::array<QRegularExpression, 6> VERSION_EXTRACT_PATTERNS = {
     _caseless(u"(v\\d+)$"),
 };
 
+// The two patterns of normalising, compiled without flags.
+const QRegularExpression ZERO_FRAME_SUFFIX_PATTERN = compile_pattern(u"\\.0+$");
+const QRegularExpression FRAME_RANGE_SUFFIX_PATTERN = compile_pattern(u"\\.\\[[\\d\\-]+\\]?$");
+
+// ---------------------------------------------------------------------------
+// The tables, evaluated by hand
+//
+// The tables above define the rules; the operations below give exactly their
+// results without running them, since a dozen regular-expression searches
+// per name dominate a large conform. Every pattern ends in "$", so each one
+// is decided by looking at the end of the name:
+//
+// - A substitution with the empty text removes one stretch, the one a search
+//   finds, which runs to the end; its result is the text cut where the
+//   leftmost match begins.
+// - "[_.]v\d+(\.\d+|\.\[[\d\-]+\])?(\.0+)?$" (strip and extract row 1,
+//   number rows 1 and 2) has no letter v after its token, so it can only
+//   start one character before the last v or V of the text.
+// - "_v\d+\.[^\s]+$" (rows 2 and 3, with "_" or ".") needs no whitespace
+//   from its start to the end: its leftmost match is the first "_v" +
+//   digits + "." + something after the last whitespace. The number rows 3
+//   and 4 also take digits that end the text in place of the dot.
+// - "v\d+$" and its separated forms take the digits that end the text.
+// - Every digit run is followed by a dot, a bracket or the end, so greedy
+//   runs take maximal runs and no backtracking changes what they hold.
+//
+// A digit is whatever "\d" takes in the engine that runs the tables (its
+// Unicode version may differ from ICU's), asked once; letters v/V,
+// separators, brackets, hyphens and zeros are ASCII; whitespace is
+// is_whitespace, the class the tables are built with. The engine refuses to
+// search text that is not valid UTF-16 (a lone surrogate): every search then
+// finds nothing, and so does the evaluation below.
+
 namespace {
 
-const QRegularExpression& _zero_frame_suffix()
+/// The first code point beyond the planes whose digits are kept in a table;
+/// no script there has decimal digits, so any code point above is asked of
+/// the engine itself.
+constexpr char32_t DIGIT_TABLE_END = 0x20000;
+
+class EngineDigits {
+public:
+    EngineDigits() : pattern_(compile_pattern(u"\\d+")), single_(compile_pattern(u"^\\d$"))
+    {
+        // One search over every non-ASCII code point of the table's planes,
+        // in order: each match is a run of consecutive digits.
+        QString all(qsizetype(DIGIT_TABLE_END) * 2, Qt::Uninitialized);
+        char16_t* const begin = reinterpret_cast<char16_t*>(all.data());
+        char16_t* out = begin;
+        for (char32_t c = 0x80; c < DIGIT_TABLE_END; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            if (QChar::requiresSurrogates(c)) {
+                *out++ = QChar::highSurrogate(c);
+                *out++ = QChar::lowSurrogate(c);
+            } else {
+                *out++ = char16_t(c);
+            }
+        }
+        all.truncate(out - begin);
+        QRegularExpressionMatchIterator matches = pattern_.globalMatch(all);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            for (const char32_t c : match.capturedView(0).toUcs4())
+                table_.set(c);
+        }
+    }
+
+    bool contains(char32_t c) const
+    {
+        if (c < DIGIT_TABLE_END)
+            return table_.test(c);
+        char16_t units[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
+        return single_.match(QStringView(units, 2)).hasMatch();
+    }
+
+private:
+    QRegularExpression pattern_;
+    QRegularExpression single_;
+    std::bitset<DIGIT_TABLE_END> table_;
+};
+
+bool _is_digit(char32_t c)
 {
-    static const QRegularExpression pattern = compile_pattern(u"\\.0+$");
-    return pattern;
+    if (c < 0x80)
+        return c >= U'0' && c <= U'9';
+    static const std::unique_ptr<const EngineDigits> digits = std::make_unique<const EngineDigits>();
+    return digits->contains(c);
 }
 
-const QRegularExpression& _frame_range_suffix()
+constexpr bool _is_v(QChar c) noexcept { return c == u'v' || c == u'V'; }
+constexpr bool _is_separator(QChar c) noexcept { return c == u'_' || c == u'.'; }
+
+/// True when every surrogate of @p text stands in a pair.
+bool _is_valid_utf16(QStringView text) noexcept
 {
-    static const QRegularExpression pattern = compile_pattern(u"\\.\\[[\\d\\-]+\\]?$");
-    return pattern;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0xD800 || c > 0xDFFF)
+            continue;
+        if (c > 0xDBFF || i + 1 == size || !QChar::isLowSurrogate(text[i + 1].unicode()))
+            return false;
+        ++i;
+    }
+    return true;
 }
 
-const QRegularExpression& _digit_run()
+// The helpers below take valid UTF-16 and positions between code points.
+
+/// The length in code units of the digit at @p i, or 0 when none stands there.
+qsizetype _digit_at(QStringView text, qsizetype i)
 {
-    static const QRegularExpression pattern = compile_pattern(u"\\d+");
-    return pattern;
+    if (i >= text.size())
+        return 0;
+    const char16_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c))
+        return _is_digit(QChar::surrogateToUcs4(c, text[i + 1].unicode())) ? 2 : 0;
+    return _is_digit(c) ? 1 : 0;
 }
 
-/// Substituting the empty text for every match of a pattern that ends at the
-/// end of the text and cannot match the empty text removes exactly one
-/// stretch: the one a search finds, from its start to the end. So the
-/// substitution is the text cut where the search's match begins.
-QStringView _without_final_match(QStringView text, const QRegularExpression& pattern)
+/// The length in code units of the digit that ends at @p end, or 0.
+qsizetype _digit_before(QStringView text, qsizetype end)
 {
-    const QRegularExpressionMatch match = pattern.match(text);
-    return match.hasMatch() ? text.first(match.capturedStart(0)) : text;
+    if (end <= 0)
+        return 0;
+    const char16_t c = text[end - 1].unicode();
+    if (QChar::isLowSurrogate(c))
+        return _is_digit(QChar::surrogateToUcs4(text[end - 2].unicode(), c)) ? 2 : 0;
+    return _is_digit(c) ? 1 : 0;
 }
 
-QStringView _normalized_view(QStringView clip_name)
+/// A maximal run of digits: where it ends and how many digits it holds.
+struct DigitRun {
+    qsizetype end;
+    qsizetype count;
+};
+
+DigitRun _digits_from(QStringView text, qsizetype begin)
+{
+    DigitRun run{begin, 0};
+    while (const qsizetype size = _digit_at(text, run.end)) {
+        run.end += size;
+        ++run.count;
+    }
+    return run;
+}
+
+/// Where the maximal run of digits that ends at @p end begins.
+qsizetype _digits_back(QStringView text, qsizetype end)
+{
+    while (const qsizetype size = _digit_before(text, end))
+        end -= size;
+    return end;
+}
+
+/// True when the text from @p i on is empty or a dot and ASCII zeros.
+bool _is_zero_tail(QStringView text, qsizetype i)
+{
+    if (i == text.size())
+        return true;
+    if (text[i] != u'.' || i + 1 == text.size())
+        return false;
+    for (++i; i < text.size(); ++i)
+        if (text[i] != u'0')
+            return false;
+    return true;
+}
+
+/// True when the text from @p i on is what row 1 allows behind its digits:
+/// "(\.\d+|\.\[[\d\-]+\])?(\.0+)?" to the end. A dot and zeros alone is a
+/// dot and digits.
+bool _is_row1_tail(QStringView text, qsizetype i)
+{
+    if (i == text.size())
+        return true;
+    if (text[i] != u'.')
+        return false;
+    ++i;
+    if (i < text.size() && text[i] == u'[') {
+        qsizetype j = i + 1;
+        while (j < text.size()) {
+            if (text[j] == u'-')
+                ++j;
+            else if (const qsizetype size = _digit_at(text, j))
+                j += size;
+            else
+                break;
+        }
+        if (j == i + 1 || j == text.size() || text[j] != u']')
+            return false;
+        return _is_zero_tail(text, j + 1);
+    }
+    const DigitRun run = _digits_from(text, i);
+    return run.count > 0 && _is_zero_tail(text, run.end);
+}
+
+/// Trimming and dropping dots, which need no search; whether the engine
+/// would search the result.
+struct Normalized {
+    QStringView text;
+    bool searchable = true;
+};
+
+Normalized _normalized(QStringView clip_name)
 {
     QStringView name = trimmed_view(clip_name);
     while (!name.isEmpty() && name.back() == u'.')
         name.chop(1);
-    name = _without_final_match(name, _zero_frame_suffix());
-    name = _without_final_match(name, _frame_range_suffix());
-    return name;
+    if (!_is_valid_utf16(name))
+        return {name, false};
+
+    // "\.0+$": the zeros that end the name, behind a dot.
+    qsizetype zeros = name.size();
+    while (zeros > 0 && name[zeros - 1] == u'0')
+        --zeros;
+    if (zeros < name.size() && zeros > 0 && name[zeros - 1] == u'.')
+        name.truncate(zeros - 1);
+
+    // "\.\[[\d\-]+\]?$": digits and hyphens that end the name, perhaps
+    // before a closing bracket, behind a dot and an opening bracket.
+    const qsizetype end = !name.isEmpty() && name.back() == u']' ? name.size() - 1 : name.size();
+    qsizetype begin = end;
+    while (begin > 0) {
+        if (name[begin - 1] == u'-')
+            --begin;
+        else if (const qsizetype size = _digit_before(name, begin))
+            begin -= size;
+        else
+            break;
+    }
+    if (begin < end && begin >= 2 && name[begin - 1] == u'[' && name[begin - 2] == u'.')
+        name.truncate(begin - 2);
+    return {name, true};
+}
+
+/// Where a row's leftmost match begins and the digits of its token; no
+/// match when start is negative.
+struct Token {
+    qsizetype start = -1;
+    QStringView digits;
+
+    bool found() const noexcept { return start >= 0; }
+};
+
+/// Row 1 of every table: the separator before the last v, its digits and
+/// the tail that may follow them; how many digits it needs.
+Token _separated_token(QStringView name, qsizetype min_digits = 1)
+{
+    qsizetype v = name.size() - 1;
+    while (v >= 0 && !_is_v(name[v]))
+        --v;
+    if (v < 1 || !_is_separator(name[v - 1]))
+        return {};
+    const DigitRun run = _digits_from(name, v + 1);
+    if (run.count < min_digits || !_is_row1_tail(name, run.end))
+        return {};
+    return {v - 1, name.sliced(v + 1, run.end - v - 1)};
+}
+
+/// The leftmost "_v" + digits (with @p separator for "_") followed by a dot
+/// and at least one character, all without whitespace to the end; with
+/// @p digits_may_end, digits that end the name count too.
+Token _leftmost_tailed_token(QStringView name, QChar separator, bool digits_may_end)
+{
+    qsizetype p = name.size();
+    while (p > 0 && !is_whitespace(name[p - 1]))
+        --p;
+    for (; p + 2 < name.size(); ++p) {
+        if (name[p] != separator || !_is_v(name[p + 1]))
+            continue;
+        const DigitRun run = _digits_from(name, p + 2);
+        if (run.count == 0)
+            continue;
+        const bool dotted_tail = run.end + 1 < name.size() && name[run.end] == u'.';
+        if (dotted_tail || (digits_may_end && run.end == name.size()))
+            return {p, name.sliced(p + 2, run.end - p - 2)};
+    }
+    return {};
+}
+
+/// "v\d+$": the digits that end the name behind a v, the match beginning
+/// at the v.
+Token _final_token(QStringView name)
+{
+    const qsizetype digits = _digits_back(name, name.size());
+    if (digits == name.size() || digits == 0 || !_is_v(name[digits - 1]))
+        return {};
+    return {digits - 1, name.sliced(digits)};
+}
+
+/// The row of the strip and extract tables that decides, evaluated in table
+/// order: where its match begins (the base name ends there) and the digits
+/// of the token that its group 1 holds.
+Token _table_token(const Normalized& name)
+{
+    if (!name.searchable)
+        return {};
+    if (Token token = _separated_token(name.text); token.found())
+        return token;
+    if (Token token = _leftmost_tailed_token(name.text, u'_', false); token.found())
+        return token;
+    if (Token token = _leftmost_tailed_token(name.text, u'.', false); token.found())
+        return token;
+    // Rows 4 and 5 ("_v\d+$", "\.v\d+$") are row 1 without a tail and
+    // never decide; row 6 takes a v and digits with no separator before it.
+    return _final_token(name.text);
+}
+
+/// The digits of the first row of VERSION_PATTERNS that matches.
+QStringView _number_digits(const Normalized& name)
+{
+    if (!name.searchable)
+        return {};
+    if (Token token = _separated_token(name.text, 3); token.found())
+        return token.digits;
+    if (Token token = _separated_token(name.text, 2); token.found())
+        return token.digits;
+    if (Token token = _leftmost_tailed_token(name.text, u'_', true); token.found())
+        return token.digits;
+    if (Token token = _leftmost_tailed_token(name.text, u'.', true); token.found())
+        return token.digits;
+    // Rows 5 to 7: the digits that end the name behind a v, separated or not.
+    return _final_token(name.text).digits;
+}
+
+/// The version text of a token: its v upper-cased, its digits as written
+/// (decimal digits have no case).
+QString _version_text(const Token& token)
+{
+    if (!token.found())
+        return {};
+    QString text(token.digits.size() + 1, Qt::Uninitialized);
+    QChar* out = text.data();
+    *out++ = u'V';
+    std::copy(token.digits.begin(), token.digits.end(), out);
+    return text;
 }
 
 } // namespace
@@ -134,63 +437,49 @@ QStringView _normalized_view(QStringView clip_name)
 // ---------------------------------------------------------------------------
 // Operations
 
-QString normalize_clip_name(QStringView clip_name) { return _normalized_view(clip_name).toString(); }
+QString normalize_clip_name(QStringView clip_name) { return _normalized(clip_name).text.toString(); }
 
-namespace {
-
-QString _base_of_normalized(QStringView name)
+QString get_base_name(QStringView clip_name)
 {
-    for (const QRegularExpression& pattern : VERSION_STRIP_PATTERNS) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (match.hasMatch())
-            return name.first(match.capturedStart(0)).toString();
-    }
-    return name.toString();
+    const Normalized name = _normalized(clip_name);
+    const Token token = _table_token(name);
+    return (token.found() ? name.text.first(token.start) : name.text).toString();
 }
-
-QString _version_text_of_normalized(QStringView name)
-{
-    for (const QRegularExpression& pattern : VERSION_EXTRACT_PATTERNS) {
-        const QRegularExpressionMatch match = pattern.match(name);
-        if (match.hasMatch())
-            return unicode_upper(match.capturedView(1));
-    }
-    return {};
-}
-
-} // namespace
-
-QString get_base_name(QStringView clip_name) { return _base_of_normalized(_normalized_view(clip_name)); }
 
 VersionNumber extract_version_number(QStringView clip_name)
 {
-    const QStringView name = _normalized_view(clip_name);
-    for (const VersionPattern& row : VERSION_PATTERNS) {
-        const QRegularExpressionMatch match = row.pattern.match(name);
-        if (match.hasMatch())
-            return VersionNumber::from_digits(match.capturedView(row.digit_group));
-    }
-    return {};
+    return VersionNumber::from_digits(_number_digits(_normalized(clip_name)));
 }
 
 QString extract_version_string(QStringView clip_name)
 {
-    return _version_text_of_normalized(_normalized_view(clip_name));
+    return _version_text(_table_token(_normalized(clip_name)));
 }
 
 std::pair<QString, QString> get_clip_base_and_version(QStringView clip_name)
 {
-    // Both halves start from the same normalised name; normalise it once.
-    const QStringView name = _normalized_view(clip_name);
-    return {_base_of_normalized(name), _version_text_of_normalized(name)};
+    // Both halves come from the same row at the same place.
+    const Normalized name = _normalized(clip_name);
+    const Token token = _table_token(name);
+    return {(token.found() ? name.text.first(token.start) : name.text).toString(), _version_text(token)};
 }
 
 namespace {
 
+/// The value of the first run of digits of a version text ("\d+"), or 0.
 VersionNumber _version_text_number(QStringView version)
 {
-    const QRegularExpressionMatch match = _digit_run().match(version);
-    return match.hasMatch() ? VersionNumber::from_digits(match.capturedView(0)) : VersionNumber{};
+    if (!_is_valid_utf16(version))
+        return {};
+    for (qsizetype i = 0; i < version.size(); ++i) {
+        if (_digit_at(version, i) == 0) {
+            if (QChar::isHighSurrogate(version[i].unicode()))
+                ++i;
+            continue;
+        }
+        return VersionNumber::from_digits(version.sliced(i, _digits_from(version, i).end - i));
+    }
+    return {};
 }
 
 } // namespace
