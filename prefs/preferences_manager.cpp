@@ -47,7 +47,9 @@ QString _mkpath_failure_reason(const QString& folder)
 }
 
 // The file's top-level JSON object. Throws when the file cannot be read, is
-// not valid JSON, or holds anything but an object.
+// not valid JSON, is nested deeper than PREFERENCES_MAX_NESTING (copying and
+// writing a value recurse once per level, so a file nested a million levels
+// deep would overflow the stack), or holds anything but an object.
 Json _read_object(const QString& path)
 {
     QFile file(path);
@@ -56,7 +58,11 @@ Json _read_object(const QString& path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw KestrinError(file.errorString());
-    Json value = Json::parse(bytes.cbegin(), bytes.cend());
+    Json value = Json::parse(bytes.cbegin(), bytes.cend(), [](int depth, Json::parse_event_t, Json&) {
+        if (depth > PREFERENCES_MAX_NESTING)
+            throw KestrinError(QStringLiteral("the preferences file is nested too deeply"));
+        return true;
+    });
     if (!value.is_object())
         throw KestrinError(QStringLiteral("the preferences file does not hold a JSON object"));
     return value;

@@ -16,6 +16,10 @@ namespace kestrin {
 
 using Json = nlohmann::ordered_json;
 
+/// @brief A file nested deeper than this counts as unreadable: the store's
+/// copies and its writer recurse once per level.
+inline constexpr int PREFERENCES_MAX_NESTING = 512;
+
 class PreferencesManager {
 public:
     /// @brief Sets the fields and creates prefs_dir with its parents.

@@ -1,0 +1,232 @@
+// Faults around the files Kestrin writes: an export that fails part-way over
+// the previous one, and a preferences file that goes bad between a load and
+// a save. Nothing the user had may be lost, and nothing may crash.
+
+#include "tests/unit/file_size_limit.h"
+
+#include "common/error.h"
+#include "files/edl_writer.h"
+#include "prefs/preferences_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+using namespace kestrin;
+using kestrin::testing::FileSizeLimit;
+
+namespace {
+
+QByteArray read_bytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void write_bytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+EdlDocument cut_of(int events)
+{
+    EdlDocument document;
+    document.title = QStringLiteral("REEL 1 LOCK");
+    for (int i = 1; i <= events; ++i) {
+        const QString name = QStringLiteral("SH%1_COMP_v001").arg(i, 4, 10, QLatin1Char('0'));
+        document.events.push_back(EdlClip{QString::number(i), name, QStringLiteral("V"), QStringLiteral("C"),
+                                          QStringLiteral("00:00:10:00"), QStringLiteral("00:00:15:00"),
+                                          QStringLiteral("01:00:00:00"), QStringLiteral("01:00:05:00"), name});
+    }
+    return document;
+}
+
+constexpr ExportOptions KEEP_ALL{true, false};
+
+// ---- The export ---------------------------------------------------------------
+
+TEST(WriteFaults, WriteFailingPartWayKeepsThePreviousExportByteForByte)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cut_matched.edl"));
+    const QByteArray previous = render_updated_edl(cut_of(3), MatchTables{}, KEEP_ALL);
+    write_bytes(path, previous);
+
+    const EdlDocument long_cut = cut_of(200); // about 20 KB
+    const EdlDocument short_cut = cut_of(1);  // under 200 bytes
+    const rlim_t limit = 4096;
+    ASSERT_GT(render_updated_edl(long_cut, MatchTables{}, KEEP_ALL).size(), qsizetype(limit));
+
+    std::optional<QString> failure;
+    QByteArray short_written;
+    {
+        FileSizeLimit full_disk(limit);
+        ASSERT_TRUE(full_disk.active());
+        try {
+            generate_updated_edl(path, long_cut, MatchTables{}, KEEP_ALL);
+        } catch (const KestrinError& error) {
+            failure = error.message();
+        }
+        // The same limit lets a short export through: the long one failed
+        // past its first 4096 bytes, not when the file was made.
+        const QString short_path = dir.filePath(QStringLiteral("short_matched.edl"));
+        generate_updated_edl(short_path, short_cut, MatchTables{}, KEEP_ALL);
+        short_written = read_bytes(short_path);
+        QFile::remove(short_path);
+    }
+
+    ASSERT_TRUE(failure.has_value()) << "the write past the limit reported success";
+    EXPECT_TRUE(failure->contains(QDir::toNativeSeparators(path))) << failure->toStdString();
+    EXPECT_EQ(read_bytes(path), previous);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")}) << "no partial file is left";
+    EXPECT_EQ(short_written, render_updated_edl(short_cut, MatchTables{}, KEEP_ALL));
+}
+
+// ---- The preferences file -----------------------------------------------------
+
+const QByteArray USER_FILE = "{\n"
+                             "  \"auto_prompt_secondary\": true,\n"
+                             "  \"allow_downgrades\": false,\n"
+                             "  \"window\": {\n"
+                             "    \"x\": 10\n"
+                             "  }\n"
+                             "}";
+
+/// What goes wrong with the file after the store loaded it, and how the
+/// user puts it right again.
+struct PreferencesFault {
+    const char* name;
+    bool needs_permissions; ///< root ignores permissions: skipped as root
+    std::function<void(const PreferencesManager&)> break_file;
+    std::function<void(const PreferencesManager&)> repair;
+    bool content_survives; ///< the user's file is back after the repair
+};
+
+void _make_writable(const QString& path, bool folder)
+{
+    QFile::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (folder)
+        permissions |= QFileDevice::ExeOwner;
+    QFile::setPermissions(path, permissions);
+}
+
+const PreferencesFault PREFERENCES_FAULTS[] = {
+    {"file_turned_into_a_folder", false,
+     [](const PreferencesManager& store) {
+         QFile::remove(store.prefs_file);
+         QDir().mkpath(store.prefs_file + QStringLiteral("/inside"));
+     },
+     [](const PreferencesManager& store) { QDir(store.prefs_file).removeRecursively(); }, false},
+    {"file_made_read_only", true,
+     [](const PreferencesManager& store) {
+         QFile::setPermissions(store.prefs_file, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+     },
+     [](const PreferencesManager& store) { _make_writable(store.prefs_file, false); }, true},
+    {"folder_made_read_only", true,
+     [](const PreferencesManager& store) {
+         QFile::setPermissions(store.prefs_dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+     },
+     [](const PreferencesManager& store) { _make_writable(store.prefs_dir, true); }, true},
+    {"broken_json_written_by_another_program", false,
+     [](const PreferencesManager& store) { write_bytes(store.prefs_file, R"({"allow_downgrades": tr)"); },
+     [](const PreferencesManager& store) { write_bytes(store.prefs_file, USER_FILE); }, true},
+};
+
+class PreferencesFaults : public ::testing::TestWithParam<PreferencesFault> {};
+
+TEST_P(PreferencesFaults, SaveAnswersFalseAndLeavesTheFileAsItWas)
+{
+    const PreferencesFault& fault = GetParam();
+    if (fault.needs_permissions && geteuid() == 0)
+        GTEST_SKIP() << "root reads and writes whatever the permissions say";
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const PreferencesManager store(QStringLiteral("Kestrin"), base.path());
+    write_bytes(store.prefs_file, USER_FILE);
+    const Json loaded = store.load_preferences();
+    ASSERT_EQ(loaded.at("auto_prompt_secondary"), true);
+
+    fault.break_file(store);
+    const bool was_folder = QFileInfo(store.prefs_file).isDir();
+    const QByteArray broken = was_folder ? QByteArray() : read_bytes(store.prefs_file);
+    Json change = Json::object();
+    change["allow_downgrades"] = true;
+    const bool saved = store.save_preferences(change);
+    const Json loaded_meanwhile = store.load_preferences();
+    const QByteArray after = was_folder ? QByteArray() : read_bytes(store.prefs_file);
+    const bool still_folder = QFileInfo(store.prefs_file).isDir();
+    const QStringList left = entries(store.prefs_dir);
+    fault.repair(store);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(still_folder, was_folder);
+    EXPECT_EQ(after, broken) << "the file changed";
+    EXPECT_EQ(left, QStringList{QStringLiteral("preferences.json")}) << "no temporary file is left";
+    ASSERT_TRUE(loaded_meanwhile.contains("auto_prompt_secondary"));
+    ASSERT_TRUE(loaded_meanwhile.contains("allow_downgrades"));
+
+    // Once the file is put right, the next save goes through and keeps
+    // what the user had.
+    EXPECT_TRUE(store.save_preferences(change));
+    const Json reloaded = store.load_preferences();
+    EXPECT_EQ(reloaded.at("allow_downgrades"), true);
+    if (fault.content_survives) {
+        EXPECT_EQ(reloaded.at("auto_prompt_secondary"), true);
+        EXPECT_EQ(reloaded.at("window").at("x"), 10);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BetweenLoadAndSave, PreferencesFaults, ::testing::ValuesIn(PREFERENCES_FAULTS),
+                         [](const ::testing::TestParamInfo<PreferencesFault>& row) {
+                             return std::string(row.param.name);
+                         });
+
+/// Brackets nested @p depth deep under one key, in one object.
+QByteArray nested_file(int depth)
+{
+    return "{\"a\": " + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+}
+
+TEST(PreferencesNesting, AbsurdlyDeepFileIsUnreadableInsteadOfACrash)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const PreferencesManager store(QStringLiteral("Kestrin"), base.path());
+
+    // Deep enough to overflow any stack if walked by recursion.
+    const QByteArray deep = nested_file(1'000'000);
+    write_bytes(store.prefs_file, deep);
+    EXPECT_EQ(store.load_preferences(), store.defaults);
+    Json change = Json::object();
+    change["allow_downgrades"] = true;
+    EXPECT_FALSE(store.save_preferences(change));
+    EXPECT_EQ(read_bytes(store.prefs_file), deep);
+
+    // Nesting any program would write still reads and survives a save.
+    write_bytes(store.prefs_file, nested_file(100));
+    EXPECT_TRUE(store.load_preferences().at("a").is_array());
+    EXPECT_TRUE(store.save_preferences(change));
+    EXPECT_TRUE(store.load_preferences().at("a").is_array());
+}
+
+} // namespace
