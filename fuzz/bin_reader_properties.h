@@ -1,0 +1,65 @@
+#pragma once
+
+// What the bin fuzz target checks of the bin table reader: any text either fails with one of its two
+// messages or gives an index in which every clip sits under the key its
+// name gives.
+
+#include "fuzz/fuzz_support.h"
+
+#include "common/text_rules.h"
+#include "files/bin_reader.h"
+#include "versioning/clip_names.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrin::fuzz {
+
+namespace bin_properties {
+
+inline void _check(QStringView text)
+{
+    BinIndex index;
+    try {
+        index = parse_bin_text(text);
+    } catch (const KestrinError& error) {
+        const QString message = error.message();
+        if (text.isEmpty())
+            KESTRIN_FUZZ_CHECK(message == u"Empty bin file", message);
+        else
+            KESTRIN_FUZZ_CHECK(message == u"Could not find 'Name' column in bin file", message);
+        return;
+    }
+    KESTRIN_FUZZ_CHECK(!text.isEmpty());
+
+    std::size_t clips = 0;
+    for (const BinIndex::Entry& entry : index.entries()) {
+        KESTRIN_FUZZ_CHECK(!entry.clips.empty(), entry.key);
+        KESTRIN_FUZZ_CHECK(index.find(entry.key) == &entry.clips, entry.key);
+        for (const BinClip& clip : entry.clips) {
+            KESTRIN_FUZZ_CHECK(trimmed_view(clip.name).size() == clip.name.size(), clip.name);
+            KESTRIN_FUZZ_CHECK(trimmed_view(clip.tape).size() == clip.tape.size(), clip.tape);
+            KESTRIN_FUZZ_CHECK(!clip.name.contains(u'\t') && !clip.name.contains(u'\n'), clip.name);
+            KESTRIN_FUZZ_CHECK(!clip.tape.contains(u'\t') && !clip.tape.contains(u'\n'), clip.tape);
+            const QString key = unicode_lower(get_base_name(clip.name));
+            KESTRIN_FUZZ_CHECK(key == entry.key, clip.name + QStringLiteral(" filed under ") + entry.key);
+            ++clips;
+        }
+    }
+    KESTRIN_FUZZ_CHECK(clips == index.clip_count());
+    // At most one clip per line after the header.
+    KESTRIN_FUZZ_CHECK(qsizetype(clips) <= text.count(u'\n'));
+}
+
+} // namespace bin_properties
+
+/// @brief The properties this target checks, for one input.
+inline void check_bin_input(const std::uint8_t* data, std::size_t size)
+{
+    using namespace bin_properties;
+
+    _check(decoded_text(bytes_of(data, size)));
+    _check(raw_utf16(data, size));
+}
+
+} // namespace kestrin::fuzz

@@ -1,0 +1,89 @@
+#pragma once
+
+// Shared by the fuzz targets and by the unit test that replays their saved
+// findings: a property check that throws PropertyViolation (a fuzz target
+// turns it into an abort, which libFuzzer saves as a finding; the test into
+// a failure), and the two ways the bytes of an input become text.
+
+#include "common/error.h"
+#include "files/text_file.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace kestrin::fuzz {
+
+/// @brief A property of the code under test did not hold for an input.
+class PropertyViolation : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+[[noreturn]] inline void fail(const char* what, const QString& detail = {})
+{
+    std::string message = std::string("property violated: ") + what;
+    if (!detail.isEmpty())
+        message += "\n  " + detail.toStdString();
+    throw PropertyViolation(message);
+}
+
+/// @brief Runs @p check on one input; a violated property, or any other
+/// exception that escapes, aborts (for libFuzzer to save the input).
+template <typename Check>
+int run_one(Check check, const std::uint8_t* data, std::size_t size)
+{
+    try {
+        check(data, size);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::abort();
+    } catch (...) {
+        std::fprintf(stderr, "an exception of unknown type escaped\n");
+        std::abort();
+    }
+    return 0;
+}
+
+#define KESTRIN_FUZZ_CHECK(condition, ...)                                  \
+    do {                                                                   \
+        if (!(condition))                                                  \
+            ::kestrin::fuzz::fail(#condition __VA_OPT__(, ) __VA_ARGS__); \
+    } while (false)
+
+inline QByteArray bytes_of(const std::uint8_t* data, std::size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+/// What a read of a file gives: the encoding guessed from the bytes, then a
+/// strict decode. When the bytes do not decode (which a read reports as a
+/// failure), the lenient UTF-8 reading stands in, so every input still
+/// reaches the parser as text a reader could give.
+inline QString decoded_text(const QByteArray& bytes)
+{
+    try {
+        return decode_text(bytes, detect_encoding(bytes), QStringLiteral("fuzz-input"));
+    } catch (const KestrinError&) {
+        // Invalid sequences become U+FFFD; the line ends are made LF as a
+        // read makes them.
+        return decode_text(QString::fromUtf8(bytes).toUtf8(), QStringLiteral("utf-8"),
+                           QStringLiteral("fuzz-input"));
+    }
+}
+
+/// The bytes taken as UTF-16 code units as they stand, lone surrogates and
+/// all: no decoder gives such text, but the parsers take any QStringView.
+inline QStringView raw_utf16(const std::uint8_t* data, std::size_t size)
+{
+    return QStringView(reinterpret_cast<const char16_t*>(data), qsizetype(size / 2));
+}
+
+} // namespace kestrin::fuzz
