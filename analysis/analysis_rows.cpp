@@ -61,7 +61,7 @@ AnalysisRow _event_row(const QString& base, const QString& ev, const BinClip* ma
 {
     const bool keep = options.keep_unmatched_clips;
     if (matched != nullptr) {
-        const QString nv = extract_version_string(matched->name);
+        const QString nv = split_clip_name(matched->name).version_text();
         if (ev == nv) {
             return keep ? _row(base, u"same version: will be exported", ev, ev, RowTag::none)
                         : _row(base, u"same version: will be skipped", ev, ev, RowTag::skipped);
@@ -69,7 +69,7 @@ AnalysisRow _event_row(const QString& base, const QString& ev, const BinClip* ma
         return _row(base, {}, ev, UPDATE_ARROW + nv, RowTag::matched);
     }
     if (downgrade != nullptr) {
-        const QString nv = extract_version_string(downgrade->name);
+        const QString nv = split_clip_name(downgrade->name).version_text();
         if (options.allow_downgrades)
             return _row(base, {}, ev, UPDATE_ARROW + nv, RowTag::downgrade);
         return keep ? _row(base, u"older bin version: will be ignored", ev, IGNORED_CROSS + nv, RowTag::none)
@@ -96,8 +96,9 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
     QSet<QString> matched_bin_clips;
     for (std::size_t i = 0; i < edl_clips.size(); ++i) {
         // Version texts come upper-cased already; base names keep their case.
-        const auto [base_name, ev] = get_clip_base_and_version(edl_clips[i].clip_name);
-        const QString base = unicode_upper(base_name);
+        const ClipNameSplit split = split_clip_name(edl_clips[i].clip_name);
+        const QString base = unicode_upper(split.base_name);
+        const QString ev = split.version_text();
         const BinClip* matched = _entry(tables.matched_clips, i);
         const BinClip* downgrade = _entry(tables.downgrade_clips, i);
         if (both_files_loaded) {
@@ -106,7 +107,7 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
                 matched_bin_clips.insert(unicode_lower(used->name));
         } else if (const BinClip* earlier = matched != nullptr ? matched : downgrade) {
             // Tables an earlier run left behind: its bin version, no status.
-            rows.push_back(_row(base, {}, ev, extract_version_string(earlier->name), RowTag::none));
+            rows.push_back(_row(base, {}, ev, split_clip_name(earlier->name).version_text(), RowTag::none));
         } else {
             rows.push_back(_row(base, {}, ev, {}, RowTag::none));
         }
@@ -118,8 +119,9 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
             for (const BinClip& clip : entry.clips) {
                 if (both_files_loaded && matched_bin_clips.contains(unicode_lower(clip.name)))
                     continue;
-                const auto [base_name, nv] = get_clip_base_and_version(clip.name);
-                const QString base = unicode_upper(base_name);
+                const ClipNameSplit split = split_clip_name(clip.name);
+                const QString base = unicode_upper(split.base_name);
+                const QString nv = split.version_text();
                 if (both_files_loaded)
                     rows.push_back(_row(base, u"no EDL clip: will be skipped", {}, nv, RowTag::skipped));
                 else

@@ -57,18 +57,39 @@ QString map_case(QStringView text, CaseMapper mapper)
 
 } // namespace
 
+namespace {
+
+/// ASCII maps the same in every locale and never changes length: one
+/// allocation and a table-free loop, where the general mapping costs a
+/// Unicode property lookup per character.
+template <char16_t From, char16_t To>
+QString map_ascii_case(QStringView text)
+{
+    if (text.isEmpty())
+        return text.toString();
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t* const mapped = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* const source = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = source[i];
+        mapped[i] = c >= From && c <= From + 25 ? char16_t(c - From + To) : c;
+    }
+    return out;
+}
+
+} // namespace
+
 QString unicode_lower(QStringView text)
 {
-    // ASCII is by far the common case and maps the same in every locale.
     if (is_ascii(text))
-        return text.toString().toLower();
+        return map_ascii_case<u'A', u'a'>(text);
     return map_case(text, u_strToLower);
 }
 
 QString unicode_upper(QStringView text)
 {
     if (is_ascii(text))
-        return text.toString().toUpper();
+        return map_ascii_case<u'a', u'A'>(text);
     return map_case(text, u_strToUpper);
 }
 

@@ -105,7 +105,7 @@ BinIndex parse_bin_text(QStringView text)
         if (!cells.name)
             continue;
         BinClip clip{trimmed(*cells.name), cells.tape ? trimmed(*cells.tape) : QString()};
-        QString key = unicode_lower(get_base_name(clip.name));
+        QString key = unicode_lower(split_clip_name(clip.name).base_name);
         index.append(key, std::move(clip));
     }
     return index;

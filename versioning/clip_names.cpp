@@ -419,49 +419,48 @@ QStringView _number_digits(const Normalized& name)
     return _final_token(name.text).digits;
 }
 
-/// The version text of a token: its v upper-cased, its digits as written
-/// (decimal digits have no case).
-QString _version_text(const Token& token)
-{
-    if (!token.found())
-        return {};
-    QString text(token.digits.size() + 1, Qt::Uninitialized);
-    QChar* out = text.data();
-    *out++ = u'V';
-    std::copy(token.digits.begin(), token.digits.end(), out);
-    return text;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Operations
 
-QString normalize_clip_name(QStringView clip_name) { return _normalized(clip_name).text.toString(); }
-
-QString get_base_name(QStringView clip_name)
+QString ClipNameSplit::version_text() const
 {
+    // The v upper-cased and the digits as written: decimal digits have no case.
+    if (version_digits.isEmpty())
+        return {};
+    QString text(version_digits.size() + 1, Qt::Uninitialized);
+    QChar* out = text.data();
+    *out++ = u'V';
+    std::copy(version_digits.begin(), version_digits.end(), out);
+    return text;
+}
+
+ClipNameSplit split_clip_name(QStringView clip_name)
+{
+    // The strip and extract tables decide by the same row at the same place.
     const Normalized name = _normalized(clip_name);
     const Token token = _table_token(name);
-    return (token.found() ? name.text.first(token.start) : name.text).toString();
+    return {token.found() ? name.text.first(token.start) : name.text, token.digits};
 }
+
+QStringView normalized_clip_name_view(QStringView clip_name) { return _normalized(clip_name).text; }
+
+QString normalize_clip_name(QStringView clip_name) { return _normalized(clip_name).text.toString(); }
+
+QString get_base_name(QStringView clip_name) { return split_clip_name(clip_name).base_name.toString(); }
 
 VersionNumber extract_version_number(QStringView clip_name)
 {
     return VersionNumber::from_digits(_number_digits(_normalized(clip_name)));
 }
 
-QString extract_version_string(QStringView clip_name)
-{
-    return _version_text(_table_token(_normalized(clip_name)));
-}
+QString extract_version_string(QStringView clip_name) { return split_clip_name(clip_name).version_text(); }
 
 std::pair<QString, QString> get_clip_base_and_version(QStringView clip_name)
 {
-    // Both halves come from the same row at the same place.
-    const Normalized name = _normalized(clip_name);
-    const Token token = _table_token(name);
-    return {(token.found() ? name.text.first(token.start) : name.text).toString(), _version_text(token)};
+    const ClipNameSplit split = split_clip_name(clip_name);
+    return {split.base_name.toString(), split.version_text()};
 }
 
 namespace {

@@ -75,6 +75,25 @@ QString extract_version_string(QStringView clip_name);
 /// @brief get_base_name and extract_version_string of the same name.
 std::pair<QString, QString> get_clip_base_and_version(QStringView clip_name);
 
+/// @brief What get_base_name and extract_version_string give for one name,
+/// worked out in one pass, as views into the name passed in (no copies).
+struct ClipNameSplit {
+    QStringView base_name;      ///< get_base_name
+    QStringView version_digits; ///< the digits of the version text as written; empty when it has none
+
+    /// @brief extract_version_string: "V" followed by the digits, or empty.
+    QString version_text() const;
+    /// @brief Whether two names carry the same version text (V014 is not V14).
+    bool same_version_text(const ClipNameSplit& other) const noexcept { return version_digits == other.version_digits; }
+};
+
+/// @brief get_clip_base_and_version without copying: views into @p clip_name,
+/// which must outlive them.
+ClipNameSplit split_clip_name(QStringView clip_name);
+
+/// @brief normalize_clip_name as a view into @p clip_name.
+QStringView normalized_clip_name_view(QStringView clip_name);
+
 /// @brief -1, 0 or 1 comparing the first digit run of each version text
 /// (0 when a text has none): V014 and V14 are equal, "" counts as 0.
 int compare_versions(QStringView version1, QStringView version2);

@@ -9,11 +9,12 @@ namespace kestrin {
 
 namespace {
 
-/// The bin clip that a list of candidates offers an event, with its version
-/// text, which every event of that base name compares against.
+/// The bin clip that a list of candidates offers an event, with the digits
+/// of its version text (a view into the clip's name in the index), which
+/// every event of that base name compares against.
 struct Choice {
     const BinClip* clip = nullptr;
-    QString version;
+    QStringView version_digits;
 };
 
 /// The candidate with the greatest version number; of equals, the first.
@@ -42,20 +43,20 @@ public:
     explicit MatchingRun(const BinIndex& bin_clips) : bin_clips_(bin_clips) { }
 
     /// The bin clip chosen for an event's (non-empty) name, or none.
-    Choice choose(const QString& name)
+    Choice choose(QStringView name, const ClipNameSplit& split)
     {
-        if (const std::vector<BinClip>* candidates = bin_clips_.find(unicode_lower(get_base_name(name)))) {
+        if (const std::vector<BinClip>* candidates = bin_clips_.find(unicode_lower(split.base_name))) {
             auto it = choices_.find(candidates);
             if (it == choices_.end()) {
                 const BinClip& newest = _newest(*candidates);
-                it = choices_.insert(candidates, Choice{&newest, extract_version_string(newest.name)});
+                it = choices_.insert(candidates, Choice{&newest, split_clip_name(newest.name).version_digits});
             }
             return *it;
         }
-        const BinClip* exact = _exact_name_lookup().value(unicode_lower(normalize_clip_name(name)));
+        const BinClip* exact = _exact_name_lookup().value(unicode_lower(normalized_clip_name_view(name)));
         if (exact == nullptr)
             return {};
-        return Choice{exact, extract_version_string(exact->name)};
+        return Choice{exact, split_clip_name(exact->name).version_digits};
     }
 
 private:
@@ -67,7 +68,7 @@ private:
             exact_names_.reserve(qsizetype(bin_clips_.clip_count()));
             for (const BinIndex::Entry& entry : bin_clips_.entries()) {
                 for (const BinClip& clip : entry.clips) {
-                    QString key = unicode_lower(normalize_clip_name(clip.name));
+                    QString key = unicode_lower(normalized_clip_name_view(clip.name));
                     if (!exact_names_.contains(key))
                         exact_names_.insert(std::move(key), &clip);
                 }
@@ -102,13 +103,16 @@ std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clip
     for (std::size_t i = 0; i < edl_clips.size(); ++i) {
         const EdlClip& event = edl_clips[i];
         // An empty clip name stays unmatched; the reel does not stand in.
-        const Choice choice = event.clip_name.isEmpty() ? Choice{} : run.choose(event.clip_name);
+        const ClipNameSplit split = split_clip_name(event.clip_name);
+        const Choice choice = event.clip_name.isEmpty() ? Choice{} : run.choose(event.clip_name, split);
         if (choice.clip == nullptr) {
             tables.unmatched_clips.emplace_back(i, event);
             continue;
         }
+        // A version text is V and its digits, whose first run of digits is
+        // those digits: comparing the digits compares the texts.
         // Keys grow with i, so each insertion goes at the end of its map.
-        if (compare_versions(extract_version_string(event.clip_name), choice.version) > 0)
+        if (compare_versions(split.version_digits, choice.version_digits) > 0)
             tables.downgrade_clips.emplace_hint(tables.downgrade_clips.end(), i, *choice.clip);
         else
             tables.matched_clips.emplace_hint(tables.matched_clips.end(), i, *choice.clip);
@@ -129,7 +133,7 @@ ExportDecision decide_export(const std::vector<EdlClip>& edl_clips, std::size_t 
     if (const auto matched = tables.matched_clips.find(index); matched != tables.matched_clips.end()) {
         const BinClip& clip = matched->second;
         // Texts, not numbers: V014 against V14 is an update to the bin's name.
-        const bool same_version = extract_version_string(event.clip_name) == extract_version_string(clip.name);
+        const bool same_version = split_clip_name(event.clip_name).same_version_text(split_clip_name(clip.name));
         return same_version ? unchanged : _write_bin_clip(clip);
     }
     if (const auto downgrade = tables.downgrade_clips.find(index); downgrade != tables.downgrade_clips.end())

@@ -103,6 +103,7 @@ bool agrees(QStringView name)
     const VersionNumber number = extract_version_number(name);
     const QString version = extract_version_string(name);
     const auto [pair_base, pair_version] = get_clip_base_and_version(name);
+    const ClipNameSplit split = split_clip_name(name);
 
     const QString expected_normalised = reference_normalize(name);
     const QString expected_base = reference_base_name(name);
@@ -110,7 +111,9 @@ bool agrees(QStringView name)
     const QString expected_version = reference_version_string(name);
 
     const bool same = normalised == expected_normalised && base == expected_base && number == expected_number
-        && version == expected_version && pair_base == expected_base && pair_version == expected_version;
+        && version == expected_version && pair_base == expected_base && pair_version == expected_version
+        && split.base_name == expected_base && split.version_text() == expected_version
+        && normalized_clip_name_view(name) == expected_normalised;
     EXPECT_TRUE(same) << "name " << describe(name) << "\n normalised " << describe(normalised) << " want "
                       << describe(expected_normalised) << "\n base " << describe(base) << " / "
                       << describe(pair_base) << " want " << describe(expected_base) << "\n number "
