@@ -90,7 +90,9 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
     if (edl_clips.empty() && bin_clips.empty())
         return rows;
     const bool both_files_loaded = !edl_clips.empty() && !bin_clips.empty();
-    rows.reserve(edl_clips.size() + (edl_clips.empty() ? bin_clips.clip_count() : 0));
+    // At most one row per event and one per bin clip: room for all of them
+    // at once spares moving every event row when the bin rows follow.
+    rows.reserve(edl_clips.size() + bin_clips.clip_count());
 
     // Lower-cased names of the bin clips that some event uses.
     QSet<QString> matched_bin_clips;
