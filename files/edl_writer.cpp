@@ -156,7 +156,9 @@ void generate_updated_edl(const QString& output_path, const EdlDocument& documen
     QSaveFile file(output_path);
     if (!file.open(QIODevice::WriteOnly))
         throw KestrinError(_cannot_write(output_path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
+    // Qt keeps a short write in its buffer; commit() flushes it but still
+    // renames when that flush fails (a full disk), so flush here and check.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         throw KestrinError(_cannot_write(output_path, reason));

@@ -189,7 +189,9 @@ bool PreferencesManager::save_preferences(const Json& preferences) const
         QSaveFile file(prefs_file);
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        // commit() would rename even when flushing Qt's write buffer failed
+        // (a full disk): flush here and check.
+        if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
             file.cancelWriting();
             return false;
         }

@@ -1,6 +1,7 @@
-// Faults around the files Kestrin writes: an export that fails part-way over
-// the previous one, and a preferences file that goes bad between a load and
-// a save. Nothing the user had may be lost, and nothing may crash.
+// Faults around the files Kestrin writes: an export or a preferences save
+// that fails part-way (a full disk) over the file before it, and a
+// preferences file that goes bad between a load and a save. Nothing the user
+// had may be lost, and nothing may crash.
 
 #include "tests/unit/file_size_limit.h"
 
@@ -66,40 +67,43 @@ constexpr ExportOptions KEEP_ALL{true, false};
 
 TEST(WriteFaults, WriteFailingPartWayKeepsThePreviousExportByteForByte)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("cut_matched.edl"));
-    const QByteArray previous = render_updated_edl(cut_of(3), MatchTables{}, KEEP_ALL);
-    write_bytes(path, previous);
+    // The limit lets the first bytes reach the disk, then fails the write.
+    const struct {
+        const char* name;
+        int events;
+        rlim_t limit;
+    } cases[] = {
+        // Qt keeps up to 16 KB in its write buffer and writes it out only
+        // when the file is committed.
+        {"export smaller than the write buffer", 1, 64},
+        {"export larger than the write buffer", 400, 4096},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("cut_matched.edl"));
+        const QByteArray previous = render_updated_edl(cut_of(3), MatchTables{}, KEEP_ALL);
+        write_bytes(path, previous);
+        const EdlDocument cut = cut_of(c.events);
+        ASSERT_GT(render_updated_edl(cut, MatchTables{}, KEEP_ALL).size(), qsizetype(c.limit));
 
-    const EdlDocument long_cut = cut_of(200); // about 20 KB
-    const EdlDocument short_cut = cut_of(1);  // under 200 bytes
-    const rlim_t limit = 4096;
-    ASSERT_GT(render_updated_edl(long_cut, MatchTables{}, KEEP_ALL).size(), qsizetype(limit));
-
-    std::optional<QString> failure;
-    QByteArray short_written;
-    {
-        FileSizeLimit full_disk(limit);
-        ASSERT_TRUE(full_disk.active());
-        try {
-            generate_updated_edl(path, long_cut, MatchTables{}, KEEP_ALL);
-        } catch (const KestrinError& error) {
-            failure = error.message();
+        std::optional<QString> failure;
+        {
+            FileSizeLimit full_disk(c.limit);
+            ASSERT_TRUE(full_disk.active());
+            try {
+                generate_updated_edl(path, cut, MatchTables{}, KEEP_ALL);
+            } catch (const KestrinError& error) {
+                failure = error.message();
+            }
         }
-        // The same limit lets a short export through: the long one failed
-        // past its first 4096 bytes, not when the file was made.
-        const QString short_path = dir.filePath(QStringLiteral("short_matched.edl"));
-        generate_updated_edl(short_path, short_cut, MatchTables{}, KEEP_ALL);
-        short_written = read_bytes(short_path);
-        QFile::remove(short_path);
-    }
 
-    ASSERT_TRUE(failure.has_value()) << "the write past the limit reported success";
-    EXPECT_TRUE(failure->contains(QDir::toNativeSeparators(path))) << failure->toStdString();
-    EXPECT_EQ(read_bytes(path), previous);
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")}) << "no partial file is left";
-    EXPECT_EQ(short_written, render_updated_edl(short_cut, MatchTables{}, KEEP_ALL));
+        ASSERT_TRUE(failure.has_value()) << "the write past the limit reported success";
+        EXPECT_TRUE(failure->contains(QDir::toNativeSeparators(path))) << failure->toStdString();
+        EXPECT_EQ(read_bytes(path), previous);
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")}) << "no partial file is left";
+    }
 }
 
 // ---- The preferences file -----------------------------------------------------
@@ -200,6 +204,26 @@ INSTANTIATE_TEST_SUITE_P(BetweenLoadAndSave, PreferencesFaults, ::testing::Value
                          [](const ::testing::TestParamInfo<PreferencesFault>& row) {
                              return std::string(row.param.name);
                          });
+
+TEST(PreferencesWriteFault, SaveFailingPartWayAnswersFalseAndKeepsTheFile)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const PreferencesManager store(QStringLiteral("Kestrin"), base.path());
+    write_bytes(store.prefs_file, USER_FILE);
+    Json change = Json::object();
+    change["note"] = std::string(200, 'x'); // the save now writes more than the limit
+
+    bool saved = true;
+    {
+        FileSizeLimit full_disk(64);
+        ASSERT_TRUE(full_disk.active());
+        saved = store.save_preferences(change);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(read_bytes(store.prefs_file), USER_FILE);
+    EXPECT_EQ(entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
+}
 
 /// Brackets nested @p depth deep under one key, in one object.
 QByteArray nested_file(int depth)
