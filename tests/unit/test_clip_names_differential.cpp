@@ -129,13 +129,15 @@ QString from_code_point(char32_t c)
 }
 
 /// Every code point but the surrogates, in order, in one text.
-QString all_code_points()
+const QString& all_code_points()
 {
-    QString all;
-    all.reserve(0x110000 * 2);
-    for (char32_t c = 0; c < 0x110000; ++c)
-        if (c < 0xD800 || c > 0xDFFF)
-            all += from_code_point(c);
+    static const QString all = [] {
+        std::u32string code_points;
+        for (char32_t c = 0; c < 0x110000; ++c)
+            if (c < 0xD800 || c > 0xDFFF)
+                code_points.push_back(c);
+        return QString::fromUcs4(code_points.data(), qsizetype(code_points.size()));
+    }();
     return all;
 }
 
@@ -195,7 +197,7 @@ public:
             if (below(8) != 0)
                 name += v();
             name += digits();
-            for (std::uint64_t n = below(3); n > 0; --n)
+            for (std::uint64_t n = below(4); n > 0; --n)
                 name += tail();
             break;
         }
@@ -265,27 +267,33 @@ private:
         return w;
     }
 
+    QString zeros() { return QStringLiteral(".") + QString(int(below(5)) + 1, u'0'); }
+
+    /// A frame range, perhaps cut off, perhaps with other characters.
+    QString frame_range()
+    {
+        QString range = QStringLiteral(".[") + digits();
+        if (below(2) == 0)
+            range += QStringLiteral("-") + digits();
+        if (below(6) == 0)
+            range += piece();
+        if (below(3) != 0)
+            range += QStringLiteral("]");
+        if (below(5) == 0)
+            range += QStringLiteral("]");
+        return range;
+    }
+
     QString tail()
     {
-        switch (below(12)) {
+        switch (below(15)) {
         case 0:
-            return QStringLiteral(".") + QString(int(below(5)) + 1, u'0');
+            return zeros();
         case 1:
             return QStringLiteral(".") + digits();
         case 2:
-        case 3: {
-            // A frame range, perhaps cut off, perhaps with other characters.
-            QString range = QStringLiteral(".[") + digits();
-            if (below(2) == 0)
-                range += QStringLiteral("-") + digits();
-            if (below(6) == 0)
-                range += piece();
-            if (below(3) != 0)
-                range += QStringLiteral("]");
-            if (below(5) == 0)
-                range += QStringLiteral("]");
-            return range;
-        }
+        case 3:
+            return frame_range();
         case 4:
             return QStringLiteral(".mov");
         case 5:
@@ -300,6 +308,11 @@ private:
             return QStringLiteral("-") + digits();
         case 10:
             return QStringLiteral(".") + whitespace();
+        case 11:
+            // What normalising takes off uncovers what stood before it.
+            return QStringLiteral(".") + (below(2) == 0 ? zeros() : frame_range());
+        case 12:
+            return frame_range() + zeros() + frame_range();
         default:
             return piece();
         }
@@ -356,6 +369,8 @@ const char16_t* const LISTED_NAMES[] = {
     u".0000", u"shot_v3.a\u001Fb", u"\u3000 Shot_V07\u00A0\t", u"shot_v\u0660\u0661\u0664",
     u"shot_v1.00", u"shot_v1.0.00", u"shot_v1.[-]", u"shot_v1.[]", u"shot_v1.[1]].0", u"shot_v1.[1].00",
     u"shot_v12.", u"shot_v12 ", u"_v.1", u"shot_v1.\U0001D7D9", u"x.v\U00011F50", u"x_v1.\U00011F50.0",
+    // Normalising uncovers a dot, or a frame range followed by zeros.
+    u"shot_v1..0000", u"shot_v1..[1-2]", u"shot_v1.[5]..00", u"shot_v1.[1-2].00.[3-4]", u"shot_v1.[1-2].00.[3-4",
 };
 
 TEST(ClipNamesDifferential, ListedNames)
@@ -369,7 +384,7 @@ TEST(ClipNamesDifferential, EveryDigitAndWhitespaceCharacterInEveryPlace)
     // Every character that either ICU or the pattern engine takes for a
     // digit, and its neighbours, and every whitespace character and its
     // neighbours, in each place of a name that a rule looks at.
-    const QString all = all_code_points();
+    const QString& all = all_code_points();
     std::vector<char32_t> characters = matched_code_points(compile_pattern(u"\\d"), all);
     for (char32_t c = 0; c < 0x110000; ++c)
         if (digit_value(c) >= 0)
@@ -407,9 +422,9 @@ TEST(ClipNamesDifferential, OnlyVAndCapitalVSpellTheLetter)
 
 TEST(ClipNamesDifferential, GeneratedNames)
 {
-    // About two seconds in a debug build on a busy machine; a search for
-    // new cases runs millions with other seeds.
-    constexpr int COUNT = 120000;
+    // Two to three seconds in a debug build on a busy machine; searches
+    // for new cases ran millions of names with other seeds.
+    constexpr int COUNT = 60000;
     NameGrammar grammar(20240611);
     int versioned = 0;
     for (int n = 0; n < COUNT; ++n) {
@@ -425,17 +440,29 @@ TEST(ClipNamesDifferential, GeneratedNames)
 
 TEST(ClipNamesDifferential, CompareVersions)
 {
+    // Version texts and texts that are not, against each other and against
+    // generated names; the lone surrogates leave the engine nothing to find.
+    std::vector<QString> special;
+    for (const char16_t* text : {u"", u"V", u"V0", u"V014", u"V14", u"V\u0661\u0664", u"V\U0001D7D9\U0001D7DC",
+             u"V\U00011F51", u"V2A3", u"x\u00B2", u"V2\xD800", u"\xDC00V3", u"V4\xD800\xD800"})
+        special.push_back(QString::fromUtf16(text));
     NameGrammar grammar(7);
-    std::vector<QString> texts = {QStringLiteral(""), QStringLiteral("V"), QStringLiteral("V0"), QStringLiteral("V014"), QStringLiteral("V14"), QStringLiteral("V\u0661\u0664"),
-        QStringLiteral("V\U0001D7D9\U0001D7DC"), QStringLiteral("V\U00011F51"), QStringLiteral("V2A3"), QStringLiteral("x\u00B2")};
-    for (int n = 0; n < 300; ++n)
-        texts.push_back(grammar.next_name());
-    for (const QString& left : texts)
-        for (std::size_t k = 0; k < 12; ++k) {
-            const QString& right = texts[(std::size_t(left.size()) * 31 + k * 17) % texts.size()];
-            ASSERT_EQ(compare_versions(left, right), reference_compare_versions(left, right))
-                << describe(left) << " vs " << describe(right);
-        }
+    std::vector<QString> generated;
+    for (int n = 0; n < 400; ++n)
+        generated.push_back(grammar.next_name());
+
+    const auto check = [](const QString& left, const QString& right) {
+        EXPECT_EQ(compare_versions(left, right), reference_compare_versions(left, right))
+            << describe(left) << " vs " << describe(right);
+    };
+    for (const QString& left : special) {
+        for (const QString& right : special)
+            check(left, right);
+        for (const QString& right : generated)
+            check(left, right);
+    }
+    for (std::size_t i = 0; i + 1 < generated.size(); ++i)
+        check(generated[i], generated[i + 1]);
 }
 
 } // namespace
