@@ -116,8 +116,9 @@ const QRegularExpression FRAME_RANGE_SUFFIX_PATTERN = compile_pattern(u"\\.\\[[\
 //   digits + "." + something after the last whitespace. The number rows 3
 //   and 4 also take digits that end the text in place of the dot.
 // - "v\d+$" and its separated forms take the digits that end the text.
-// - Every digit run is followed by a dot, a bracket or the end, so greedy
-//   runs take maximal runs and no backtracking changes what they hold.
+// - Every digit run of a pattern is followed by something that is no digit
+//   (a dot, a hyphen, a bracket) or by the end, so greedy runs take maximal
+//   runs and no backtracking changes what they hold.
 //
 // A digit is whatever "\d" takes in the engine that runs the tables (its
 // Unicode version may differ from ICU's), asked once; letters v/V,
