@@ -1,6 +1,8 @@
 // kestrin-conform run as a user or a script runs it: the built program in a
 // child process, on small fixtures copied into a temporary folder.
 
+#include "tests/support/file_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +18,9 @@
 #include <vector>
 
 namespace {
+
+using kestrin::test::read_bytes;
+using kestrin::test::write_bytes;
 
 const QString FIXTURES = QStringLiteral(KESTRIN_TEST_DATA_DIR "/cli");
 
@@ -44,20 +49,6 @@ ProgramRun run_program(const QStringList& arguments, const QString& working_dir 
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
-}
-
-QByteArray read_bytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // The four events of cut.edl as the writer puts them out.

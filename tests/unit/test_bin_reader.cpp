@@ -1,6 +1,7 @@
 #include "files/bin_reader.h"
 
 #include "common/error.h"
+#include "tests/support/file_bytes.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -220,9 +221,7 @@ protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        test::write_bytes(path, bytes);
         return path;
     }
 

@@ -1,5 +1,6 @@
 #include "common/error.h"
 #include "files/edl_reader.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -305,9 +306,7 @@ protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
+        test::write_bytes(path, bytes);
         return path;
     }
 

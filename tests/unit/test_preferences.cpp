@@ -1,6 +1,7 @@
 #include "prefs/preferences_manager.h"
 
 #include "common/error.h"
+#include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <string>
 
 using namespace kestrin;
+using test::read_bytes;
+using test::write_bytes;
 
 namespace {
 
@@ -21,20 +24,6 @@ const QByteArray DEFAULT_FILE = "{\n"
                                 "  \"auto_prompt_secondary\": false,\n"
                                 "  \"allow_downgrades\": false\n"
                                 "}";
-
-QByteArray read_bytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 // A store in a fresh temporary base folder, so no test touches a home.
 class PreferencesTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "common/error.h"
 #include "files/text_file.h"
 #include "files/utf8_scan.h"
+#include "tests/support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +26,7 @@ protected:
     QString write(const QString& name, const QByteArray& bytes)
     {
         const QString path = dir_.filePath(name);
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-        file.write(bytes);
+        test::write_bytes(path, bytes);
         return path;
     }
 
