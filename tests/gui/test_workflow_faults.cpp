@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 namespace kestrin::testing {
 namespace {
@@ -83,6 +84,8 @@ const ExportFault EXPORT_FAULTS[] = {
     {"folder_made_read_only_while_choosing_it", true, true, "directory", false},
     {"write_fails_part_way_over_the_previous_export", false, true, "ok_cancel", false},
 };
+
+void PrintTo(const ExportFault& fault, std::ostream* out) { *out << fault.name; }
 
 class ExportFaults : public Faults, public ::testing::WithParamInterface<ExportFault> {};
 
@@ -172,6 +175,8 @@ const InputFault INPUT_FAULTS[] = {
     {"bin_deleted_after_choosing_it", false, false},
     {"bin_replaced_by_a_folder", false, true},
 };
+
+void PrintTo(const InputFault& fault, std::ostream* out) { *out << fault.name; }
 
 class InputFaults : public Faults, public ::testing::WithParamInterface<InputFault> {};
 

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 using namespace kestrin;
@@ -155,6 +156,8 @@ const PreferencesFault PREFERENCES_FAULTS[] = {
      [](const PreferencesManager& store) { write_bytes(store.prefs_file, R"({"allow_downgrades": tr)"); },
      [](const PreferencesManager& store) { write_bytes(store.prefs_file, USER_FILE); }, true},
 };
+
+void PrintTo(const PreferencesFault& fault, std::ostream* out) { *out << fault.name; }
 
 class PreferencesFaults : public ::testing::TestWithParam<PreferencesFault> {};
 
