@@ -12,6 +12,7 @@
 #include <uchardet/uchardet.h>
 
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,6 +36,13 @@ void _open(QFile& file, const QString& path)
     // Qt opens a directory without complaint on some platforms; say what it is.
     if (QFileInfo(path).isDir())
         throw KestrinError(QStringLiteral("Cannot open \"%1\": %2").arg(_shown(path), _system_reason(EISDIR)));
+    // A device such as /dev/zero never ends: reading it would hang the
+    // window and take all memory. Pipes end, so they stay readable.
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0
+        && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
+        throw KestrinError(QStringLiteral("Cannot open \"%1\": it is a device, not a file").arg(_shown(path)));
+    }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw KestrinError(QStringLiteral("Cannot open \"%1\": %2").arg(_shown(path), file.errorString()));
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -347,6 +348,14 @@ TEST_F(TextFile, FileErrorsNameTheFileAndTheSystemsReason)
     const std::string shown_folder = QDir::toNativeSeparators(folder).toStdString();
     EXPECT_EQ(failure_of([&] { detect_file_encoding(folder); }), "Cannot open \"" + shown_folder + "\": Is a directory");
     EXPECT_EQ(failure_of([&] { read_text_file(folder); }), "Cannot open \"" + shown_folder + "\": Is a directory");
+
+    // A device never ends; reading it would hang and fill memory.
+    if (QFileInfo::exists("/dev/zero")) {
+        EXPECT_EQ(failure_of([&] { read_text_file("/dev/zero"); }),
+                  "Cannot open \"/dev/zero\": it is a device, not a file");
+        EXPECT_EQ(failure_of([&] { detect_file_encoding("/dev/zero"); }),
+                  "Cannot open \"/dev/zero\": it is a device, not a file");
+    }
 }
 
 TEST_F(TextFile, UnreadableFileFails)
