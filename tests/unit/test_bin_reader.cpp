@@ -216,17 +216,7 @@ TEST(BinReader, WideRowsReadTheirColumns)
     EXPECT_EQ(shot3->back(), (BinClip{"Shot3_v48", "TAPE48"}));
 }
 
-class BinFileTest : public ::testing::Test {
-protected:
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir_.filePath(name);
-        test::write_bytes(path, bytes);
-        return path;
-    }
-
-    QTemporaryDir dir_;
-};
+class BinFileTest : public test::TemporaryFolderTest {};
 
 TEST_F(BinFileTest, ReadsUtf16WithByteOrderMarkAndCarriageReturns)
 {

@@ -301,17 +301,7 @@ TEST(EdlReader, LongLinesReadInLinearTime)
 
 // ------------------------------------------------------------------- files
 
-class EdlFile : public ::testing::Test {
-protected:
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir_.filePath(name);
-        test::write_bytes(path, bytes);
-        return path;
-    }
-
-    QTemporaryDir dir_;
-};
+class EdlFile : public test::TemporaryFolderTest {};
 
 TEST_F(EdlFile, LineEndsOfEveryKindReadAlike)
 {

@@ -22,17 +22,7 @@ using namespace kestrin;
 
 namespace {
 
-class TextFile : public ::testing::Test {
-protected:
-    QString write(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = dir_.filePath(name);
-        test::write_bytes(path, bytes);
-        return path;
-    }
-
-    QTemporaryDir dir_;
-};
+class TextFile : public test::TemporaryFolderTest {};
 
 QByteArray ascii(qsizetype size, char c = 'a') { return QByteArray(size, c); }
 
