@@ -9,8 +9,8 @@
 
 #include "analysis/analysis_rows.h"
 #include "app/resources.h"
-#include "files/bin_index.h"
-#include "files/edl_document.h"
+#include "records/bin_index.h"
+#include "records/edl_document.h"
 #include "prefs/preferences_manager.h"
 #include "versioning/matching.h"
 

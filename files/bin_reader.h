@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/bin_index.h"
+#include "records/bin_index.h"
 
 #include <QString>
 #include <QStringView>

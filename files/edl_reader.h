@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/edl_document.h"
+#include "records/edl_document.h"
 
 #include <QRegularExpression>
 #include <QString>

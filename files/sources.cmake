@@ -1,6 +1,4 @@
 target_sources(kestrin_core PRIVATE
-  files/edl_document.h
-  files/bin_index.h
   files/text_file.h
   files/text_file.cpp
   files/edl_reader.h

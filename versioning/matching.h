@@ -1,7 +1,7 @@
 #pragma once
 
-#include "files/bin_index.h"
-#include "files/edl_document.h"
+#include "records/bin_index.h"
+#include "records/edl_document.h"
 
 #include <cstddef>
 #include <map>

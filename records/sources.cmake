@@ -1,0 +1,6 @@
+# Plain value types: the events of an EDL and the clips of a bin, as the
+# readers give them and matching and the writer take them. They depend on
+# nothing of ours but common/.
+target_sources(kestrin_core PRIVATE
+  records/edl_document.h
+  records/bin_index.h)
