@@ -91,9 +91,10 @@ public:
     QMainWindow* const root;
     QString edl_file;                 ///< empty: none chosen; never cleared
     QString bin_file;                 ///< empty: none chosen; never cleared
-    std::vector<EdlClip> edl_clips;   ///< replaced by each successful EDL read
-    QString edl_title;
-    QString edl_fcm;
+    EdlDocument edl_document;         ///< replaced by each successful EDL read
+    std::vector<EdlClip>& edl_clips = edl_document.events;
+    QString& edl_title = edl_document.title;
+    QString& edl_fcm = edl_document.fcm;
     BinIndex bin_clips;               ///< replaced by each successful bin read
     MatchTables match_tables;         ///< matched_clips, unmatched_clips, downgrade_clips
     int keep_unmatched_clips = 0;     ///< 1 or 0, bound to keep_unmatched_check
@@ -172,9 +173,9 @@ private:
     void _create_button_frame(QVBoxLayout* main_layout, QWidget* parent);
     void _create_status_bar(QVBoxLayout* main_layout, QWidget* parent);
 
-    /// @brief True when the file at @p path holds the marker of an EDL this
-    /// program wrote; false also when it cannot be read or decoded.
-    static bool _is_generated_edl(const QString& path);
+    /// @brief Replaces events, title and frame-count mode with @p document,
+    /// and empties the match tables.
+    void _use_edl(EdlDocument&& document);
     void _start_secondary_import_timer();
 
     /// @brief Quit, Preferences and Export, on @p window in @p context. The

@@ -1,18 +1,14 @@
 // The whole conform of "Match & Export" and of kestrin-conform, from files on
-// disk to the written EDL: the generated-EDL test and the EDL read, the bin
-// read, matching, the analysis rows, the count and the write. Counters give
-// each stage's share of one run in milliseconds.
+// disk to the written EDL, through the conform routine they share: the EDL
+// read (with the generated-EDL test), the bin read, matching, the analysis
+// rows, the count and the write. Counters give each stage's share of one run
+// in milliseconds.
 
 #include "analysis/analysis_rows.h"
-#include "files/bin_reader.h"
-#include "files/edl_reader.h"
-#include "files/edl_writer.h"
-#include "files/text_file.h"
+#include "conform/conform.h"
 #include "support/bin_generator.h"
 #include "support/edl_generator.h"
 #include "versioning/matching.h"
-
-#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +47,14 @@ const ConformFiles& _files(std::size_t count)
     return *files;
 }
 
+/// Writes into the EDL's own folder, over the previous run's output.
+class BenchAnswers : public ExportQuestions {
+public:
+    void match() override { throw std::logic_error("matching did not run"); }
+    std::optional<QString> output_folder(const QString& edl_folder) override { return edl_folder; }
+    bool replace_existing(const QString&, const QString&) override { return true; }
+};
+
 using Clock = std::chrono::steady_clock;
 
 double _ms_since(Clock::time_point& start)
@@ -64,7 +68,7 @@ double _ms_since(Clock::time_point& start)
 void BM_WholeConform(benchmark::State& state)
 {
     const ConformFiles& files = _files(std::size_t(state.range(0)));
-    const QString output_path = QFileInfo(files.edl.path()).path() + u'/' + output_file_name(files.edl.path());
+    BenchAnswers answers;
     // Both options on: every event is written, the largest output.
     const ExportOptions options{true, true};
 
@@ -75,13 +79,13 @@ void BM_WholeConform(benchmark::State& state)
     std::size_t downgraded = 0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
-        const QString text = read_text_file(files.edl.path());
-        if (text.contains(QStringView(GENERATED_MARKER)))
+        const EdlImport edl = kestrin::read_edl(files.edl.path());
+        if (edl.generated)
             throw std::logic_error("the generated cut carries the marker");
-        const EdlDocument document = parse_edl_text(text);
+        const EdlDocument& document = edl.document;
         read_edl += _ms_since(start);
 
-        const BinIndex bin = parse_bin_file(files.bin.path());
+        const BinIndex bin = kestrin::read_bin(files.bin.path());
         read_bin += _ms_since(start);
 
         std::optional<MatchTables> tables = perform_matching(document.events, bin);
@@ -92,8 +96,9 @@ void BM_WholeConform(benchmark::State& state)
         const std::vector<AnalysisRow> analysis = build_analysis_rows(document.events, bin, *tables, options);
         rows += _ms_since(start);
 
-        written = count_clips_for_export(document.events, *tables, options);
-        generate_updated_edl(output_path, document, *tables, options);
+        const ExportOutcome outcome = export_conform(
+            ExportInputs{files.edl.path(), files.bin.path(), document, *tables, options}, answers);
+        written = outcome.events_written;
         write += _ms_since(start);
 
         row_count = analysis.size();

@@ -1,0 +1,4 @@
+# One conform routine for the window, kestrin-conform and the benchmarks.
+target_sources(kestrin_core PRIVATE
+  conform/conform.h
+  conform/conform.cpp)
