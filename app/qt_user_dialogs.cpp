@@ -26,14 +26,28 @@ QString QtUserDialogs::get_existing_directory(QWidget* parent, const QString& ti
     return QFileDialog::getExistingDirectory(parent, title, start_dir);
 }
 
-void QtUserDialogs::show_error(QWidget* parent, const QString& title, const QString& text)
+namespace {
+
+void _show_message(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
+                   const QString& detail)
 {
-    QMessageBox::critical(parent, title, text);
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setInformativeText(detail);
+    box.exec();
 }
 
-void QtUserDialogs::show_information(QWidget* parent, const QString& title, const QString& text)
+} // namespace
+
+void QtUserDialogs::show_error(QWidget* parent, const QString& title, const QString& text,
+                               const QString& detail)
 {
-    QMessageBox::information(parent, title, text);
+    _show_message(QMessageBox::Critical, parent, title, text, detail);
+}
+
+void QtUserDialogs::show_information(QWidget* parent, const QString& title, const QString& text,
+                                     const QString& detail)
+{
+    _show_message(QMessageBox::Information, parent, title, text, detail);
 }
 
 bool QtUserDialogs::ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text)

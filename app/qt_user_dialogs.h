@@ -11,8 +11,10 @@ public:
                                const QStringList& filters) override;
     QString get_existing_directory(QWidget* parent, const QString& title,
                                    const QString& start_dir) override;
-    void show_error(QWidget* parent, const QString& title, const QString& text) override;
-    void show_information(QWidget* parent, const QString& title, const QString& text) override;
+    void show_error(QWidget* parent, const QString& title, const QString& text,
+                    const QString& detail = QString()) override;
+    void show_information(QWidget* parent, const QString& title, const QString& text,
+                          const QString& detail = QString()) override;
     bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) override;
 

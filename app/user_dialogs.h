@@ -24,11 +24,14 @@ public:
     virtual QString get_existing_directory(QWidget* parent, const QString& title,
                                            const QString& start_dir) = 0;
 
-    /// @brief Error message box (critical icon, OK).
-    virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
+    /// @brief Error message box (critical icon, OK). @p detail, when not
+    /// empty, stands below the text in smaller type (the reason, a path).
+    virtual void show_error(QWidget* parent, const QString& title, const QString& text,
+                            const QString& detail = QString()) = 0;
 
-    /// @brief Information message box (OK).
-    virtual void show_information(QWidget* parent, const QString& title, const QString& text) = 0;
+    /// @brief Information message box (OK), with @p detail as for show_error.
+    virtual void show_information(QWidget* parent, const QString& title, const QString& text,
+                                  const QString& detail = QString()) = 0;
 
     /// @brief Yes/No question with the warning icon; true only for Yes.
     virtual bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) = 0;

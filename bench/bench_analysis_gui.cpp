@@ -33,8 +33,8 @@ class NoDialogs : public UserDialogs {
 public:
     QString get_open_file_name(QWidget*, const QString&, const QStringList&) override { return {}; }
     QString get_existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
-    void show_error(QWidget*, const QString&, const QString&) override {}
-    void show_information(QWidget*, const QString&, const QString&) override {}
+    void show_error(QWidget*, const QString&, const QString&, const QString&) override {}
+    void show_information(QWidget*, const QString&, const QString&, const QString&) override {}
     bool ask_yes_no_warning(QWidget*, const QString&, const QString&) override { return false; }
     bool ask_ok_cancel(QWidget*, const QString&, const QString&) override { return false; }
 };

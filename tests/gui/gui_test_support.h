@@ -37,19 +37,22 @@ struct DialogCall {
     QWidget* parent = nullptr;
     QString title;
     QString text;  ///< message text; the filters joined by ";;"; the start folder
+    QString detail = {}; ///< a message box's detail text
     bool answered = true; ///< false when the queue held no answer
 
     bool operator==(const DialogCall& other) const
     {
         return kind == other.kind && parent == other.parent && title == other.title
-            && text == other.text;
+            && text == other.text && detail == other.detail;
     }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const DialogCall& call)
 {
     return out << call.kind.toStdString() << " [" << call.title.toStdString() << "] \""
-               << call.text.toStdString() << "\" parent=" << call.parent
+               << call.text.toStdString() << "\""
+               << (call.detail.isEmpty() ? "" : " detail \"" + call.detail.toStdString() + "\"")
+               << " parent=" << call.parent
                << (call.answered ? "" : " (unanswered)");
 }
 
@@ -79,13 +82,15 @@ public:
     {
         return take_text({QStringLiteral("directory"), parent, title, start_dir});
     }
-    void show_error(QWidget* parent, const QString& title, const QString& text) override
+    void show_error(QWidget* parent, const QString& title, const QString& text,
+                    const QString& detail = QString()) override
     {
-        record({QStringLiteral("error"), parent, title, text});
+        record({QStringLiteral("error"), parent, title, text, detail});
     }
-    void show_information(QWidget* parent, const QString& title, const QString& text) override
+    void show_information(QWidget* parent, const QString& title, const QString& text,
+                          const QString& detail = QString()) override
     {
-        record({QStringLiteral("information"), parent, title, text});
+        record({QStringLiteral("information"), parent, title, text, detail});
     }
     bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override
     {
