@@ -122,6 +122,14 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
     }
 }
 
+QString export_detail(const ExportOutcome& outcome)
+{
+    const QString events = outcome.events_written == 1
+        ? QStringLiteral("1 event")
+        : QStringLiteral("%1 events").arg(outcome.events_written);
+    return QStringLiteral("%1\n%2 written.").arg(QDir::toNativeSeparators(outcome.output_path), events);
+}
+
 PreparedConform prepare_conform(const ConformRequest& request)
 {
     PreparedConform prepared;

@@ -108,6 +108,10 @@ struct ExportOutcome {
     std::size_t events_written = 0;
 };
 
+/// @brief What the window's success box says below "Export completed!": the
+/// file written and how many events it holds.
+QString export_detail(const ExportOutcome& outcome);
+
 /// @brief The checks before anything is asked: a chosen EDL and bin, events
 /// to write, matching when it has not run, and at least one event that the
 /// export writes. Returns how many it writes.
