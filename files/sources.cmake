@@ -5,8 +5,6 @@ target_sources(kestrin_core PRIVATE
   files/edl_reader.cpp
   files/edl_line_matcher.h
   files/edl_line_matcher.cpp
-  files/utf8_scan.h
-  files/utf8_scan.cpp
   files/bin_reader.h
   files/bin_reader.cpp
   files/edl_writer.h

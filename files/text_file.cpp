@@ -1,7 +1,7 @@
 #include "files/text_file.h"
 
 #include "common/error.h"
-#include "files/utf8_scan.h"
+#include "common/utf8_scan.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "common/error.h"
 #include "files/text_file.h"
-#include "files/utf8_scan.h"
+#include "common/utf8_scan.h"
 #include "tests/support/file_bytes.h"
 
 #include <QDir>

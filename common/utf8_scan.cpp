@@ -1,4 +1,4 @@
-#include "files/utf8_scan.h"
+#include "common/utf8_scan.h"
 
 #include <cstdint>
 #include <cstring>

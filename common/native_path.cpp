@@ -1,0 +1,91 @@
+#include "common/native_path.h"
+
+#include "common/error.h"
+#include "common/utf8_scan.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kestrin {
+
+namespace {
+
+constexpr char16_t ESCAPE_BASE = 0xDC00;
+
+bool _is_escaped_byte(char16_t unit) noexcept { return unit >= 0xDC80 && unit <= 0xDCFF; }
+
+/// The same hop limit as the system's (Linux gives up after 40 links).
+constexpr int MAX_LINK_HOPS = 40;
+
+} // namespace
+
+QString path_from_native(QByteArrayView bytes)
+{
+    QString path;
+    path.reserve(bytes.size());
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const QByteArrayView rest = bytes.sliced(at);
+        const Utf8Scan scan = scan_utf8(rest);
+        path += QString::fromUtf8(rest.first(scan.valid_end));
+        at += scan.valid_end;
+        if (at < bytes.size()) {
+            // One byte that starts no valid sequence; the scan goes on after it.
+            path += QChar(char16_t(ESCAPE_BASE + static_cast<unsigned char>(bytes[at])));
+            ++at;
+        }
+    }
+    return path;
+}
+
+QByteArray native_path(QStringView path)
+{
+    QByteArray bytes;
+    bytes.reserve(path.size());
+    qsizetype run_start = 0;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        const char16_t unit = path[i].unicode();
+        // A low surrogate that follows a high one is half of a real character.
+        const bool paired = i > 0 && QChar::isHighSurrogate(path[i - 1].unicode());
+        if (!_is_escaped_byte(unit) || paired)
+            continue;
+        bytes += path.sliced(run_start, i - run_start).toUtf8();
+        bytes += char(unit - ESCAPE_BASE);
+        run_start = i + 1;
+    }
+    bytes += path.sliced(run_start).toUtf8();
+    return bytes;
+}
+
+QString link_target_of(const QString& path)
+{
+    QString current = path;
+    for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
+        const QByteArray native = native_path(current);
+        struct stat status {};
+        if (::lstat(native.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return current; // not a link, or nothing there: this is the file
+        std::vector<char> target(std::size_t(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
+        const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
+        if (length < 0) {
+            throw KestrinError(QStringLiteral("Cannot read the link \"%1\": %2")
+                                   .arg(QDir::toNativeSeparators(current), QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        const QString next = path_from_native(QByteArrayView(target.data(), length));
+        // Joined, not cleaned: ".." after a folder that is itself a link
+        // means that link's parent, which only the system can tell.
+        const QString folder = QFileInfo(current).path();
+        current = QDir::isAbsolutePath(next) || folder == u"." ? next : folder + u'/' + next;
+    }
+    throw KestrinError(QStringLiteral("Cannot follow the link \"%1\": %2")
+                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ELOOP))));
+}
+
+} // namespace kestrin
