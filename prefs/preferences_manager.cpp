@@ -68,6 +68,13 @@ Json _read_object(const QString& path)
     return value;
 }
 
+QString _reason(const std::exception& failure)
+{
+    if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
+        return error->message();
+    return QString::fromLocal8Bit(failure.what());
+}
+
 // Existing keys keep their place; new ones go to the end in the given order.
 void _overlay(Json& target, const Json& source)
 {
@@ -173,31 +180,46 @@ Json PreferencesManager::load_preferences() const
     return defaults;
 }
 
-bool PreferencesManager::save_preferences(const Json& preferences) const
+bool PreferencesManager::save_preferences(const Json& preferences, QString* failure_reason) const
 {
-    if (!preferences.is_object())
+    const auto fail = [&](const QString& reason) {
+        if (failure_reason != nullptr)
+            *failure_reason = reason;
         return false;
+    };
+    const QString shown = QDir::toNativeSeparators(prefs_file);
+    if (!preferences.is_object())
+        return fail(QStringLiteral("Nothing to store in \"%1\": the preferences are not a JSON object").arg(shown));
     try {
         // Read first: keys that someone else put into the file survive, and a
         // file we cannot read as an object is never overwritten.
         Json merged = Json::object();
-        if (QFileInfo::exists(prefs_file))
-            merged = _read_object(prefs_file);
+        if (QFileInfo::exists(prefs_file)) {
+            try {
+                merged = _read_object(prefs_file);
+            } catch (const std::exception& failure) {
+                return fail(QStringLiteral("\"%1\" cannot be read as preferences, so it is left as it is: %2")
+                                .arg(shown, _reason(failure)));
+            }
+        }
         _overlay(merged, preferences);
 
         const std::string text = serialize_preferences(merged);
         QSaveFile file(prefs_file);
         if (!file.open(QIODevice::WriteOnly))
-            return false;
+            return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, file.errorString()));
         // commit() would rename even when flushing Qt's write buffer failed
         // (a full disk): flush here and check.
         if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
+            const QString reason = file.errorString();
             file.cancelWriting();
-            return false;
+            return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, reason));
         }
-        return file.commit();
-    } catch (const std::exception&) {
-        return false;
+        if (!file.commit())
+            return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, file.errorString()));
+        return true;
+    } catch (const std::exception& failure) {
+        return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, _reason(failure)));
     }
 }
 

@@ -40,8 +40,9 @@ public:
     Json load_preferences() const;
 
     /// @brief Merges @p preferences into the file (existing keys in place, new
-    /// ones appended) and writes it in the fixed layout. False on any failure.
-    bool save_preferences(const Json& preferences) const;
+    /// ones appended) and writes it in the fixed layout. False on any failure;
+    /// then @p failure_reason, when given, says why (naming the file).
+    bool save_preferences(const Json& preferences, QString* failure_reason = nullptr) const;
 
     /// @brief The value under @p key after load_preferences, else @p default_value.
     std::optional<Json> get_preference(const std::string& key,
