@@ -272,8 +272,10 @@ TEST_F(MainWindow, PreferencesFolderThatCannotBeMadeStartsWithDefaultsAndSaysSoO
     ASSERT_FALSE(app->prefs_window.isNull());
     app->prefs_window->save_button()->click();
     ASSERT_EQ(dialogs.calls.size(), 2u);
+    // The detail says why: the folder that could not be made.
+    const QString reason = dialogs.calls[0].text.mid(QStringLiteral("Preferences will not be kept: ").size());
     EXPECT_EQ(dialogs.calls[1], (DialogCall{"error", app->prefs_window.data(), "Error",
-                                            "Failed to save preferences"}));
+                                            "Failed to save preferences", reason}));
     EXPECT_TRUE(app->prefs_window->isVisible());
 }
 
