@@ -335,29 +335,30 @@ void KestrinApp::_create_button_frame(QVBoxLayout* main_layout, QWidget* parent)
 
 void KestrinApp::_create_status_bar(QVBoxLayout* main_layout, QWidget* parent)
 {
-    // The status text at the left, taking what width there is; the summary
-    // of the analysis at the right, in a pane of its own.
-    auto* bar = new QHBoxLayout;
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(2);
+    // One sunken bar: the status text at the left, the summary of the
+    // analysis at the right, elided when the bar is too narrow for both.
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("status_bar"));
+    bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
 
-    status_label = new QLabel(parent);
+    status_label = new QLabel(bar);
     status_label->setObjectName(QStringLiteral("status_label"));
-    status_label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status_label->setMargin(2);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     set_status(QStringLiteral("Ready"));
-    bar->addWidget(status_label, 1);
+    row->addWidget(status_label);
 
-    summary_label = new SummaryLabel(parent);
+    summary_label = new SummaryLabel(bar);
     summary_label->setObjectName(QStringLiteral("summary_label"));
-    summary_label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     summary_label->setMargin(2);
-    bar->addWidget(summary_label);
+    row->addWidget(summary_label, 1);
     _update_summary();
 
     main_layout->addSpacing(5);
-    main_layout->addLayout(bar);
+    main_layout->addWidget(bar);
 }
 
 void KestrinApp::set_status(const QString& text)
