@@ -17,6 +17,52 @@ TagColours tag_colours(RowTag tag)
     return {};
 }
 
+namespace {
+
+/// Where a cut of @p text at @p position leaves no half of a surrogate pair.
+qsizetype _cut_position(QStringView text, qsizetype position)
+{
+    if (position > 0 && position < text.size() && text[position - 1].isHighSurrogate()
+        && text[position].isLowSurrogate())
+        return position - 1;
+    return position;
+}
+
+const QChar ELLIPSIS(0x2026);
+
+} // namespace
+
+QString display_text(const QString& text)
+{
+    if (text.size() <= DISPLAY_TEXT_LIMIT)
+        return text;
+    const qsizetype cut = _cut_position(text, DISPLAY_TEXT_LIMIT - 1);
+    return text.left(cut) + ELLIPSIS;
+}
+
+QString tooltip_text(QStringView text)
+{
+    const bool cut = text.size() > TOOLTIP_TEXT_LIMIT;
+    if (cut)
+        text = text.left(_cut_position(text, TOOLTIP_TEXT_LIMIT - 1));
+    QString lines;
+    lines.reserve(text.size() + text.size() / TOOLTIP_LINE_LENGTH + 2);
+    while (text.size() > TOOLTIP_LINE_LENGTH) {
+        // After the last space of the line's last quarter, else at its end.
+        qsizetype length = _cut_position(text, TOOLTIP_LINE_LENGTH);
+        const qsizetype space = text.left(length).lastIndexOf(u' ');
+        if (space >= TOOLTIP_LINE_LENGTH * 3 / 4)
+            length = space + 1;
+        lines += text.left(length);
+        lines += u'\n';
+        text = text.mid(length);
+    }
+    lines += text;
+    if (cut)
+        lines += ELLIPSIS;
+    return lines;
+}
+
 AnalysisModel::AnalysisModel(const std::vector<AnalysisRow>& rows, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows)
 {
@@ -49,18 +95,14 @@ QVariant AnalysisModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const AnalysisRow& row = row_at(index.row());
+    const auto text = [&row](int column) -> const QString& {
+        return column == 0 ? row.clip_name : column == 1 ? row.edl_version : row.bin_version;
+    };
     switch (role) {
     case Qt::DisplayRole:
-        switch (index.column()) {
-        case 0:
-            return row.clip_name;
-        case 1:
-            return row.edl_version;
-        case 2:
-            return row.bin_version;
-        default:
-            return {};
-        }
+        return display_text(text(index.column()));
+    case Qt::ToolTipRole:
+        return tooltip_text(text(index.column()));
     case Qt::BackgroundRole: {
         const QColor colour = tag_colours(row.tag).background;
         return colour.isValid() ? QVariant(colour) : QVariant();

@@ -40,6 +40,28 @@ struct TagColours {
 /// @brief The colours a row with @p tag is drawn in.
 TagColours tag_colours(RowTag tag);
 
+/// @brief The most characters of one cell that the list is given to lay out.
+/// Laying out a name of millions of characters takes seconds at every
+/// repaint; a few thousand fill any column on any screen.
+inline constexpr qsizetype DISPLAY_TEXT_LIMIT = 2000;
+
+/// @brief The most characters of a cell that its tooltip shows, in lines of
+/// at most TOOLTIP_LINE_LENGTH characters, so that it stays on the screen.
+inline constexpr qsizetype TOOLTIP_TEXT_LIMIT = 1000;
+inline constexpr qsizetype TOOLTIP_LINE_LENGTH = 80;
+
+/// @brief @p text as the list shows it: unchanged (shared, not copied) up to
+/// DISPLAY_TEXT_LIMIT characters, else its start with "…" as the last of them.
+QString display_text(const QString& text);
+
+/// @brief @p text as its tooltip shows it: broken into lines of at most
+/// TOOLTIP_LINE_LENGTH characters (after a space where one is near the end of
+/// the line), and cut with "…" after TOOLTIP_TEXT_LIMIT characters.
+QString tooltip_text(QStringView text);
+
+/// @brief The stored rows that pass the filter, for the list. Texts longer than
+/// DISPLAY_TEXT_LIMIT are cut for display (the rows keep them whole); the
+/// tooltip role gives each cell's text as tooltip_text lays it out.
 class AnalysisModel : public QAbstractTableModel {
     Q_OBJECT
 

@@ -1,8 +1,11 @@
 #include "analysis/analysis_tree.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyle>
+#include <QToolTip>
 
 #include <numeric>
 
@@ -38,6 +41,53 @@ std::vector<int> AnalysisTree::column_widths(const std::vector<int>& initial_wid
     for (int i = 0; i < count; ++i)
         widths[std::size_t(i)] += slack / count + (i < slack % count ? 1 : 0);
     return widths;
+}
+
+int AnalysisTree::_row_height() const
+{
+    // A row as the default delegate lays out one line of text.
+    return fontMetrics().height() + 4;
+}
+
+QSize AnalysisTree::sizeHint() const
+{
+    QSize hint = QTreeView::sizeHint();
+    hint.setHeight(header()->sizeHint().height() + PREFERRED_ROWS * _row_height() + 2 * frameWidth());
+    return hint;
+}
+
+QSize AnalysisTree::minimumSizeHint() const
+{
+    QSize hint = QTreeView::minimumSizeHint();
+    hint.setHeight(header()->sizeHint().height() + _row_height() + 2 * frameWidth());
+    return hint;
+}
+
+bool AnalysisTree::is_cut_short(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return false;
+    // A text the model cut for display is far wider than any column, so the
+    // width alone tells. The delegate leaves a margin on either side of the text.
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int room = visualRect(index).width() - 2 * margin;
+    return fontMetrics().horizontalAdvance(index.data(Qt::DisplayRole).toString()) > room;
+}
+
+bool AnalysisTree::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (is_cut_short(index)) {
+        QToolTip::showText(help->globalPos(), index.data(Qt::ToolTipRole).toString(), viewport(),
+                           visualRect(index));
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
 }
 
 void AnalysisTree::resizeEvent(QResizeEvent* event)

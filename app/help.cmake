@@ -10,3 +10,6 @@ target_sources(kestrin_gui PRIVATE
   app/resources.h
   app/resources.cpp)
 target_link_libraries(kestrin_gui PRIVATE PkgConfig::PLIST)
+# An installed program states the build's version in its About box.
+set_property(SOURCE app/resources.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS KESTRIN_VERSION="${PROJECT_VERSION}")

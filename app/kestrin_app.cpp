@@ -4,9 +4,12 @@
 #include "app/kestrin_app.h"
 
 #include "analysis/analysis_model.h"
+#include "analysis/analysis_summary.h"
 #include "analysis/analysis_tree.h"
 #include "app/launcher.h"
+#include "app/summary_label.h"
 #include "app/user_dialogs.h"
+#include "app/wait_cursor.h"
 #include "common/error.h"
 #include "prefs/preferences_dialog.h"
 
@@ -78,7 +81,8 @@ QString failure_message(const std::exception& failure)
 
 KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
                        KestrinAppEnvironment environment)
-    : QObject(main_window), root(main_window), dialogs_(dialogs)
+    : QObject(main_window), root(main_window),
+      cursor_free_dialogs_(std::make_unique<NormalCursorDialogs>(dialogs)), dialogs_(*cursor_free_dialogs_)
 {
     root->setWindowTitle(QStringLiteral("Kestrin"));
     _center_window(WIDTH, HEIGHT);
@@ -86,7 +90,7 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
 
     // The state fields hold their initial values from their declarations.
     if (environment.launcher == nullptr) {
-        own_launcher_ = std::make_unique<ProcessLauncher>();
+        own_launcher_ = std::make_unique<DesktopLauncher>();
         launcher_ = own_launcher_.get();
     } else {
         launcher_ = environment.launcher;
@@ -98,12 +102,11 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
     // A preferences folder that cannot be made is no reason to refuse to
     // start: the run goes on with the defaults, and the user hears once that
     // nothing will be kept.
-    QString preferences_failure;
     try {
         prefs_manager = std::make_unique<PreferencesManager>(QStringLiteral("Kestrin"),
                                                              environment.preferences_base);
     } catch (const std::exception& failure) {
-        preferences_failure = failure_message(failure);
+        preferences_failure_ = failure_message(failure);
     }
     const Json preferences = prefs_manager ? prefs_manager->load_preferences() : Json::object();
     const auto truth = [&preferences](const char* key) {
@@ -117,7 +120,7 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
 
     if (!prefs_manager) {
         dialogs_.show_error(root, QStringLiteral("Error"),
-                            QStringLiteral("Preferences will not be kept: ") + preferences_failure);
+                            QStringLiteral("Preferences will not be kept: ") + preferences_failure_);
     }
 }
 
@@ -189,6 +192,9 @@ void KestrinApp::_create_file_frame(QVBoxLayout* main_layout, QWidget* parent)
         grid->addWidget(label, row_number, 0, Qt::AlignLeft | Qt::AlignVCenter);
         auto* entry = new QLineEdit(group);
         entry->setObjectName(QString::fromLatin1(row.entry_name));
+        // The entries show the chosen paths; what is typed there would be
+        // ignored, so nothing can be. The text stays selectable and copyable.
+        entry->setReadOnly(true);
         grid->addWidget(entry, row_number, 1);
         this->*row.entry = entry;
         auto* button = new QPushButton(QStringLiteral("Browse..."), group);
@@ -247,10 +253,9 @@ void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* paren
     analysis_tree = new AnalysisTree(std::move(widths), list_frame);
     analysis_tree->setObjectName(QStringLiteral("analysis_tree"));
     analysis_tree->setModel(analysis_model);
-    // Asks for eight rows under the heading; extra height goes to it anyway.
-    const int line = analysis_tree->fontMetrics().height() + 4;
-    analysis_tree->setMinimumHeight(analysis_tree->header()->sizeHint().height() + 8 * line
-                                    + 2 * analysis_tree->frameWidth());
+    // Eight rows are the list's preferred height (its size hint), never a
+    // minimum: with a larger default font a minimum would make the window
+    // grow past its size. Extra height goes to the list anyway.
     analysis_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     list_layout->addWidget(analysis_tree, 1);
     group_layout->addWidget(list_frame, 1);
@@ -330,15 +335,30 @@ void KestrinApp::_create_button_frame(QVBoxLayout* main_layout, QWidget* parent)
 
 void KestrinApp::_create_status_bar(QVBoxLayout* main_layout, QWidget* parent)
 {
-    status_label = new QLabel(parent);
+    // One sunken bar: the status text at the left, the summary of the
+    // analysis at the right, elided when the bar is too narrow for both.
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(QStringLiteral("status_bar"));
+    bar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+
+    status_label = new QLabel(bar);
     status_label->setObjectName(QStringLiteral("status_label"));
-    status_label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status_label->setMargin(2);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     set_status(QStringLiteral("Ready"));
+    row->addWidget(status_label);
+
+    summary_label = new SummaryLabel(bar);
+    summary_label->setObjectName(QStringLiteral("summary_label"));
+    summary_label->setMargin(2);
+    row->addWidget(summary_label, 1);
+    _update_summary();
 
     main_layout->addSpacing(5);
-    main_layout->addWidget(status_label);
+    main_layout->addWidget(bar);
 }
 
 void KestrinApp::set_status(const QString& text)
@@ -373,6 +393,24 @@ void KestrinApp::update_analysis()
     all_tree_items.clear();
     all_tree_items = build_analysis_rows(edl_clips, bin_clips, match_tables, export_options());
     on_search_changed();
+    _update_summary();
+}
+
+QString KestrinApp::analysis_summary_text() const
+{
+    // A path is recorded only once its file was read, so a set path means a
+    // file read, whatever it yielded.
+    return analysis_summary(count_analysis(edl_clips, bin_clips, match_tables, export_options()),
+                            LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()});
+}
+
+void KestrinApp::_update_summary()
+{
+    if (summary_label != nullptr) {
+        const QString summary = analysis_summary_text();
+        summary_label->set_summary(summary);
+        summary_label->setVisible(!summary.isEmpty());
+    }
 }
 
 void KestrinApp::on_search_changed()

@@ -45,6 +45,7 @@ namespace kestrin {
 
 class AnalysisModel;
 class Launcher;
+class SummaryLabel;
 class PreferencesDialog;
 class UserDialogs;
 
@@ -56,8 +57,13 @@ QPoint centred_position(QSize screen, QSize window);
 /// @brief The message of a failure caught at the edge of a user operation.
 QString failure_message(const std::exception& failure);
 
-/// @brief The address of the bug-report form, fixed when the program is built.
+/// @brief The address of the bug-report form, fixed when the program is built;
+/// empty when the build was given none.
 QString bug_report_url();
+
+/// @brief What "Report a Bug" says when the build has no form: where to
+/// report and what to attach, @p version among it.
+QString bug_report_advice(const QString& version);
 
 /// @brief Where the application finds what it needs outside itself. Tests
 /// replace each part; the application passes none.
@@ -65,7 +71,7 @@ struct KestrinAppEnvironment {
     /// Folder under which the preferences folder "Kestrin" is made; the
     /// platform's own folder when absent.
     std::optional<QString> preferences_base;
-    /// Opens the manual; a ProcessLauncher when null.
+    /// Opens the manual; a DesktopLauncher when null.
     Launcher* launcher = nullptr;
     /// The resource directory; looked up beside the program when absent.
     std::optional<ResourceLocation> resources;
@@ -116,6 +122,9 @@ public:
     QCheckBox* allow_downgrades_check = nullptr;
     QCheckBox* keep_unmatched_check = nullptr;
     QLabel* status_label = nullptr;
+    /// The analysis summary at the right of the status bar; its full text,
+    /// elided when the window is too narrow for it.
+    SummaryLabel* summary_label = nullptr;
     QPointer<PreferencesDialog> prefs_window;
 
     // ---- Reading, matching, writing (thin wrappers over the core) ----------
@@ -131,7 +140,11 @@ public:
     ExportOptions export_options() const;
 
     // ---- Analysis view ------------------------------------------------------
+    /// @brief Rebuilds the rows, shows those that pass the filter, and
+    /// updates the summary.
     void update_analysis();
+    /// @brief The summary of the analysis as the status bar shows it.
+    QString analysis_summary_text() const;
     void on_search_changed();
     void clear_search();
     /// @brief Writes the search text; every write runs on_search_changed.
@@ -177,6 +190,10 @@ private:
     /// and empties the match tables.
     void _use_edl(EdlDocument&& document);
     void _start_secondary_import_timer();
+    /// @brief Both paths are set and both lists hold something: the matching
+    /// that follows an import runs and rebuilds the view itself.
+    bool _matching_follows() const;
+    void _update_summary();
 
     /// @brief Quit, Preferences and Export, on @p window in @p context. The
     /// main window has them application-wide; modal windows carry their own
@@ -193,7 +210,12 @@ private:
     /// error box instead of crossing the event loop.
     void _run_guarded(const std::function<void()>& handler);
 
+    /// Every dialog shows the normal cursor, also while work keeps the wait
+    /// cursor up around it.
+    std::unique_ptr<UserDialogs> cursor_free_dialogs_;
     UserDialogs& dialogs_;
+    /// Why the preferences store could not be made; empty when it was.
+    QString preferences_failure_;
     std::unique_ptr<Launcher> own_launcher_;
     Launcher* launcher_ = nullptr;
     ResourceLocation resources_;

@@ -1,8 +1,8 @@
 // KestrinApp: the menu bar and the keyboard shortcuts.
 //
 // Each key is bound once. Elsewhere than on macOS the menus only show the
-// accelerator texts ("Cmd+1" after a tab, which QMenu draws and never binds)
-// and QShortcuts do the binding. On macOS the native menu turns a shortcut
+// accelerator texts in the platform's own words ("Ctrl+1" after a tab, which
+// QMenu draws and never binds) and QShortcuts do the binding. On macOS the native menu turns a shortcut
 // into a key equivalent of its own, so there the menu actions carry the keys
 // and no QShortcut repeats them.
 
@@ -29,9 +29,21 @@ const QKeySequence IMPORT_BIN_META_KEYS(Qt::META | Qt::Key_2);
 
 #ifdef Q_OS_MACOS
 constexpr bool MENU_CARRIES_KEYS = true;
+// The system's application menu has Quit already.
+constexpr bool MENU_HAS_QUIT = false;
+constexpr char COMMAND_KEY[] = "Cmd+";
 #else
 constexpr bool MENU_CARRIES_KEYS = false;
+constexpr bool MENU_HAS_QUIT = true;
+constexpr char COMMAND_KEY[] = "Ctrl+";
 #endif
+
+/// The accelerator text of the command key with @p key: "Cmd+1" on macOS,
+/// "Ctrl+1" elsewhere.
+QString accelerator(const char* key)
+{
+    return QString::fromLatin1(COMMAND_KEY) + QString::fromLatin1(key);
+}
 
 } // namespace
 
@@ -94,25 +106,31 @@ void KestrinApp::setup_menu_bar()
     app_menu->addSeparator();
     // On macOS the Preferences role brings Command+comma with it.
     QAction* preferences = _add_menu_entry(app_menu, QStringLiteral("Preferences..."),
-                                           QStringLiteral("Cmd+,"), QKeySequence(),
+                                           accelerator(","), QKeySequence(),
                                            Qt::ApplicationShortcut, &KestrinApp::show_preferences);
     preferences->setObjectName(QStringLiteral("preferences_action"));
     preferences->setMenuRole(QAction::PreferencesRole);
     app_menu->addSeparator();
+    if (MENU_HAS_QUIT) {
+        // The quit shortcut below does the binding; the entry shows it.
+        _add_menu_entry(app_menu, QStringLiteral("Quit Kestrin"), accelerator("Q"), QUIT_KEYS,
+                        Qt::ApplicationShortcut, &KestrinApp::_quit)
+            ->setObjectName(QStringLiteral("quit_action"));
+    }
     menu_bar->addMenu(app_menu);
 
     auto* file_menu = new QMenu(QStringLiteral("File"), menu_bar);
     file_menu->setObjectName(QStringLiteral("file_menu"));
     file_menu->setTearOffEnabled(false);
-    _add_menu_entry(file_menu, QStringLiteral("Import EDL..."), QStringLiteral("Cmd+1"),
+    _add_menu_entry(file_menu, QStringLiteral("Import EDL..."), accelerator("1"),
                     IMPORT_EDL_KEYS, Qt::WindowShortcut, &KestrinApp::select_edl_file)
         ->setObjectName(QStringLiteral("import_edl_action"));
     _add_menu_entry(file_menu, QStringLiteral("Import Bin (Tab Delimited)..."),
-                    QStringLiteral("Cmd+2"), IMPORT_BIN_KEYS, Qt::WindowShortcut,
+                    accelerator("2"), IMPORT_BIN_KEYS, Qt::WindowShortcut,
                     &KestrinApp::select_bin_file)
         ->setObjectName(QStringLiteral("import_bin_action"));
     file_menu->addSeparator();
-    _add_menu_entry(file_menu, QStringLiteral("Export EDL..."), QStringLiteral("Cmd+E"),
+    _add_menu_entry(file_menu, QStringLiteral("Export EDL..."), accelerator("E"),
                     EXPORT_KEYS, Qt::ApplicationShortcut, &KestrinApp::process_files)
         ->setObjectName(QStringLiteral("export_action"));
     menu_bar->addMenu(file_menu);

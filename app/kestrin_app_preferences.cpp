@@ -50,14 +50,16 @@ void KestrinApp::save_preferences()
     preferences["auto_prompt_secondary"] = auto_prompt_secondary != 0;
     preferences["allow_downgrades"] = allow_downgrades_check->isChecked();
 
-    const bool saved = prefs_manager && prefs_manager->save_preferences(preferences);
+    // The reason names the file, so that the user knows which one to mend.
+    QString reason = preferences_failure_;
+    const bool saved = prefs_manager && prefs_manager->save_preferences(preferences, &reason);
     if (saved) {
         close_preferences();
         return;
     }
     QWidget* parent = prefs_window ? static_cast<QWidget*>(prefs_window.data()) : root;
     dialogs_.show_error(parent, QStringLiteral("Error"),
-                        QStringLiteral("Failed to save preferences"));
+                        QStringLiteral("Failed to save preferences"), reason);
 }
 
 void KestrinApp::close_preferences()

@@ -3,7 +3,9 @@
 
 #include "app/kestrin_app.h"
 
+#include "app/input_file.h"
 #include "app/user_dialogs.h"
+#include "app/wait_cursor.h"
 #include "conform/conform.h"
 #include "files/edl_writer.h"
 
@@ -73,6 +75,32 @@ void KestrinApp::_start_secondary_import_timer()
                        [this] { _run_guarded([this] { prompt_secondary_import(); }); });
 }
 
+bool KestrinApp::_matching_follows() const
+{
+    return !edl_file.isEmpty() && !bin_file.isEmpty() && !edl_clips.empty() && !bin_clips.empty();
+}
+
+namespace {
+
+/// Reads @p path with @p read after making sure it is a regular file (a
+/// named pipe would block the open itself). On failure, @p failure holds the
+/// message, prefixed with @p prefix, and the result is empty.
+template <typename Result, typename Read>
+std::optional<Result> _read_input(const QString& path, const char16_t* prefix, Read read, QString& failure)
+{
+    const WaitCursor busy;
+    try {
+        if (const std::optional<QString> refused = refused_input_file(path))
+            throw ConformError(QString::fromUtf16(prefix) + *refused);
+        return read(path);
+    } catch (const std::exception& error) {
+        failure = failure_message(error);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void KestrinApp::select_edl_file()
 {
     const QString path = dialogs_.get_open_file_name(
@@ -81,36 +109,36 @@ void KestrinApp::select_edl_file()
     if (path.isEmpty())
         return;
 
-    // The file is read once: for the marker of a generated EDL and for its
-    // events. A file that cannot be read asks nothing; its failure shows below.
-    std::optional<EdlImport> import;
+    // The file is read once, for the marker of a generated EDL and for its
+    // events, before anything changes: a read that fails leaves the path,
+    // its entry and the list as they were, so that what the window shows,
+    // the analysis and the export always describe the same files.
     QString failure;
-    try {
-        import = read_edl(path);
-    } catch (const std::exception& error) {
-        failure = failure_message(error);
-    }
-    if (import && import->generated
-        && !dialogs_.ask_yes_no_warning(
-            root, QStringLiteral("Previously Generated EDL Detected"),
-            QString::fromUtf16(conform_text::GENERATED_EDL) + QStringLiteral("\n\nDo you want to continue?"))) {
-        return;
-    }
-
-    edl_file = path;
-    edl_entry->setText(path);
-    try {
-        if (!import)
-            throw KestrinError(failure);
+    std::optional<EdlImport> import =
+        _read_input<EdlImport>(path, conform_text::EDL_READ_FAILED, read_edl, failure);
+    if (!import) {
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
+    } else {
+        if (import->generated
+            && !dialogs_.ask_yes_no_warning(
+                root, QStringLiteral("Previously Generated EDL Detected"),
+                QString::fromUtf16(conform_text::GENERATED_EDL) + QStringLiteral("\n\nDo you want to continue?"))) {
+            return;
+        }
+        const WaitCursor busy;
+        edl_file = path;
+        edl_entry->setText(path);
         _use_edl(std::move(import->document));
-        update_analysis();
-    } catch (const std::exception& error) {
-        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure_message(error));
+        // The matching below rebuilds the view when it runs.
+        if (!_matching_follows())
+            update_analysis();
     }
 
     _start_secondary_import_timer();
-    if (!edl_file.isEmpty() && !bin_file.isEmpty())
+    if (!edl_file.isEmpty() && !bin_file.isEmpty()) {
+        const WaitCursor busy;
         perform_matching();
+    }
 }
 
 void KestrinApp::select_bin_file()
@@ -122,18 +150,25 @@ void KestrinApp::select_bin_file()
     if (path.isEmpty())
         return;
 
-    bin_file = path;
-    bin_entry->setText(path);
-    try {
-        parse_bin_file();
-        update_analysis();
-    } catch (const std::exception& failure) {
-        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure_message(failure));
+    // Read first, as the EDL import does: a failure changes nothing.
+    QString failure;
+    std::optional<BinIndex> bin = _read_input<BinIndex>(path, conform_text::BIN_READ_FAILED, read_bin, failure);
+    if (!bin) {
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
+    } else {
+        const WaitCursor busy;
+        bin_file = path;
+        bin_entry->setText(path);
+        bin_clips = std::move(*bin);
+        if (!_matching_follows())
+            update_analysis();
     }
 
     _start_secondary_import_timer();
-    if (!edl_file.isEmpty() && !bin_file.isEmpty())
+    if (!edl_file.isEmpty() && !bin_file.isEmpty()) {
+        const WaitCursor busy;
         perform_matching();
+    }
 }
 
 void KestrinApp::prompt_secondary_import()
@@ -162,9 +197,15 @@ public:
     void started() override
     {
         app_.set_status(QStringLiteral("Processing..."));
+        // The wait cursor stays until the export ends; the dialogs on the
+        // way show the normal one.
+        busy_.emplace();
         // Let the status show before the folder dialog opens.
         QCoreApplication::processEvents();
     }
+
+    /// @brief The export is over: the normal cursor again.
+    void finished() { busy_.reset(); }
 
     std::optional<QString> output_folder(const QString& edl_folder) override
     {
@@ -186,6 +227,7 @@ public:
 private:
     KestrinApp& app_;
     UserDialogs& dialogs_;
+    std::optional<WaitCursor> busy_;
 };
 
 } // namespace
@@ -196,12 +238,14 @@ void KestrinApp::process_files()
     const ExportInputs inputs{edl_file, bin_file, edl_document, match_tables, export_options()};
     try {
         const ExportOutcome outcome = export_conform(inputs, questions);
+        questions.finished();
         if (outcome.written) {
             dialogs_.show_information(root, QStringLiteral("Success"),
-                                      QString::fromUtf16(conform_text::EXPORT_DONE));
+                                      QString::fromUtf16(conform_text::EXPORT_DONE), export_detail(outcome));
         }
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {
+        questions.finished();
         dialogs_.show_error(root, failure.title(), failure.message());
         if (failure.stage() == ConformError::Stage::writing)
             set_status(QStringLiteral("Error"));

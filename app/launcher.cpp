@@ -2,32 +2,20 @@
 
 #include "common/error.h"
 
-#include <QProcess>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace kestrin {
 
-QString ProcessLauncher::open_command()
+void DesktopLauncher::open_file(const QString& path)
 {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("open");
-#else
-    return QStringLiteral("xdg-open");
-#endif
-}
-
-ProcessLauncher::ProcessLauncher(QString program) : program_(std::move(program)) {}
-
-void ProcessLauncher::open_file(const QString& path)
-{
-    // The path goes in as one argument of the program itself, so no character
-    // in it can reach a shell.
-    QProcess process;
-    process.setProgram(program_);
-    process.setArguments({path});
-    process.start();
-    if (!process.waitForStarted())
-        throw KestrinError(process.errorString());
-    process.waitForFinished(-1);
+    // A file URL carries the path whole, spaces and all; no shell sees it.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        const QString kind = QFileInfo(path).suffix().toUpper();
+        throw KestrinError(kind.isEmpty() ? QStringLiteral("no program to open it is set up")
+                                          : QStringLiteral("no program to show %1 files is set up").arg(kind));
+    }
 }
 
 } // namespace kestrin

@@ -1,7 +1,7 @@
 #pragma once
 
-// Opening a file in the user's viewer with the platform's command ("open" on
-// macOS, "xdg-open" elsewhere). An interface, so that tests never start one.
+// Handing a file to the user's viewer. An interface, so that tests never
+// start one.
 
 #include <QString>
 
@@ -11,26 +11,20 @@ class Launcher {
 public:
     virtual ~Launcher() = default;
 
-    /// @brief Runs the platform's open command with @p path as its only
-    /// argument and waits for it to end; its exit status is not examined.
-    /// @throws KestrinError when the command cannot be started.
+    /// @brief Asks the desktop to open @p path in the user's viewer for its
+    /// kind of file, and returns at once: the window never waits for the
+    /// viewer, which may stay open for as long as the user reads.
+    /// @throws KestrinError, saying what the user can do, when nothing on
+    ///         this system can open it.
     virtual void open_file(const QString& path) = 0;
 };
 
-/// @brief The real launcher: runs the command through QProcess, never a shell.
-class ProcessLauncher : public Launcher {
+/// @brief The real launcher: QDesktopServices, the platform's own way (the
+/// Launch Services on macOS, the desktop's handler or xdg-open, started
+/// detached, on Linux).
+class DesktopLauncher : public Launcher {
 public:
-    /// @param program the command to run; the platform's open command unless
-    ///        a test names another.
-    explicit ProcessLauncher(QString program = open_command());
-
     void open_file(const QString& path) override;
-
-    /// @brief "open" on macOS, "xdg-open" elsewhere.
-    static QString open_command();
-
-private:
-    QString program_;
 };
 
 } // namespace kestrin

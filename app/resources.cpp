@@ -12,6 +12,10 @@
 #include <limits>
 #include <memory>
 
+#ifndef KESTRIN_VERSION
+#error "KESTRIN_VERSION: the build's version, given by the build"
+#endif
+
 namespace kestrin {
 
 namespace {
@@ -60,7 +64,7 @@ ResourceLocation find_resource_directory(const QString& program_dir)
         return {clean, false};
     const QString shared = QDir::cleanPath(clean + QStringLiteral("/../share/kestrin"));
     if (holds_resources(QDir(shared)))
-        return {shared, false};
+        return {shared, false, true};
     return {clean, false};
 }
 
@@ -93,6 +97,24 @@ QString read_bundle_version(const ResourceLocation& location)
     uint64_t length = 0;
     const char* text = plist_get_string_ptr(value, &length);
     return QString::fromUtf8(text, static_cast<qsizetype>(length));
+}
+
+} // namespace kestrin
+
+namespace kestrin {
+
+QString build_version()
+{
+    return QStringLiteral(KESTRIN_VERSION);
+}
+
+QString read_version(const ResourceLocation& location)
+{
+    if (location.packaged)
+        return read_bundle_version(location);
+    if (location.installed)
+        return build_version();
+    return UNKNOWN_VERSION;
 }
 
 } // namespace kestrin

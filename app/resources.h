@@ -13,6 +13,9 @@ struct ResourceLocation {
     /// True when the program runs from its packaged macOS bundle, whose
     /// "Info.plist" lies in the parent of @c directory.
     bool packaged = false;
+    /// True when the program runs from an installed tree (the Debian package
+    /// or `cmake --install`): its resources lie in ../share/kestrin.
+    bool installed = false;
 };
 
 /// @brief The resource directory for a program whose main file lies in
@@ -28,5 +31,14 @@ ResourceLocation find_resource_directory(const QString& program_dir);
 /// the key is missing or does not hold a string.
 /// @throws KestrinError when the property list exists but cannot be read.
 QString read_bundle_version(const ResourceLocation& location);
+
+/// @brief The version the About box states: the bundle's when packaged, the
+/// build's own (the one the manual prints) when installed, else "Unknown"
+/// (a program run from its build tree).
+/// @throws KestrinError as read_bundle_version.
+QString read_version(const ResourceLocation& location);
+
+/// @brief The version this build was made as, e.g. "1.0.0".
+QString build_version();
 
 } // namespace kestrin

@@ -6,6 +6,12 @@ target_sources(kestrin_gui PRIVATE
   app/qt_user_dialogs.cpp
   app/launcher.h
   app/launcher.cpp
+  app/input_file.h
+  app/input_file.cpp
+  app/summary_label.h
+  app/summary_label.cpp
+  app/wait_cursor.h
+  app/wait_cursor.cpp
   app/kestrin_app.h
   app/kestrin_app.cpp
   app/kestrin_app_workflow.cpp

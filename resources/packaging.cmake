@@ -1,16 +1,38 @@
 # Installing and packaging the application with its resources.
 #   Linux: <prefix>/bin/kestrin, <prefix>/share/kestrin/{icon.icns, manual},
-#          the desktop entry and its icon; `cmake --build <dir> --target package`
+#          the desktop entry and its icon, the manual pages, the copyright
+#          and changelog; `cmake --build <dir> --target package`
 #          makes a .deb.
 #   macOS: Kestrin.app with the icon and the manual in Contents/Resources and
 #          the version in Contents/Info.plist; the package is a disk image.
 # The program finds its resources beside itself, in ../share/kestrin, or in
 # the bundle (app/resources.cpp), so each layout works unchanged.
+include(GNUInstallDirs)
+
+# What a Debian user expects beside the programs: a manual page for each
+# (share/man/man1) and the copyright and changelog (share/doc/kestrin), the
+# manual pages and the changelog compressed as Debian's policy asks. Made at
+# configure time: a change to a source reconfigures.
+if(NOT APPLE)
+  set(kestrin_doc_dir "${CMAKE_BINARY_DIR}/doc")
+  set(VERSION "${PROJECT_VERSION}")
+  foreach(page kestrin.1 kestrin-conform.1)
+    configure_file(resources/man/${page} "${kestrin_doc_dir}/${page}" @ONLY)
+    file(ARCHIVE_CREATE OUTPUT "${kestrin_doc_dir}/${page}.gz" PATHS "${kestrin_doc_dir}/${page}"
+         FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
+    install(FILES "${kestrin_doc_dir}/${page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  configure_file(resources/doc/changelog "${kestrin_doc_dir}/changelog" COPYONLY)
+  file(ARCHIVE_CREATE OUTPUT "${kestrin_doc_dir}/changelog.gz" PATHS "${kestrin_doc_dir}/changelog"
+       FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
+  install(FILES "${kestrin_doc_dir}/changelog.gz" resources/doc/copyright
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrin)
+endif()
+
 if(NOT TARGET kestrin)
   return()
 endif()
 
-include(GNUInstallDirs)
 add_dependencies(kestrin kestrin_resources)
 
 if(APPLE)

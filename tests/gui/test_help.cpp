@@ -1,27 +1,15 @@
-// The About box as the window opens it, the manual through the launcher seam,
-// and the bug-report address handed to the desktop.
+// The About box as the window opens it, and the manual through the launcher
+// seam.
 
 #include "gui_test_support.h"
 
 #include "app/about_box.h"
 
-#include <QDesktopServices>
 #include <QScreen>
 #include <QTextEdit>
-#include <QUrl>
 
 namespace kestrin::testing {
 namespace {
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
 
 class Help : public WindowTest {
 protected:
@@ -107,46 +95,9 @@ TEST_F(Help, DocumentationFailuresAreReported)
               (std::vector<DialogCall>{
                   {"error", window.get(), "Error", "Documentation file not found"},
                   {"error", window.get(), "Error",
-                   "Could not open documentation: No such program: xdg-open"}}));
-}
-
-TEST_F(Help, BugReportOpensTheBuiltInAddress)
-{
-    build_shown();
-    UrlCatcher catcher;
-    const QString scheme = QUrl(bug_report_url()).scheme();
-    ASSERT_FALSE(scheme.isEmpty());
-    QDesktopServices::setUrlHandler(scheme, &catcher, "open");
-    app->open_bug_report();
-    QDesktopServices::unsetUrlHandler(scheme);
-    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(bug_report_url())});
-    EXPECT_TRUE(dialogs.calls.empty());
-}
-
-TEST(ProcessLauncherTest, RunsTheCommandWithThePathAsItsOnlyArgumentAndWaits)
-{
-    QTemporaryDir temp;
-    const QString record = temp.filePath(QStringLiteral("arguments"));
-    const QString script = temp.filePath(QStringLiteral("opener.sh"));
-    write_bytes(script, QByteArray("#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '")
-                            + record.toUtf8() + "'\n");
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    const QString path = QStringLiteral("/tmp/My Cut; rm -rf $HOME.pdf");
-    ProcessLauncher(script).open_file(path);
-    EXPECT_EQ(read_bytes(record), ("1|" + path + "|").toUtf8()) << "finished, one argument, as given";
-}
-
-TEST(ProcessLauncherTest, ReportsACommandThatCannotStart)
-{
-    try {
-        ProcessLauncher(QStringLiteral("/nonexistent/kestrin-opener")).open_file(QStringLiteral("x.pdf"));
-        FAIL() << "no failure";
-    } catch (const KestrinError& failure) {
-        EXPECT_FALSE(failure.message().isEmpty());
-    }
+                   "Could not open documentation: No such program: xdg-open",
+                   "The manual is at:\n" + manual()}}));
 }
 
 } // namespace
 } // namespace kestrin::testing
-
-#include "test_help.moc"

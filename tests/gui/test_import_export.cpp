@@ -5,6 +5,7 @@
 #include "gui_test_support.h"
 
 #include "analysis/analysis_model.h"
+#include "conform/conform.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -145,10 +146,10 @@ TEST_F(Workflow, ReadFailuresKeepThePreviousListAndGoOn)
         else
             EXPECT_GT(box.text.size(), prefix.size()) << "the reader's message follows";
 
-        // The new path is recorded and shown; the previous list stays; the
-        // matching that follows runs on it.
-        EXPECT_EQ(c.edl ? app->edl_file : app->bin_file, path);
-        EXPECT_EQ((c.edl ? app->edl_entry : app->bin_entry)->text(), path);
+        // The path, its entry and the list stay as they were; the matching
+        // that follows runs on them.
+        EXPECT_EQ(c.edl ? app->edl_file : app->bin_file, c.edl ? cut() : bin());
+        EXPECT_EQ((c.edl ? app->edl_entry : app->bin_entry)->text(), c.edl ? cut() : bin());
         EXPECT_EQ(app->edl_clips.size(), events);
         EXPECT_EQ(app->bin_clips.clip_count(), clips);
         EXPECT_FALSE(app->match_tables.empty());
@@ -159,16 +160,22 @@ TEST_F(Workflow, ReadFailuresKeepThePreviousListAndGoOn)
 
 TEST_F(Workflow, ReadFailureStillStartsTheSecondImport)
 {
+    // The failed bin read records no path, so the timer finds the EDL alone
+    // and offers the bin dialog again.
     build_shown();
+    dialogs.answer(cut());
+    app->select_edl_file();
+    let_timers_fire();
     app->auto_prompt_secondary = 1;
     const QString broken = temp.filePath(QStringLiteral("broken.txt"));
     write_bytes(broken, "");
     dialogs.answer(broken);
     app->select_bin_file();
     dialogs.answer(QString());
-    QTRY_COMPARE(dialogs.calls.size(), 3u);
-    EXPECT_EQ(dialogs.calls[1], error("Error parsing bin file: Empty bin file"));
-    EXPECT_EQ(dialogs.calls[2], edl_dialog());
+    QTRY_COMPARE(dialogs.calls.size(), 4u);
+    EXPECT_EQ(dialogs.calls[2], error("Error parsing bin file: Empty bin file"));
+    EXPECT_EQ(dialogs.calls[3], bin_dialog());
+    EXPECT_TRUE(app->bin_file.isEmpty());
 }
 
 // ---- Generated EDL --------------------------------------------------------------------
@@ -368,14 +375,13 @@ TEST_F(Workflow, BinWithoutClipsKeepsTheTablesAndTheExportWritesWithThem)
 TEST_F(Workflow, ExportRunsMatchingWhenNoTablesExist)
 {
     build_shown();
-    // The bin read fails, so no matching has run; with the unchanged events
-    // kept, every event is written under its own name.
-    const QString broken = temp.filePath(QStringLiteral("broken.txt"));
-    write_bytes(broken, "");
+    // The bin holds no clips, so no matching has run; with the unchanged
+    // events kept, every event is written under its own name.
     dialogs.answer(cut());
     app->select_edl_file();
-    dialogs.answer(broken);
+    dialogs.answer(gui_data(QStringLiteral("header_only_bin.txt")));
     app->select_bin_file();
+    ASSERT_TRUE(app->match_tables.empty());
     app->keep_unmatched_check->click();
     dialogs.calls.clear();
     dialogs.answer(out_dir());
@@ -462,8 +468,8 @@ TEST_F(Workflow, FullConformWritesTheExpectedBytes)
 
         EXPECT_EQ(dialogs.calls,
                   (std::vector<DialogCall>{directory_dialog(),
-                                           {"information", window.get(), "Success",
-                                            "Export completed!"}}));
+                                           {"information", window.get(), "Success", "Export completed!",
+                                            export_detail({true, output(), c.keep ? 5u : 1u + (c.downgrades ? 1u : 0u)})}}));
         EXPECT_EQ(status_during_dialog, QStringLiteral("Processing..."));
         EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
         EXPECT_EQ(read_bytes(output()), read_bytes(gui_data(QString::fromLatin1(c.golden))));

@@ -159,9 +159,10 @@ TEST_F(MainWindow, SectionsCarryTheirTextsTopToBottom)
     auto* button_frame = window->findChild<QWidget*>(QStringLiteral("button_frame"));
     ASSERT_NE(button_frame, nullptr);
     tops.push_back(button_frame->geometry().top());
-    tops.push_back(app->status_label->geometry().top());
+    const QWidget* bar = app->status_label->parentWidget();
+    tops.push_back(bar->geometry().top());
     EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
-    EXPECT_LE(app->status_label->geometry().bottom(), window->centralWidget()->height());
+    EXPECT_LE(bar->geometry().bottom(), window->centralWidget()->height());
 
     auto* file_frame = window->findChild<QGroupBox*>(QStringLiteral("file_frame"));
     QStringList labels;
@@ -183,7 +184,11 @@ TEST_F(MainWindow, SectionsCarryTheirTextsTopToBottom)
     EXPECT_EQ(app->keep_unmatched_check->text(),
               QStringLiteral("Export EDL clips without a version update"));
     EXPECT_LT(app->allow_downgrades_check->y(), app->keep_unmatched_check->y());
-    EXPECT_EQ(app->status_label->frameShadow(), QFrame::Sunken);
+    // The status text sits in a sunken bar that it shares with the summary.
+    auto* status_bar = window->findChild<QFrame*>(QStringLiteral("status_bar"));
+    ASSERT_NE(status_bar, nullptr);
+    EXPECT_EQ(status_bar->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(app->status_label->parentWidget(), status_bar);
 
     const QHeaderView* header = app->analysis_tree->header();
     QStringList headings;
@@ -272,8 +277,10 @@ TEST_F(MainWindow, PreferencesFolderThatCannotBeMadeStartsWithDefaultsAndSaysSoO
     ASSERT_FALSE(app->prefs_window.isNull());
     app->prefs_window->save_button()->click();
     ASSERT_EQ(dialogs.calls.size(), 2u);
+    // The detail says why: the folder that could not be made.
+    const QString reason = dialogs.calls[0].text.mid(QStringLiteral("Preferences will not be kept: ").size());
     EXPECT_EQ(dialogs.calls[1], (DialogCall{"error", app->prefs_window.data(), "Error",
-                                            "Failed to save preferences"}));
+                                            "Failed to save preferences", reason}));
     EXPECT_TRUE(app->prefs_window->isVisible());
 }
 

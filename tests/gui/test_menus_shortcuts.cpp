@@ -76,11 +76,20 @@ TEST_F(MenusAndShortcuts, MenusHoldTheirEntriesInOrder)
         EXPECT_FALSE(menu(name)->isTearOffEnabled());
         return texts;
     };
+    // The platform's keys: Cmd on macOS, Ctrl elsewhere, where the first
+    // menu also ends with Quit.
+#ifdef Q_OS_MACOS
+    const QString cmd = QStringLiteral("Cmd+");
+    const QStringList quit;
+#else
+    const QString cmd = QStringLiteral("Ctrl+");
+    const QStringList quit{"Quit Kestrin\tCtrl+Q"};
+#endif
     EXPECT_EQ(entries("app_menu"),
-              (QStringList{"About Kestrin", "---", "Preferences...\tCmd+,", "---"}));
+              (QStringList{"About Kestrin", "---", "Preferences...\t" + cmd + ",", "---"} + quit));
     EXPECT_EQ(entries("file_menu"),
-              (QStringList{"Import EDL...\tCmd+1", "Import Bin (Tab Delimited)...\tCmd+2", "---",
-                           "Export EDL...\tCmd+E"}));
+              (QStringList{"Import EDL...\t" + cmd + "1", "Import Bin (Tab Delimited)...\t" + cmd + "2", "---",
+                           "Export EDL...\t" + cmd + "E"}));
     EXPECT_EQ(entries("help_menu"), (QStringList{"Documentation...", "Report a Bug"}));
     EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("about_action"))->menuRole(),
               QAction::AboutRole);

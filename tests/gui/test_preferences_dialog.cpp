@@ -156,8 +156,12 @@ TEST_F(PreferencesWindow, RefusedSaveShowsTheErrorOverTheDialogAndKeepsItOpen)
     PreferencesDialog* dialog = open_dialog();
     dialog->auto_prompt_check()->click();
     dialog->save_button()->click();
-    EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{{"error", dialog, "Error",
-                                                        "Failed to save preferences"}}));
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, QStringLiteral("error"));
+    EXPECT_EQ(dialogs.calls[0].parent, dialog);
+    EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(dialogs.calls[0].text, QStringLiteral("Failed to save preferences"));
+    EXPECT_FALSE(dialogs.calls[0].detail.isEmpty()) << "the reason";
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->auto_prompt_check()->isChecked());
     EXPECT_EQ(read_bytes(prefs_file()), QByteArray("{ broken json"));

@@ -212,8 +212,9 @@ TEST_P(InputFaults, ReportTheFileAndKeepThePreviousLists)
                                      : QStringLiteral("Error parsing bin file: ");
     EXPECT_TRUE(box.text.startsWith(prefix)) << box;
     EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(chosen))) << "the message names the file: " << box;
-    EXPECT_EQ(fault.edl ? app->edl_file : app->bin_file, chosen);
-    EXPECT_EQ((fault.edl ? app->edl_entry : app->bin_entry)->text(), chosen);
+    // The window goes on showing the files it read.
+    EXPECT_EQ(fault.edl ? app->edl_file : app->bin_file, fault.edl ? cut() : bin());
+    EXPECT_EQ((fault.edl ? app->edl_entry : app->bin_entry)->text(), fault.edl ? cut() : bin());
     EXPECT_TRUE(snapshot() == before) << "the previous lists changed";
 }
 

@@ -1,8 +1,8 @@
 # Installs the build into a fresh prefix and checks the installed tree: the
 # files are where they belong, the program finds its resources from bin/, and
 # the installed program starts (offscreen, with a home of its own).
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROBE=... -P install_check.cmake
-foreach(var BUILD_DIR PREFIX PROBE)
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROBE=... -DVERSION=... -P install_check.cmake
+foreach(var BUILD_DIR PREFIX PROBE VERSION)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "install_check: ${var} is not set")
   endif()
@@ -21,7 +21,11 @@ foreach(path
     "share/kestrin/icon.icns"
     "share/kestrin/Kestrin - Documentation.pdf"
     "share/applications/kestrin.desktop"
-    "share/icons/hicolor/256x256/apps/kestrin.png")
+    "share/icons/hicolor/256x256/apps/kestrin.png"
+    "share/man/man1/kestrin.1.gz"
+    "share/man/man1/kestrin-conform.1.gz"
+    "share/doc/kestrin/copyright"
+    "share/doc/kestrin/changelog.gz")
   if(NOT EXISTS "${PREFIX}/${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()
@@ -34,7 +38,7 @@ execute_process(
   COMMAND "${PREFIX}/bin/${probe_name}"
   RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_VARIABLE errors)
 file(REMOVE "${PREFIX}/bin/${probe_name}")
-set(expected "resources: ${PREFIX}/share/kestrin\npackaged: no\nversion: Unknown\nicon: 80x80\nmanual: yes\n")
+set(expected "resources: ${PREFIX}/share/kestrin\npackaged: no\ninstalled: yes\nversion: ${VERSION}\nicon: 80x80\nmanual: yes\n")
 if(NOT result EQUAL 0 OR NOT found STREQUAL expected)
   message(FATAL_ERROR "from ${PREFIX}/bin the program would find:\n${found}${errors}\nexpected:\n${expected}")
 endif()
@@ -54,4 +58,12 @@ endif()
 if(NOT EXISTS "${home}/.config/Kestrin/preferences.json")
   message(FATAL_ERROR "the installed program did not start up: no preferences file written")
 endif()
+# The manual pages carry the version and read as manual pages.
+foreach(page kestrin kestrin-conform)
+  execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/${page}.1.gz"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE text)
+  if(NOT result EQUAL 0 OR NOT text MATCHES "^\\.TH [A-Z-]+ 1 \"\" \"Kestrin ${VERSION}\"")
+    message(FATAL_ERROR "share/man/man1/${page}.1.gz does not begin with its .TH line")
+  endif()
+endforeach()
 message(STATUS "installed tree in ${PREFIX} checked")

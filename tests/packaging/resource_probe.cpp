@@ -20,15 +20,16 @@ int main(int argc, char** argv)
         find_resource_directory(QCoreApplication::applicationDirPath());
     QString version;
     try {
-        version = read_bundle_version(location);
+        version = read_version(location);
     } catch (const KestrinError& error) {
         version = QStringLiteral("unreadable: ") + error.message();
     }
     const QSize icon = load_about_icon(location.directory).size();
     const bool manual = QFileInfo::exists(
         QDir(location.directory).filePath(QStringLiteral("Kestrin - Documentation.pdf")));
-    std::printf("resources: %s\npackaged: %s\nversion: %s\nicon: %dx%d\nmanual: %s\n",
+    std::printf("resources: %s\npackaged: %s\ninstalled: %s\nversion: %s\nicon: %dx%d\nmanual: %s\n",
                 qPrintable(location.directory), location.packaged ? "yes" : "no",
+                location.installed ? "yes" : "no",
                 qPrintable(version), icon.width(), icon.height(), manual ? "yes" : "no");
     return 0;
 }

@@ -8,6 +8,7 @@ if(TARGET kestrin AND NOT APPLE)
             -DBUILD_DIR=${CMAKE_BINARY_DIR}
             -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/installed-tree
             -DPROBE=$<TARGET_FILE:resource_probe>
+            -DVERSION=${PROJECT_VERSION}
             -P "${CMAKE_CURRENT_LIST_DIR}/install_check.cmake")
   set_tests_properties(packaging.installed_tree PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

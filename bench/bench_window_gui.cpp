@@ -1,0 +1,232 @@
+// The window's own imports, offscreen, beside the same steps as
+// kestrin-conform takes them: the generated 100,000-event EDL imported
+// through the window's workflow (scripted open dialog, the read, the rows,
+// the list), then the 100,000-row bin (read, matching, the rows, the list);
+// and the repaint of the list holding very long clip names.
+//
+//   build/bench/bench_window_gui --benchmark_filter=Import
+//   build/bench/bench_window_gui --benchmark_filter=Repaint
+
+#include "analysis/analysis_model.h"
+#include "analysis/analysis_rows.h"
+#include "app/kestrin_app.h"
+#include "app/user_dialogs.h"
+#include "conform/conform.h"
+#include "support/bin_generator.h"
+#include "support/edl_generator.h"
+#include "versioning/matching.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+
+using namespace kestrin;
+
+namespace {
+
+constexpr std::size_t EVENTS = 100'000;
+constexpr std::size_t BIN_ROWS = 100'000;
+
+/// Answers the open dialogs from a queue; any other dialog is a failure of
+/// the run (an error box would mean the import failed).
+class QueuedDialogs : public UserDialogs {
+public:
+    std::deque<QString> paths;
+
+    QString get_open_file_name(QWidget*, const QString&, const QStringList&) override
+    {
+        if (paths.empty())
+            throw std::logic_error("an open dialog nobody expected");
+        QString path = paths.front();
+        paths.pop_front();
+        return path;
+    }
+    QString get_existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
+    void show_error(QWidget*, const QString&, const QString& text, const QString&) override
+    {
+        throw std::runtime_error(text.toStdString());
+    }
+    void show_information(QWidget*, const QString&, const QString&, const QString&) override {}
+    bool ask_yes_no_warning(QWidget*, const QString&, const QString&) override { return true; }
+    bool ask_ok_cancel(QWidget*, const QString&, const QString&) override { return false; }
+};
+
+/// The generated inputs on disk, made once.
+struct Inputs {
+    bench::ScratchFile edl{QStringLiteral("cut.edl"), bench::generate_edl(EVENTS, 11)};
+    bench::ScratchFile bin{QStringLiteral("bin.txt"), bench::generate_bin(BIN_ROWS, 42)};
+};
+
+const Inputs& inputs()
+{
+    static const Inputs made;
+    return made;
+}
+
+/// A shown main window of its own, over a temporary preferences folder.
+struct Window {
+    QTemporaryDir prefs;
+    QueuedDialogs dialogs;
+    QMainWindow window;
+    KestrinApp* app;
+
+    Window() : app(new KestrinApp(&window, dialogs, KestrinAppEnvironment{prefs.path(), nullptr, ResourceLocation{}}))
+    {
+        window.show();
+        QApplication::processEvents();
+    }
+
+    void import_edl()
+    {
+        dialogs.paths.push_back(inputs().edl.path());
+        app->select_edl_file();
+        QApplication::processEvents(); // the list lays out and paints
+    }
+
+    void import_bin()
+    {
+        dialogs.paths.push_back(inputs().bin.path());
+        app->select_bin_file();
+        QApplication::processEvents();
+    }
+};
+
+// ---- The window's imports ------------------------------------------------------------
+
+void BM_WindowImportEdl(benchmark::State& state)
+{
+    inputs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>();
+        state.ResumeTiming();
+        window->import_edl();
+        state.PauseTiming();
+        state.counters["rows"] = double(window->app->all_tree_items.size());
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowImportEdl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WindowImportBinAfterEdl(benchmark::State& state)
+{
+    inputs();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<Window>();
+        window->import_edl();
+        state.ResumeTiming();
+        window->import_bin();
+        state.PauseTiming();
+        state.counters["rows"] = double(window->app->all_tree_items.size());
+        window.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowImportBinAfterEdl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- The same steps as kestrin-conform takes them ----------------------------------------
+
+void BM_CommandReadEdl(benchmark::State& state)
+{
+    inputs();
+    for (auto _ : state) {
+        EdlImport edl = read_edl(inputs().edl.path());
+        benchmark::DoNotOptimize(edl.document.events.data());
+    }
+}
+BENCHMARK(BM_CommandReadEdl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CommandReadBinAndMatch(benchmark::State& state)
+{
+    const EdlDocument document = read_edl(inputs().edl.path()).document;
+    for (auto _ : state) {
+        const BinIndex bin = read_bin(inputs().bin.path());
+        std::optional<MatchTables> tables = perform_matching(document.events, bin);
+        benchmark::DoNotOptimize(tables);
+    }
+}
+BENCHMARK(BM_CommandReadBinAndMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The command's analysis output builds the same rows the window shows.
+void BM_CommandReadBinMatchAndRows(benchmark::State& state)
+{
+    const EdlDocument document = read_edl(inputs().edl.path()).document;
+    for (auto _ : state) {
+        const BinIndex bin = read_bin(inputs().bin.path());
+        const MatchTables tables = *perform_matching(document.events, bin);
+        auto rows = build_analysis_rows(document.events, bin, tables, ExportOptions{});
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_CommandReadBinMatchAndRows)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Very long clip names ------------------------------------------------------------------
+
+/// A shown list whose rows hold @p count names of @p length characters each,
+/// among ordinary ones.
+struct LongNames {
+    std::vector<AnalysisRow> rows;
+    AnalysisModel model{rows};
+    QTreeView view;
+
+    LongNames(int count, qsizetype length)
+    {
+        for (int i = 0; i < 40; ++i) {
+            AnalysisRow row;
+            row.clip_name = i % 8 == 0 && i / 8 < count ? QString(length, QChar(u'A' + i % 26))
+                                                         : QStringLiteral("SH%1_COMP (no new version: will be skipped)").arg(i);
+            row.edl_version = QStringLiteral("V001");
+            rows.push_back(row);
+        }
+        view.setModel(&model);
+        view.setUniformRowHeights(true);
+        view.resize(650, 400);
+        std::vector<std::size_t> all(rows.size());
+        for (std::size_t i = 0; i < all.size(); ++i)
+            all[i] = i;
+        model.show_rows(all);
+        view.show();
+        QApplication::processEvents();
+    }
+};
+
+// A click in the list repaints it: the whole viewport is drawn again.
+void BM_RepaintWithLongNames(benchmark::State& state)
+{
+    LongNames list(int(state.range(0)), qsizetype(state.range(1)));
+    for (auto _ : state)
+        list.view.viewport()->repaint();
+    state.counters["names"] = double(state.range(0));
+    state.counters["characters"] = double(state.range(1));
+}
+BENCHMARK(BM_RepaintWithLongNames)
+    ->Args({1, 20'000'000})
+    ->Args({5, 2'000'000})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

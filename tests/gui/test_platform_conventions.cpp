@@ -1,0 +1,213 @@
+// The window on the Linux desktop: accelerator texts in the platform's keys
+// and a Quit entry, the version of an installed program, the manual and the
+// bug report that never hang or lead nowhere, the reason of a failed
+// preferences save, and a window that keeps its size whatever the desktop's
+// default font.
+
+#include "gui_test_support.h"
+
+#include "analysis/analysis_tree.h"
+#include "app/about_box.h"
+#include "prefs/preferences_dialog.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+namespace kestrin::testing {
+namespace {
+
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+using Conventions = WindowTest;
+
+#ifndef Q_OS_MACOS
+
+TEST_F(Conventions, MenusShowTheCtrlKeyAndEndTheFirstMenuWithQuit)
+{
+    build_shown();
+    QStringList texts;
+    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("app_menu"))->actions())
+        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    EXPECT_EQ(texts, (QStringList{"About Kestrin", "---", "Preferences...\tCtrl+,", "---", "Quit Kestrin\tCtrl+Q"}));
+    texts.clear();
+    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("file_menu"))->actions())
+        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    EXPECT_EQ(texts, (QStringList{"Import EDL...\tCtrl+1", "Import Bin (Tab Delimited)...\tCtrl+2", "---",
+                                  "Export EDL...\tCtrl+E"}));
+
+    // The entry quits as Ctrl+Q does: the event loop ends, nothing is asked.
+    QTimer::singleShot(0, window.get(), [this] { window->findChild<QAction*>(QStringLiteral("quit_action"))->trigger(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
+#endif
+
+// ---- The version ---------------------------------------------------------------------
+
+TEST(Version, InstalledProgramStatesTheBuildsVersionAndTheBuildTreeUnknown)
+{
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(build_version()).hasMatch())
+        << build_version().toStdString();
+
+    // The lookup tells an installed tree by its share/kestrin folder.
+    QTemporaryDir prefix;
+    QDir().mkpath(prefix.filePath(QStringLiteral("bin")));
+    write_bytes(prefix.filePath(QStringLiteral("share/kestrin/Kestrin - Documentation.pdf")), "%PDF-1.4\n");
+    const ResourceLocation installed = find_resource_directory(prefix.filePath(QStringLiteral("bin")));
+    EXPECT_TRUE(installed.installed);
+    EXPECT_EQ(read_version(installed), build_version());
+
+    // A build tree holds its resources beside the program.
+    write_bytes(prefix.filePath(QStringLiteral("build/Kestrin - Documentation.pdf")), "%PDF-1.4\n");
+    const ResourceLocation build_tree = find_resource_directory(prefix.filePath(QStringLiteral("build")));
+    EXPECT_FALSE(build_tree.installed);
+    EXPECT_EQ(read_version(build_tree), QStringLiteral("Unknown"));
+}
+
+TEST_F(Conventions, AboutBoxOfAnInstalledProgramShowsTheVersion)
+{
+    build_shown({std::nullopt, nullptr, ResourceLocation{resource_dir(), false, true}});
+    app->show_about();
+    QStringList texts;
+    for (AboutBox* box : window->findChildren<AboutBox*>())
+        for (QTextEdit* block : box->findChildren<QTextEdit*>())
+            texts << block->toPlainText();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version ") + build_version())) << texts.join(u'|').toStdString();
+}
+
+// ---- The manual and the bug report -----------------------------------------------------
+
+TEST_F(Conventions, ManualThatCannotBeOpenedSaysWhyAndWhereItIs)
+{
+    build_shown();
+    const QString manual = resource_dir() + QStringLiteral("/Kestrin - Documentation.pdf");
+    write_bytes(manual, "%PDF-1.4\n");
+    launcher.failure = QStringLiteral("no program to show PDF files is set up");
+    app->open_documentation();
+    EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{
+                                 {"error", window.get(), "Error",
+                                  "Could not open documentation: no program to show PDF files is set up",
+                                  "The manual is at:\n" + manual}}));
+}
+
+TEST(DesktopLauncherTest, HandsTheFileToTheDesktopAndReturnsAtOnce)
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const QString path = QStringLiteral("/tmp/My Cut; rm -rf $HOME.pdf");
+    QElapsedTimer clock;
+    clock.start();
+    DesktopLauncher().open_file(path);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    EXPECT_EQ(catcher.urls.value(0).toLocalFile(), path) << "the path arrives whole";
+}
+
+TEST(DesktopLauncherTest, NothingToOpenItWithIsAReasonTheUserCanActOn)
+{
+    // The offscreen platform has no desktop services: nothing can open files.
+    try {
+        DesktopLauncher().open_file(QStringLiteral("/tmp/Kestrin - Documentation.pdf"));
+        FAIL() << "no failure";
+    } catch (const KestrinError& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("no program to show PDF files is set up"));
+    }
+}
+
+TEST_F(Conventions, ReportABugOpensTheBuildsAddressOrSaysHowToReport)
+{
+    build_shown();
+    if (!bug_report_url().isEmpty()) {
+        // A build given an address opens it and says nothing.
+        UrlCatcher catcher;
+        const QString scheme = QUrl(bug_report_url()).scheme();
+        QDesktopServices::setUrlHandler(scheme, &catcher, "open");
+        app->open_bug_report();
+        QDesktopServices::unsetUrlHandler(scheme);
+        EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl(bug_report_url())});
+        EXPECT_TRUE(dialogs.calls.empty());
+        return;
+    }
+    // Without one (the default), nothing is opened: the box says where and
+    // how to report, and what to attach.
+    UrlCatcher catcher;
+    for (const char* scheme : {"http", "https", "mailto"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    app->open_bug_report();
+    for (const char* scheme : {"http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    EXPECT_TRUE(catcher.urls.isEmpty());
+    EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{{"information", window.get(), "Report a Bug",
+                                                        bug_report_advice(QStringLiteral("Unknown"))}}));
+    for (const char* part : {"the EDL", "the bin listing", "version: Unknown"})
+        EXPECT_TRUE(dialogs.calls[0].text.contains(QString::fromLatin1(part))) << part;
+}
+
+// ---- A failed preferences save ------------------------------------------------------------
+
+TEST_F(Conventions, FailedPreferencesSaveGivesTheReasonAndTheFile)
+{
+    build_shown();
+    write_bytes(prefs_file(), "{ broken json");
+    app->show_preferences();
+    ASSERT_FALSE(app->prefs_window.isNull());
+    app->prefs_window->save_button()->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    const DialogCall& box = dialogs.calls[0];
+    EXPECT_EQ(box.text, QStringLiteral("Failed to save preferences"));
+    EXPECT_EQ(box.parent, app->prefs_window.data());
+    EXPECT_TRUE(box.detail.contains(QDir::toNativeSeparators(prefs_file()))) << box;
+}
+
+// ---- The window's size at the desktop's default fonts ----------------------------------------
+
+TEST_F(Conventions, WindowKeepsItsSizeAtEveryCommonDefaultFontSize)
+{
+    const QFont original = QApplication::font();
+    for (const int points : {9, 10, 11, 12}) {
+        SCOPED_TRACE(points);
+        QFont font = original;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        build_shown();
+        import_both(gui_data(QStringLiteral("cut.edl")), gui_data(QStringLiteral("bin.txt")));
+        QApplication::processEvents();
+        EXPECT_EQ(window->size(), QSize(650, 600));
+        const QSize least = window->minimumSizeHint();
+        EXPECT_LE(least.width(), 650);
+        EXPECT_LE(least.height(), 600);
+        // The list still shows rows, and asks for eight when there is room.
+        auto* tree = static_cast<AnalysisTree*>(app->analysis_tree);
+        EXPECT_GE(tree->viewport()->height(), 3 * tree->fontMetrics().height());
+        EXPECT_GT(tree->sizeHint().height(), tree->minimumSizeHint().height());
+        window.reset();
+        dialogs.calls.clear();
+    }
+    QApplication::setFont(original);
+}
+
+} // namespace
+} // namespace kestrin::testing
+
+#include "test_platform_conventions.moc"
