@@ -245,12 +245,36 @@ TEST(PreferencesWriteFault, SaveFailingPartWayAnswersFalseAndKeepsTheFile)
     change["note"] = std::string(200, 'x'); // the save now writes more than the limit
 
     bool saved = true;
+    QString reason;
     {
         FileSizeLimit full_disk(64);
         ASSERT_TRUE(full_disk.active());
-        saved = store.save_preferences(change);
+        saved = store.save_preferences(change, &reason);
     }
     EXPECT_FALSE(saved);
+    EXPECT_TRUE(reason.endsWith(QStringLiteral(": File too large"))) << reason.toStdString();
+    EXPECT_EQ(read_bytes(store.prefs_file), USER_FILE);
+    EXPECT_EQ(entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
+}
+
+TEST(PreferencesWriteFault, SaveWhoseSyncFailsAnswersFalseWithTheReason)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const PreferencesManager store(QStringLiteral("Kestrin"), base.path());
+    write_bytes(store.prefs_file, USER_FILE);
+    Json change = Json::object();
+    change["allow_downgrades"] = true;
+
+    QString reason;
+    bool saved = true;
+    {
+        const InjectedWriteCalls full_disk(kestrin::test::calls_with_full_disk_on_sync());
+        saved = store.save_preferences(change, &reason);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(reason, QStringLiteral("Cannot write \"%1\": No space left on device")
+                          .arg(QDir::toNativeSeparators(store.prefs_file)));
     EXPECT_EQ(read_bytes(store.prefs_file), USER_FILE);
     EXPECT_EQ(entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
 }
