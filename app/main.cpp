@@ -7,8 +7,16 @@
 #include <QApplication>
 #include <QMainWindow>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+#if defined(SIGXFSZ)
+    // Past the file-size limit (ulimit -f) a write would kill the program
+    // without a word; ignored, the write fails with EFBIG instead and is
+    // reported as "File too large" like any other failed write.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
 

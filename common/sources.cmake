@@ -5,4 +5,6 @@ target_sources(kestrin_core PRIVATE
   common/utf8_scan.h
   common/utf8_scan.cpp
   common/native_path.h
-  common/native_path.cpp)
+  common/native_path.cpp
+  common/atomic_file.h
+  common/atomic_file.cpp)

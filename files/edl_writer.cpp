@@ -1,10 +1,8 @@
 #include "files/edl_writer.h"
 
-#include "common/error.h"
+#include "common/atomic_file.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -81,11 +79,6 @@ qsizetype _total_size(std::initializer_list<QStringView> pieces)
 // prefix and the line ends.
 constexpr qsizetype EVENT_FIXED_BYTES = 24 + 2 + 1 + 5 + 8 + 3 + 1 + 18 + 2;
 
-QString _cannot_write(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason);
-}
-
 } // namespace
 
 QByteArray render_updated_edl(const EdlDocument& document, const MatchTables& tables,
@@ -147,24 +140,11 @@ QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource&
 void generate_updated_edl(const QString& output_path, const EdlDocument& document,
                           const MatchTables& tables, const ExportOptions& options)
 {
-    const QByteArray bytes = render_updated_edl(document, tables, options);
-
-    // The new file is written beside the old one and renamed over it only once
-    // complete, so a full disk or a lost folder never leaves a half-written EDL
-    // in place of a good one. Without direct-write fallback: where no file can
-    // be made beside it, we fail rather than truncate the existing file.
-    QSaveFile file(output_path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KestrinError(_cannot_write(output_path, file.errorString()));
-    // Qt keeps a short write in its buffer; commit() flushes it but still
-    // renames when that flush fails (a full disk), so flush here and check.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw KestrinError(_cannot_write(output_path, reason));
-    }
-    if (!file.commit())
-        throw KestrinError(_cannot_write(output_path, file.errorString()));
+    // Written beside the old file and renamed over it only once complete and
+    // on the disk (write_file_atomically), so a full disk or a lost network
+    // share never leaves a half-written EDL in place of a good one, nor an
+    // export reported as done that did not reach the disk.
+    write_file_atomically(output_path, render_updated_edl(document, tables, options));
 }
 
 QString output_file_name(const QString& edl_path)

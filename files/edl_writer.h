@@ -25,9 +25,9 @@ using DecisionSource = std::function<ExportDecision(std::size_t index)>;
 /// instead of from the match tables.
 QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource& decide);
 
-/// @brief Writes the updated EDL to @p output_path through a save file, so a
-/// failure part-way leaves what was there before. Throws KestrinError with
-/// the file system's message.
+/// @brief Writes the updated EDL to @p output_path atomically
+/// (write_file_atomically), so a failure at any step leaves what was there
+/// before. Throws KestrinError naming the file, with the system's reason.
 void generate_updated_edl(const QString& output_path, const EdlDocument& document,
                           const MatchTables& tables, const ExportOptions& options);
 

@@ -1,15 +1,26 @@
 #include "prefs/preferences_manager.h"
 
+#include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/native_path.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtGlobal>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <exception>
+#include <limits>
+#include <new>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace kestrin {
 
@@ -46,26 +57,271 @@ QString _mkpath_failure_reason(const QString& folder)
     return QStringLiteral("permission denied");
 }
 
-// The file's top-level JSON object. Throws when the file cannot be read, is
-// not valid JSON, is nested deeper than PREFERENCES_MAX_NESTING (copying and
-// writing a value recurse once per level, so a file nested a million levels
-// deep would overflow the stack), or holds anything but an object.
-Json _read_object(const QString& path)
+QString _system_reason(int error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw KestrinError(file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw KestrinError(file.errorString());
-    Json value = Json::parse(bytes.cbegin(), bytes.cend(), [](int depth, Json::parse_event_t, Json&) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+/// Closes a descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+QString _not_a_file(mode_t mode)
+{
+    return S_ISDIR(mode) ? QStringLiteral("it is a folder, not a file") : QStringLiteral("it is not a regular file");
+}
+
+// The file's bytes; nothing when there is no file (a link that leads nowhere
+// included). Only a regular file is a preferences file: a FIFO would block
+// the open until some program wrote to it, and /dev/zero never ends. So the
+// path is checked before it is opened, and opened without blocking in case
+// something else took the file's place in between.
+std::optional<QByteArray> _read_file(const QString& path)
+{
+    const QByteArray native = native_path(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        throw KestrinError(_system_reason(errno));
+    }
+    if (!S_ISREG(status.st_mode))
+        throw KestrinError(_not_a_file(status.st_mode));
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw KestrinError(_system_reason(errno));
+    const Descriptor closer(fd);
+    if (::fstat(fd, &status) != 0)
+        throw KestrinError(_system_reason(errno));
+    if (!S_ISREG(status.st_mode))
+        throw KestrinError(_not_a_file(status.st_mode));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+        throw KestrinError(_system_reason(errno));
+
+    try {
+        QByteArray bytes;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw KestrinError(_system_reason(errno));
+            if (got == 0)
+                return bytes;
+            bytes.append(chunk, qsizetype(got));
+        }
+    } catch (const std::bad_alloc&) {
+        throw KestrinError(QStringLiteral("the file is too large to read"));
+    }
+}
+
+// ---- Numbers with their own text ----------------------------------------------
+//
+// nlohmann keeps a number as a double or a 64-bit integer and writes it back
+// from that value: another program's 123456789012345678901234567890 would
+// come back as 1.2345678901234568e+29, 1e-400 as 0.0 and -0 as 0, and it
+// refuses 1e400 although that is valid JSON. So the store reads each
+// number's text itself and gives nlohmann only the number's index in the
+// file; a save writes the original text back in place of each.
+
+/// A preferences file as read: its top-level object, in which every number
+/// of the file stands as the unsigned index of its text in `numbers`.
+struct StoredPreferences {
+    Json object = Json::object();
+    std::vector<std::string> numbers;
+};
+
+bool _is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool _is_number_character(char c)
+{
+    return _is_digit(c) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+// JSON's number grammar: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool _is_json_number(std::string_view text)
+{
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && _is_digit(text[at]))
+            ++at;
+        return at > start;
+    };
+    if (at < text.size() && text[at] == '-')
+        ++at;
+    if (at < text.size() && text[at] == '0')
+        ++at;
+    else if (!digits())
+        return false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        if (!digits())
+            return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        if (!digits())
+            return false;
+    }
+    return at == text.size();
+}
+
+// Throws when the bytes are not exactly one JSON value holding an object, or
+// are nested deeper than PREFERENCES_MAX_NESTING (copying and writing a value
+// recurse once per level, so a file nested a million levels deep would
+// overflow the stack).
+StoredPreferences _parse(const QByteArray& bytes)
+{
+    // nlohmann takes a NUL byte for the end of the input and would accept
+    // whatever follows it, which the next save would then drop.
+    if (bytes.contains('\0'))
+        throw KestrinError(QStringLiteral("the preferences file holds a NUL byte, so it is not JSON"));
+
+    // Outside strings, a run of number characters that starts with a digit or
+    // a minus sign is one number in valid JSON, and makes the file invalid
+    // otherwise. Each valid number becomes its index, which nlohmann reads in
+    // the same place, so the replacement leaves the file exactly as valid.
+    StoredPreferences stored;
+    std::string text;
+    text.reserve(std::size_t(bytes.size()));
+    bool in_string = false;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const char c = bytes[at];
+        if (in_string) {
+            const qsizetype length = c == '\\' && at + 1 < bytes.size() ? 2 : 1;
+            text.append(bytes.constData() + at, std::size_t(length));
+            in_string = c != '"';
+            at += length;
+        } else if (c == '-' || _is_digit(c)) {
+            qsizetype end = at;
+            while (end < bytes.size() && _is_number_character(bytes[end]))
+                ++end;
+            std::string number(bytes.constData() + at, std::size_t(end - at));
+            if (!_is_json_number(number))
+                throw KestrinError(QStringLiteral("the preferences file is not valid JSON: %1 is no number")
+                                       .arg(QString::fromStdString(number)));
+            text += std::to_string(stored.numbers.size());
+            stored.numbers.push_back(std::move(number));
+            at = end;
+        } else {
+            text += c;
+            in_string = c == '"';
+            ++at;
+        }
+    }
+
+    stored.object = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
         if (depth > PREFERENCES_MAX_NESTING)
             throw KestrinError(QStringLiteral("the preferences file is nested too deeply"));
         return true;
     });
-    if (!value.is_object())
+    if (!stored.object.is_object())
         throw KestrinError(QStringLiteral("the preferences file does not hold a JSON object"));
-    return value;
+    return stored;
+}
+
+// Whether a number's text is zero: its digits before the exponent all are.
+bool _is_zero(std::string_view number)
+{
+    for (const char c : number) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (_is_digit(c) && c != '0')
+            return false;
+    }
+    return true;
+}
+
+// What a caller of load_preferences gets for a number's text. A number beyond
+// a double's range (1e400) is infinite, and one too small for it but not
+// zero (1e-400) is the smallest double of its sign, so that whether it
+// counts as on (not zero) stays the number's own.
+Json _number_value(const std::string& number)
+{
+    const double sign = number.front() == '-' ? -1.0 : 1.0;
+    try {
+        Json value = Json::parse(number);
+        if (value.is_number_float() && value.get<double>() == 0.0 && !_is_zero(number))
+            return sign * std::numeric_limits<double>::denorm_min();
+        return value;
+    } catch (const Json::out_of_range&) {
+        return sign * std::numeric_limits<double>::infinity();
+    }
+}
+
+// Replaces each number of a stored object (an index) with replace(index). The
+// parse limited the nesting, so the recursion is bounded.
+template <typename Replace>
+void _replace_numbers(Json& value, const Replace& replace)
+{
+    if (value.is_number()) {
+        value = replace(value.get<std::size_t>());
+    } else if (value.is_structured()) {
+        for (Json& item : value)
+            _replace_numbers(item, replace);
+    }
+}
+
+bool _holds_text(const Json& value, const std::string& text)
+{
+    if (value.is_string())
+        return value.get_ref<const std::string&>().find(text) != std::string::npos;
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items())
+            if (key.find(text) != std::string::npos || _holds_text(item, text))
+                return true;
+    } else if (value.is_array()) {
+        for (const Json& item : value)
+            if (_holds_text(item, text))
+                return true;
+    }
+    return false;
+}
+
+// Through a save each number of the file is the text "<prefix><index>", with
+// a prefix that no key or text of the file or of the caller holds, so that
+// wherever it appears in the written text it is one of these.
+std::string _unused_prefix(const Json& stored, const Json& preferences)
+{
+    std::string prefix = "kestrin-number-";
+    for (int attempt = 1; _holds_text(stored, prefix) || _holds_text(preferences, prefix); ++attempt)
+        prefix = "kestrin-number-" + std::to_string(attempt) + '-';
+    return prefix;
+}
+
+// Puts each number's original text in place of its placeholder, which
+// nlohmann wrote as "<prefix><index>", quotes included.
+std::string _restore_numbers(const std::string& written, const std::string& prefix,
+                             const std::vector<std::string>& numbers)
+{
+    const std::string opening = '"' + prefix;
+    std::string out;
+    out.reserve(written.size());
+    std::size_t from = 0;
+    for (std::size_t at = written.find(opening); at != std::string::npos; at = written.find(opening, from)) {
+        out.append(written, from, at - from);
+        const std::size_t digits = at + opening.size();
+        const std::size_t closing = written.find('"', digits);
+        std::size_t index = 0;
+        static_cast<void>(std::from_chars(written.data() + digits, written.data() + closing, index));
+        out += numbers.at(index);
+        from = closing + 1;
+    }
+    out.append(written, from);
+    return out;
 }
 
 QString _reason(const std::exception& failure)
@@ -80,43 +336,6 @@ void _overlay(Json& target, const Json& source)
 {
     for (const auto& [key, value] : source.items())
         target[key] = value;
-}
-
-void _append_indent(std::string& out, int level)
-{
-    out.append(std::size_t(level) * 2, ' ');
-}
-
-void _serialize_value(std::string& out, const Json& value, int level)
-{
-    if (value.is_object() || value.is_array()) {
-        const bool object = value.is_object();
-        if (value.empty()) {
-            out += object ? "{}" : "[]";
-            return;
-        }
-        out += object ? '{' : '[';
-        out += '\n';
-        std::size_t remaining = value.size();
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            _append_indent(out, level + 1);
-            if (object) {
-                out += Json(it.key()).dump(-1, ' ', true);
-                out += ": ";
-            }
-            _serialize_value(out, it.value(), level + 1);
-            if (--remaining > 0)
-                out += ',';
-            out += '\n';
-        }
-        _append_indent(out, level);
-        out += object ? '}' : ']';
-        return;
-    }
-    // Leaves: nlohmann's own output, ASCII-only with lower-case \uXXXX
-    // escapes (surrogate pairs beyond the BMP) and its shortest numbers.
-    // Invalid UTF-8 in a text throws, which makes the save fail.
-    out += value.dump(-1, ' ', true);
 }
 
 } // namespace
@@ -165,10 +384,11 @@ PreferencesManager::PreferencesManager(const QString& name,
 Json PreferencesManager::load_preferences() const
 {
     try {
-        if (QFileInfo::exists(prefs_file)) {
-            const Json stored = _read_object(prefs_file);
+        if (const std::optional<QByteArray> bytes = _read_file(prefs_file)) {
+            StoredPreferences stored = _parse(*bytes);
+            _replace_numbers(stored.object, [&](std::size_t index) { return _number_value(stored.numbers[index]); });
             Json result = defaults;
-            _overlay(result, stored);
+            _overlay(result, stored.object);
             return result;
         }
         // First start: leave the default file for the user to find. Whether
@@ -192,32 +412,26 @@ bool PreferencesManager::save_preferences(const Json& preferences, QString* fail
         return fail(QStringLiteral("Nothing to store in \"%1\": the preferences are not a JSON object").arg(shown));
     try {
         // Read first: keys that someone else put into the file survive, and a
-        // file we cannot read as an object is never overwritten.
-        Json merged = Json::object();
-        if (QFileInfo::exists(prefs_file)) {
-            try {
-                merged = _read_object(prefs_file);
-            } catch (const std::exception& failure) {
-                return fail(QStringLiteral("\"%1\" cannot be read as preferences, so it is left as it is: %2")
-                                .arg(shown, _reason(failure)));
-            }
+        // file we cannot read as an object (or anything at the path that is
+        // not a regular file) is never overwritten.
+        StoredPreferences stored;
+        try {
+            if (const std::optional<QByteArray> bytes = _read_file(prefs_file))
+                stored = _parse(*bytes);
+        } catch (const std::exception& failure) {
+            return fail(QStringLiteral("\"%1\" cannot be read as preferences, so it is left as it is: %2")
+                            .arg(shown, _reason(failure)));
         }
-        _overlay(merged, preferences);
-
-        const std::string text = serialize_preferences(merged);
-        QSaveFile file(prefs_file);
-        if (!file.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, file.errorString()));
-        // commit() would rename even when flushing Qt's write buffer failed
-        // (a full disk): flush here and check.
-        if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
-            return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, reason));
-        }
-        if (!file.commit())
-            return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, file.errorString()));
+        const std::string prefix = _unused_prefix(stored.object, preferences);
+        _replace_numbers(stored.object, [&](std::size_t index) { return prefix + std::to_string(index); });
+        _overlay(stored.object, preferences);
+        const std::string text = _restore_numbers(serialize_preferences(stored.object), prefix, stored.numbers);
+        // Written beside the file and renamed over it once on the disk
+        // (write_file_atomically): a failure at any step leaves the old file.
+        write_file_atomically(prefs_file, QByteArrayView(text.data(), qsizetype(text.size())));
         return true;
+    } catch (const KestrinError& failure) {
+        return fail(failure.message()); // names the file and the system's reason
     } catch (const std::exception& failure) {
         return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, _reason(failure)));
     }
@@ -268,9 +482,11 @@ bool preference_truth(const Json& value)
 
 std::string serialize_preferences(const Json& object)
 {
-    std::string out;
-    _serialize_value(out, object, 0);
-    return out;
+    // nlohmann's pretty printer writes exactly the file's layout: two spaces
+    // per level, "key": value, ASCII with lower-case \uXXXX escapes, empty
+    // containers as their two brackets, no line break at the end. Text that is
+    // not valid UTF-8 throws, which makes a save fail.
+    return object.dump(2, ' ', true);
 }
 
 } // namespace kestrin

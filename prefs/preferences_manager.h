@@ -2,8 +2,9 @@
 
 // The user's two lasting choices in one JSON file. Loading never fails (it
 // falls back to the defaults); saving answers true or false and never
-// overwrites a file it cannot read as a JSON object. Other keys in the file
-// survive every save in their place.
+// overwrites a file it cannot read as a JSON object, nor anything at the
+// path that is not a regular file. Other keys in the file survive every save
+// in their place, their numbers in their exact text.
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,9 @@ public:
     Json defaults; ///< auto_prompt_secondary = false, allow_downgrades = false
 
     /// @brief The file laid over the defaults; creates the default file when
-    /// missing. Never fails: any failure gives a copy of the defaults.
+    /// missing. Never fails: any failure gives a copy of the defaults. A
+    /// number beyond a double's range reads as infinite, one too small for it
+    /// but not zero as the smallest double of its sign.
     Json load_preferences() const;
 
     /// @brief Merges @p preferences into the file (existing keys in place, new
@@ -61,7 +64,8 @@ QString platform_preferences_base();
 bool preference_truth(const Json& value);
 
 /// @brief The fixed layout: two-space indent, "key": value, ASCII only with
-/// lower-case \uXXXX escapes, no line break after the last brace.
+/// lower-case \uXXXX escapes, no line break after the last brace. Numbers are
+/// written from their values; a save puts the file's own texts back.
 std::string serialize_preferences(const Json& object);
 
 } // namespace kestrin

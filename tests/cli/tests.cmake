@@ -10,3 +10,13 @@ target_compile_definitions(test_conform_cli PRIVATE
   KESTRIN_VERSION="${PROJECT_VERSION}")
 add_dependencies(test_conform_cli kestrin-conform)
 gtest_discover_tests(test_conform_cli DISCOVERY_TIMEOUT 60)
+
+# kestrin-conform under a file-size limit (ulimit -f), in a child process.
+add_executable(test_conform_file_limit "${CMAKE_CURRENT_LIST_DIR}/test_conform_file_limit.cpp")
+target_link_libraries(test_conform_file_limit PRIVATE Qt6::Core GTest::gtest kestrin_warnings)
+target_include_directories(test_conform_file_limit PRIVATE "${PROJECT_SOURCE_DIR}")
+target_compile_definitions(test_conform_file_limit PRIVATE
+  KESTRIN_CONFORM_PROGRAM="$<TARGET_FILE:kestrin-conform>"
+  KESTRIN_TEST_DATA_DIR="${KESTRIN_TEST_DATA_DIR}")
+add_dependencies(test_conform_file_limit kestrin-conform)
+gtest_discover_tests(test_conform_file_limit DISCOVERY_TIMEOUT 60)

@@ -3,6 +3,7 @@
 // preferences file that goes bad between a load and a save. Nothing the user
 // had may be lost, and nothing may crash.
 
+#include "tests/support/injected_write_calls.h"
 #include "tests/unit/file_size_limit.h"
 
 #include "common/error.h"
@@ -25,6 +26,7 @@
 #include <string>
 
 using namespace kestrin;
+using kestrin::test::InjectedWriteCalls;
 using kestrin::testing::FileSizeLimit;
 
 namespace {
@@ -74,10 +76,10 @@ TEST(WriteFaults, WriteFailingPartWayKeepsThePreviousExportByteForByte)
         int events;
         rlim_t limit;
     } cases[] = {
-        // Qt keeps up to 16 KB in its write buffer and writes it out only
-        // when the file is committed.
-        {"export smaller than the write buffer", 1, 64},
-        {"export larger than the write buffer", 400, 4096},
+        // A small export and a large one: the limit is crossed near the
+        // start, and after a good part of the file reached the disk.
+        {"small export", 1, 64},
+        {"large export", 400, 4096},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,10 +103,35 @@ TEST(WriteFaults, WriteFailingPartWayKeepsThePreviousExportByteForByte)
         }
 
         ASSERT_TRUE(failure.has_value()) << "the write past the limit reported success";
-        EXPECT_TRUE(failure->contains(QDir::toNativeSeparators(path))) << failure->toStdString();
+        EXPECT_EQ(*failure, QStringLiteral("Cannot write \"%1\": File too large").arg(QDir::toNativeSeparators(path)));
         EXPECT_EQ(read_bytes(path), previous);
         EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")}) << "no partial file is left";
     }
+}
+
+TEST(WriteFaults, ExportWhoseSyncFailsIsAFailure)
+{
+    // A full disk or a quota that speaks only when the data is flushed: the
+    // export fails with the system's reason and the previous file stays.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cut_matched.edl"));
+    const QByteArray previous = render_updated_edl(cut_of(3), MatchTables{}, KEEP_ALL);
+    write_bytes(path, previous);
+
+    std::optional<QString> failure;
+    {
+        const InjectedWriteCalls full_disk(kestrin::test::calls_with_full_disk_on_sync());
+        try {
+            generate_updated_edl(path, cut_of(5), MatchTables{}, KEEP_ALL);
+        } catch (const KestrinError& error) {
+            failure = error.message();
+        }
+    }
+    ASSERT_TRUE(failure.has_value()) << "the export was reported as done";
+    EXPECT_EQ(*failure, QStringLiteral("Cannot write \"%1\": No space left on device").arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(read_bytes(path), previous);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")});
 }
 
 // ---- The preferences file -----------------------------------------------------
@@ -218,12 +245,36 @@ TEST(PreferencesWriteFault, SaveFailingPartWayAnswersFalseAndKeepsTheFile)
     change["note"] = std::string(200, 'x'); // the save now writes more than the limit
 
     bool saved = true;
+    QString reason;
     {
         FileSizeLimit full_disk(64);
         ASSERT_TRUE(full_disk.active());
-        saved = store.save_preferences(change);
+        saved = store.save_preferences(change, &reason);
     }
     EXPECT_FALSE(saved);
+    EXPECT_TRUE(reason.endsWith(QStringLiteral(": File too large"))) << reason.toStdString();
+    EXPECT_EQ(read_bytes(store.prefs_file), USER_FILE);
+    EXPECT_EQ(entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
+}
+
+TEST(PreferencesWriteFault, SaveWhoseSyncFailsAnswersFalseWithTheReason)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const PreferencesManager store(QStringLiteral("Kestrin"), base.path());
+    write_bytes(store.prefs_file, USER_FILE);
+    Json change = Json::object();
+    change["allow_downgrades"] = true;
+
+    QString reason;
+    bool saved = true;
+    {
+        const InjectedWriteCalls full_disk(kestrin::test::calls_with_full_disk_on_sync());
+        saved = store.save_preferences(change, &reason);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(reason, QStringLiteral("Cannot write \"%1\": No space left on device")
+                          .arg(QDir::toNativeSeparators(store.prefs_file)));
     EXPECT_EQ(read_bytes(store.prefs_file), USER_FILE);
     EXPECT_EQ(entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
 }

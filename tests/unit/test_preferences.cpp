@@ -11,8 +11,20 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 using namespace kestrin;
 using test::read_bytes;
@@ -124,6 +136,23 @@ TEST_F(PreferencesTest, UnreadableFileGivesDefaultsAndIsNeverOverwritten)
         {"null", "null"},
         {"invalid UTF-8", "{\"name\": \"caf\xe9\"}"},
         {"trailing garbage", R"({"allow_downgrades": true} x)"},
+        // The whole file must be the one value: a NUL byte is no end of it.
+        {"NUL then more", QByteArray(R"({"allow_downgrades": true})") + '\0' + R"({"x": 1})"},
+        {"NUL at the end", QByteArray(R"({"allow_downgrades": true})") + '\0'},
+        {"NUL inside a text", QByteArray(R"({"a": "x)") + '\0' + R"(y"})"},
+        {"NUL alone", QByteArray(1, '\0')},
+        // Numbers JSON does not have.
+        {"leading zero", R"({"a": 01})"},
+        {"no digit after the point", R"({"a": 1.})"},
+        {"no digit before the point", R"({"a": .5})"},
+        {"plus sign", R"({"a": +1})"},
+        {"no exponent digits", R"({"a": 1e})"},
+        {"minus alone", R"({"a": -})"},
+        {"two minus signs", R"({"a": --1})"},
+        {"two points", R"({"a": 1.5.2})"},
+        {"hexadecimal", R"({"a": 0x1F})"},
+        {"NaN", R"({"a": NaN})"},
+        {"infinity", R"({"a": -Infinity})"},
     };
     const PreferencesManager store = make_store();
     Json changes = Json::object();
@@ -135,6 +164,197 @@ TEST_F(PreferencesTest, UnreadableFileGivesDefaultsAndIsNeverOverwritten)
         EXPECT_FALSE(store.save_preferences(changes));
         EXPECT_FALSE(store.set_preference("allow_downgrades", true));
         EXPECT_EQ(read_bytes(store.prefs_file), c.bytes);
+    }
+}
+
+TEST_F(PreferencesTest, NumbersKeepTheirTextThroughASave)
+{
+    const struct {
+        const char* name;
+        QByteArray file;
+        Json change;
+        QByteArray saved;
+    } cases[] = {
+        {"numbers a double or a 64-bit integer cannot hold exactly",
+         R"({"big": 123456789012345678901234567890, "u64": 18446744073709551616, "i64": -9223372036854775809,)"
+         R"( "tiny": 1e-400, "huge": 1e400, "one": 1.0, "exp": 1E5, "neg_zero": -0,)"
+         R"( "list": [0.10, -0.0, 1e+2, 2.50E-3], "allow_downgrades": 7})",
+         Json{{"allow_downgrades", true}},
+         "{\n"
+         "  \"big\": 123456789012345678901234567890,\n"
+         "  \"u64\": 18446744073709551616,\n"
+         "  \"i64\": -9223372036854775809,\n"
+         "  \"tiny\": 1e-400,\n"
+         "  \"huge\": 1e400,\n"
+         "  \"one\": 1.0,\n"
+         "  \"exp\": 1E5,\n"
+         "  \"neg_zero\": -0,\n"
+         "  \"list\": [\n"
+         "    0.10,\n"
+         "    -0.0,\n"
+         "    1e+2,\n"
+         "    2.50E-3\n"
+         "  ],\n"
+         "  \"allow_downgrades\": true\n"
+         "}"},
+        {"texts and keys that look like numbers or their stand-ins",
+         R"({"kestrin-number-0": "kestrin-number-1", "n": 5, "quoted": "a\"kestrin-number-0", "m": [6, "7"]})",
+         Json{{"allow_downgrades", true}, {"note", "kestrin-number-1-"}},
+         "{\n"
+         "  \"kestrin-number-0\": \"kestrin-number-1\",\n"
+         "  \"n\": 5,\n"
+         "  \"quoted\": \"a\\\"kestrin-number-0\",\n"
+         "  \"m\": [\n"
+         "    6,\n"
+         "    \"7\"\n"
+         "  ],\n"
+         "  \"allow_downgrades\": true,\n"
+         "  \"note\": \"kestrin-number-1-\"\n"
+         "}"},
+        {"a known key's number replaced, the caller's numbers written by the library",
+         R"({"auto_prompt_secondary": 1e400, "zoom": 1.50})",
+         Json{{"auto_prompt_secondary", false}, {"scale", 0.1}, {"count", -3}},
+         "{\n"
+         "  \"auto_prompt_secondary\": false,\n"
+         "  \"zoom\": 1.50,\n"
+         "  \"scale\": 0.1,\n"
+         "  \"count\": -3\n"
+         "}"},
+    };
+    const PreferencesManager store = make_store();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(store.prefs_file, c.file);
+        QString reason;
+        ASSERT_TRUE(store.save_preferences(c.change, &reason)) << reason.toStdString();
+        EXPECT_EQ(read_bytes(store.prefs_file), c.saved);
+        // A second save changes nothing: the numbers are read back as written.
+        ASSERT_TRUE(store.save_preferences(Json::object()));
+        EXPECT_EQ(read_bytes(store.prefs_file), c.saved);
+    }
+}
+
+TEST_F(PreferencesTest, AnyValidNumberIsReadAndCountsByWhetherItIsZero)
+{
+    const struct {
+        const char* number;
+        bool on;
+    } cases[] = {
+        {"1e400", true},  {"-1e400", true}, {"1e-400", true}, {"-1E-400", true},
+        {"123456789012345678901234567890", true}, {"-0", false}, {"0e400", false},
+        {"0.000e-5", false}, {"-0.0", false}, {"2", true},
+    };
+    const PreferencesManager store = make_store();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const QByteArray file = QByteArray(R"({"other": 1e999, "allow_downgrades": )") + c.number + '}';
+        write_bytes(store.prefs_file, file);
+        const Json loaded = store.load_preferences();
+        ASSERT_TRUE(loaded.at("allow_downgrades").is_number()) << loaded.dump();
+        EXPECT_EQ(preference_truth(loaded.at("allow_downgrades")), c.on);
+        EXPECT_TRUE(std::isinf(loaded.at("other").get<double>()));
+        EXPECT_EQ(read_bytes(store.prefs_file), file) << "a load writes nothing";
+    }
+}
+
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRIN_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRIN_TEST_ASAN 1
+#endif
+
+/// Runs @p work in a child process and gives its exit code, or nothing when
+/// it had not finished after @p timeout (it is killed then). A load that
+/// blocks on a FIFO fails the test instead of hanging it.
+std::optional<int> exit_code_of_child(const std::function<int()>& work, std::chrono::seconds timeout)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+#if !defined(KESTRIN_TEST_ASAN)
+        // A load that read /dev/zero to its end would take all memory first.
+        const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
+        ::setrlimit(RLIMIT_AS, &memory);
+#endif
+        ::_exit(work());
+    }
+    if (child < 0)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
+}
+
+mode_t type_of(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+} // namespace
+
+TEST_F(PreferencesTest, AnythingButARegularFileIsUnreadableAndNeverReplaced)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QByteArray& path)> make;
+        mode_t type;
+    } cases[] = {
+        {"FIFO", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }, S_IFIFO},
+        {"link to /dev/zero", [](const QByteArray& path) { return ::symlink("/dev/zero", path.constData()) == 0; },
+         S_IFLNK},
+        {"folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }, S_IFDIR},
+        {"socket",
+         [](const QByteArray& path) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (std::size_t(path.size()) >= sizeof address.sun_path)
+                 return false;
+             std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         },
+         S_IFSOCK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const PreferencesManager store(QStringLiteral("Kestrin"), folder.path());
+        ASSERT_TRUE(c.make(QFile::encodeName(store.prefs_file)));
+
+        // 1: the load gave something else than the defaults; 2: the save
+        // went through; 3: it failed without saying why.
+        const std::optional<int> code = exit_code_of_child(
+            [&] {
+                if (store.load_preferences() != store.defaults)
+                    return 1;
+                QString reason;
+                if (store.save_preferences(Json{{"allow_downgrades", true}}, &reason))
+                    return 2;
+                return reason.contains(QDir::toNativeSeparators(store.prefs_file)) ? 0 : 3;
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(code.has_value()) << "the load or the save blocked";
+        EXPECT_EQ(code.value_or(-1), 0);
+        EXPECT_EQ(type_of(store.prefs_file), c.type) << "it was replaced";
+        if (c.type == S_IFLNK) {
+            EXPECT_EQ(QFile::symLinkTarget(store.prefs_file), QStringLiteral("/dev/zero"));
+        }
     }
 }
 
