@@ -216,12 +216,10 @@ public:
         return folder;
     }
 
-    bool replace_existing(const QString& output_name, const QString&) override
+    // For a link, the question names the file that the write replaces.
+    bool replace_existing(const ExistingOutput& existing) override
     {
-        return dialogs_.ask_ok_cancel(
-            app_.root, QStringLiteral("File Exists"),
-            QString::fromUtf16(conform_text::OUTPUT_EXISTS).arg(output_name)
-                + QStringLiteral("\n\nDo you want to overwrite it?"));
+        return dialogs_.ask_ok_cancel(app_.root, QStringLiteral("File Exists"), overwrite_question(existing));
     }
 
 private:

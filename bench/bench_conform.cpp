@@ -52,7 +52,7 @@ class BenchAnswers : public ExportQuestions {
 public:
     void match() override { throw std::logic_error("matching did not run"); }
     std::optional<QString> output_folder(const QString& edl_folder) override { return edl_folder; }
-    bool replace_existing(const QString&, const QString&) override { return true; }
+    bool replace_existing(const ExistingOutput&) override { return true; }
 };
 
 using Clock = std::chrono::steady_clock;

@@ -2,14 +2,21 @@
 
 #include "analysis/analysis_rows.h"
 #include "common/error.h"
+#include "common/native_path.h"
 #include "conform/conform.h"
 #include "versioning/matching.h"
 
 #include <QByteArray>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
-#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
 
 #include <exception>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -52,114 +59,212 @@ struct ConformArguments {
 
 constexpr char16_t PROGRAM_NAME[] = u"kestrin-conform";
 
-void _write_line(std::ostream& stream, const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    stream.write(bytes.constData(), bytes.size());
-    stream.put('\n');
-}
-
 void _write_bytes(std::ostream& stream, const QByteArray& bytes)
 {
     stream.write(bytes.constData(), bytes.size());
 }
 
+/// Fixed text of the program's own (the usage), as it stands.
+void _write_line(std::ostream& stream, const QString& text)
+{
+    _write_bytes(stream, text.toUtf8());
+    stream.put('\n');
+}
+
+/// A path for scripts to use: the bytes of the file's name, also where they
+/// are not valid UTF-8.
+void _write_path(std::ostream& stream, const QString& path)
+{
+    _write_bytes(stream, native_path(QDir::toNativeSeparators(path)));
+    stream.put('\n');
+}
+
+void _append_hex(QByteArray& out, const char* prefix, unsigned value, int digits)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    out += prefix;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += HEX[(value >> shift) & 0xF];
+}
+
+/// A message as one line for a person to read on standard error. Control
+/// characters (C0, DEL, C1) inside it, which a file or clip name can hold,
+/// are shown as escapes rather than sent to the terminal, where they could
+/// move the cursor, change colours or start a new line; the bytes of a file
+/// name that are not UTF-8 are shown as \xNN.
+QByteArray _message_line(const QString& message)
+{
+    QByteArray out;
+    out.reserve(message.size() + 1);
+    const qsizetype size = message.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = message[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < size && message[i + 1].isLowSurrogate()) {
+            out += message.sliced(i, 2).toUtf8();
+            ++i;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            _append_hex(out, "\\x", c - 0xDC00u, 2); // a stray byte of a file name
+        } else if (QChar::isSurrogate(c)) {
+            _append_hex(out, "\\u", c, 4);
+        } else if (c == u'\t') {
+            out += "\\t";
+        } else if (c == u'\n') {
+            out += "\\n";
+        } else if (c == u'\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            _append_hex(out, "\\x", c, 2);
+        } else if (c >= 0x80 && c <= 0x9F) {
+            _append_hex(out, "\\u", c, 4);
+        } else if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += message.sliced(i, 1).toUtf8();
+        }
+    }
+    out += '\n';
+    return out;
+}
+
+void _write_message(std::ostream& stream, const QString& message) { _write_bytes(stream, _message_line(message)); }
+
 QString _message_of(const std::exception& error)
 {
     if (const auto* kestrin_error = dynamic_cast<const KestrinError*>(&error))
         return kestrin_error->message();
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
+        return QStringLiteral("Out of memory");
     return QString::fromLocal8Bit(error.what());
+}
+
+/// Whether @p path names a regular file, or nothing that can be looked at
+/// (reading it will then say why).
+bool _is_regular_or_missing(const QString& path)
+{
+    struct stat status {};
+    return ::stat(native_path(path).constData(), &status) != 0 || S_ISREG(status.st_mode);
 }
 
 // --- arguments -------------------------------------------------------------
 
-void _set_once(std::optional<QString>& slot, const QString& option, const QString& value)
+/// The options, each with the names the command line knows it by.
+struct Options {
+    QCommandLineOption edl{QStringLiteral("edl"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption bin{QStringLiteral("bin"), QString(), QStringLiteral("FILE")};
+    QCommandLineOption output_dir{QStringLiteral("output-dir"), QString(), QStringLiteral("DIR")};
+    QCommandLineOption search{QStringLiteral("search"), QString(), QStringLiteral("TEXT")};
+    QCommandLineOption format{QStringLiteral("format"), QString(), QStringLiteral("tsv|json")};
+    QCommandLineOption keep_unmatched{QStringLiteral("keep-unmatched")};
+    QCommandLineOption allow_downgrades{QStringLiteral("allow-downgrades")};
+    QCommandLineOption to_stdout{QStringLiteral("stdout")};
+    QCommandLineOption force{QStringLiteral("force")};
+    QCommandLineOption allow_generated{QStringLiteral("allow-generated")};
+    QCommandLineOption analysis{QStringLiteral("analysis")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringLiteral("version")};
+
+    std::vector<const QCommandLineOption*> all() const
+    {
+        return {&edl, &bin, &output_dir, &search, &format, &keep_unmatched, &allow_downgrades,
+                &to_stdout, &force, &allow_generated, &analysis, &help, &version};
+    }
+};
+
+/// An option's name as the user writes it: "-h", "--edl".
+QString _dashed(const QString& name) { return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name; }
+
+/// The option that @p name (without dashes) stands for.
+const QCommandLineOption* _option_named(const Options& options, const QString& name)
 {
-    if (slot)
-        throw UsageError{option + QStringLiteral(" given twice")};
-    slot = value;
+    for (const QCommandLineOption* option : options.all())
+        if (option->names().contains(name))
+            return option;
+    return nullptr;
 }
 
-void _set_flag(bool& flag, const QString& option)
+/// The usage error for arguments that QCommandLineParser refused, in our
+/// words: it reports unknown options by name, and a value missing or one too
+/// many in a sentence that quotes the option.
+UsageError _refusal(const QCommandLineParser& parser, const Options& options)
 {
-    if (flag)
-        throw UsageError{option + QStringLiteral(" given twice")};
-    flag = true;
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+        return UsageError{QStringLiteral("unknown option \"%1\"").arg(_dashed(unknown.front()))};
+    const QString text = parser.errorText();
+    const qsizetype open = text.indexOf(u'\'');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u'\'', open + 1);
+    if (close > open) {
+        const QString written = text.sliced(open + 1, close - open - 1);
+        QString name = written;
+        while (name.startsWith(u'-'))
+            name.remove(0, 1);
+        if (const QCommandLineOption* option = _option_named(options, name)) {
+            return UsageError{written
+                              + (option->valueName().isEmpty() ? QStringLiteral(" takes no value")
+                                                               : QStringLiteral(" needs a value"))};
+        }
+    }
+    return UsageError{text};
+}
+
+/// The one value of @p option, or nothing; a second one is a usage error.
+std::optional<QString> _single_value(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    const QStringList values = parser.values(option);
+    if (values.isEmpty())
+        return std::nullopt;
+    if (values.size() > 1)
+        throw UsageError{_dashed(option.names().back()) + QStringLiteral(" given twice")};
+    return values.front();
+}
+
+std::optional<QString> _single_path(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    std::optional<QString> value = _single_value(parser, option);
+    if (value && value->isEmpty())
+        throw UsageError{_dashed(option.names().back()) + QStringLiteral(" needs a path")};
+    return value;
+}
+
+/// Whether a flag was given; twice is a usage error.
+bool _single_flag(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    const QString& name = option.names().front();
+    const qsizetype times = parser.optionNames().count(name);
+    if (times > 1)
+        throw UsageError{_dashed(name) + QStringLiteral(" given twice")};
+    return times == 1;
 }
 
 ConformArguments _parse_arguments(const QStringList& arguments)
 {
+    const Options options;
+    QCommandLineParser parser;
+    for (const QCommandLineOption* option : options.all())
+        parser.addOption(*option);
+    // The parser takes the first argument for the program's name.
+    if (!parser.parse(QStringList{QString::fromUtf16(PROGRAM_NAME)} + arguments))
+        throw _refusal(parser, options);
+    if (const QStringList positional = parser.positionalArguments(); !positional.isEmpty())
+        throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(positional.front())};
+
     ConformArguments parsed;
-    bool analysis = false;
-    bool help = false;
-    bool version = false;
-    std::optional<QString> format_text;
+    parsed.edl = _single_path(parser, options.edl);
+    parsed.bin = _single_path(parser, options.bin);
+    parsed.output_dir = _single_path(parser, options.output_dir);
+    parsed.search = _single_value(parser, options.search);
+    const std::optional<QString> format_text = _single_value(parser, options.format);
+    parsed.options.keep_unmatched_clips = _single_flag(parser, options.keep_unmatched);
+    parsed.options.allow_downgrades = _single_flag(parser, options.allow_downgrades);
+    parsed.to_stdout = _single_flag(parser, options.to_stdout);
+    parsed.force = _single_flag(parser, options.force);
+    parsed.allow_generated = _single_flag(parser, options.allow_generated);
+    const bool analysis = _single_flag(parser, options.analysis);
 
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!argument.startsWith(u'-') || argument == u"-" || argument == u"--")
-            throw UsageError{QStringLiteral("unexpected argument \"%1\"").arg(argument)};
-
-        // "--option=value" and "--option value" both give a value.
-        QString option = argument;
-        std::optional<QString> inline_value;
-        if (const qsizetype equals = argument.indexOf(u'='); argument.startsWith(u"--") && equals > 2) {
-            option = argument.left(equals);
-            inline_value = argument.mid(equals + 1);
-        }
-        auto take_value = [&]() -> QString {
-            if (inline_value)
-                return *inline_value;
-            if (i + 1 >= arguments.size())
-                throw UsageError{option + QStringLiteral(" needs a value")};
-            return arguments[++i];
-        };
-        auto take_path = [&]() -> QString {
-            const QString value = take_value();
-            if (value.isEmpty())
-                throw UsageError{option + QStringLiteral(" needs a path")};
-            return value;
-        };
-
-        if (option == u"--edl") {
-            _set_once(parsed.edl, option, take_path());
-        } else if (option == u"--bin") {
-            _set_once(parsed.bin, option, take_path());
-        } else if (option == u"--output-dir") {
-            _set_once(parsed.output_dir, option, take_path());
-        } else if (option == u"--search") {
-            _set_once(parsed.search, option, take_value());
-        } else if (option == u"--format") {
-            _set_once(format_text, option, take_value());
-        } else {
-            if (inline_value)
-                throw UsageError{option + QStringLiteral(" takes no value")};
-            if (option == u"--keep-unmatched")
-                _set_flag(parsed.options.keep_unmatched_clips, option);
-            else if (option == u"--allow-downgrades")
-                _set_flag(parsed.options.allow_downgrades, option);
-            else if (option == u"--stdout")
-                _set_flag(parsed.to_stdout, option);
-            else if (option == u"--force")
-                _set_flag(parsed.force, option);
-            else if (option == u"--allow-generated")
-                _set_flag(parsed.allow_generated, option);
-            else if (option == u"--analysis")
-                _set_flag(analysis, option);
-            else if (option == u"--help" || option == u"-h")
-                help = true;
-            else if (option == u"--version")
-                version = true;
-            else
-                throw UsageError{QStringLiteral("unknown option \"%1\"").arg(argument)};
-        }
-    }
-
-    if (help) {
+    if (parser.isSet(options.help)) {
         parsed.mode = Mode::help;
         return parsed;
     }
-    if (version) {
+    if (parser.isSet(options.version)) {
         parsed.mode = Mode::version;
         return parsed;
     }
@@ -198,6 +303,11 @@ ConformArguments _parse_arguments(const QStringList& arguments)
         throw UsageError{QStringLiteral("--bin is missing")};
     if (parsed.output_dir && parsed.to_stdout)
         throw UsageError{QStringLiteral("--output-dir and --stdout exclude each other")};
+    // The output goes beside the EDL by default, which means nothing for a
+    // pipe or a device: "/dev/stdin" would give "/dev/stdin_matched.edl".
+    if (!parsed.output_dir && !parsed.to_stdout && !_is_regular_or_missing(*parsed.edl))
+        throw UsageError{QStringLiteral("--edl \"%1\" is not a regular file: an export from it needs --output-dir or --stdout")
+                             .arg(*parsed.edl)};
     return parsed;
 }
 
@@ -215,25 +325,54 @@ ConformRequest _request_of(const ConformArguments& args)
     return request;
 }
 
-/// One line per message: the window's two-line texts join into one.
+/// One line per message: the window's two-line "Empty EDL" text joins into
+/// one. Every other line break is part of a name and is shown escaped.
 QString _one_line(const QString& message)
 {
+    if (message != QStringView(conform_text::EMPTY_EDL))
+        return message;
     QString line = message;
-    return line.replace(u'\n', QString());
+    return line.remove(u'\n');
 }
 
-int _run_export(const ConformArguments& args, std::ostream& out)
+int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
     const ConformRequest request = _request_of(args);
+    ExportOutcome outcome;
     if (args.to_stdout) {
-        _write_bytes(out, render_conform(request));
+        RenderedConform rendered = render_conform(request);
+        _write_bytes(out, rendered.bytes);
         if (!out.flush())
             throw ConformFailure{QString::fromUtf16(conform_text::WRITE_FAILED) + QStringLiteral("Cannot write to standard output")};
-        return CONFORM_EXIT_OK;
+        outcome = std::move(rendered.outcome);
+    } else {
+        outcome = conform_files(request);
+        _write_path(out, outcome.output_path);
     }
-    const ExportOutcome outcome = conform_files(request);
-    _write_line(out, QDir::toNativeSeparators(outcome.output_path));
+    // Done, with a word on the events that kept their own reel or name.
+    if (const QString notice = export_notice(outcome); !notice.isEmpty())
+        _write_message(err, notice);
     return CONFORM_EXIT_OK;
+}
+
+/// @p text as a TSV field in UTF-8: TAB, LF, CR and backslash escaped as
+/// \t, \n, \r and \\, so that each row stays one line of four fields.
+void _append_tsv_field(QByteArray& out, const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (!bytes.contains('\t') && !bytes.contains('\n') && !bytes.contains('\r') && !bytes.contains('\\')) {
+        out += bytes;
+        return;
+    }
+    for (const char byte : bytes) {
+        switch (byte) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out += byte;
+        }
+    }
 }
 
 QByteArray _rows_as_tsv(const std::vector<AnalysisRow>& rows, const std::vector<std::size_t>& shown)
@@ -242,49 +381,30 @@ QByteArray _rows_as_tsv(const std::vector<AnalysisRow>& rows, const std::vector<
     text.reserve(text.size() + qsizetype(shown.size()) * 64);
     for (const std::size_t index : shown) {
         const AnalysisRow& row = rows[index];
-        text += row.clip_name.toUtf8();
+        _append_tsv_field(text, row.clip_name);
         text += '\t';
-        text += row.edl_version.toUtf8();
+        _append_tsv_field(text, row.edl_version);
         text += '\t';
-        text += row.bin_version.toUtf8();
+        _append_tsv_field(text, row.bin_version);
         text += '\t';
-        text += tag_name(row.tag).toUtf8();
+        _append_tsv_field(text, tag_name(row.tag));
         text += '\n';
     }
     return text;
 }
 
-/// @p text as a JSON string in UTF-8: quotes, backslashes and control
-/// characters escaped, everything else as it is.
+/// @p text as a JSON string in UTF-8, escaped by nlohmann::json: quotes,
+/// backslashes and control characters escaped, everything else as it is.
 void _append_json_string(QByteArray& out, const QString& text)
 {
-    static constexpr char HEX[] = "0123456789abcdef";
-    out += '"';
-    for (const char byte : text.toUtf8()) {
-        const auto unit = static_cast<unsigned char>(byte);
-        switch (unit) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (unit < 0x20) {
-                out += "\\u00";
-                out += HEX[unit >> 4];
-                out += HEX[unit & 0xF];
-            } else {
-                out += byte;
-            }
-        }
-    }
-    out += '"';
+    const std::string escaped
+        = nlohmann::json(text.toStdString()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out.append(escaped.data(), qsizetype(escaped.size()));
 }
 
 // Written row by row rather than through a JSON document: a cut of 100,000
-// events would otherwise hold every row a second and a third time.
+// events would otherwise hold every row a second and a third time. The
+// layout is that of nlohmann's dump(2).
 QByteArray _rows_as_json(const std::vector<AnalysisRow>& rows, const std::vector<std::size_t>& shown)
 {
     if (shown.empty())
@@ -355,6 +475,12 @@ QString conform_usage()
         "  --search TEXT        with --analysis: only rows whose clip name text holds TEXT\n"
         "  --format tsv|json    with --analysis: the output format (default tsv)\n"
         "\n"
+        "An EDL that is not a regular file (a pipe, /dev/stdin) is read once; an export\n"
+        "from it needs --output-dir or --stdout. Events whose new reel or clip name an\n"
+        "EDL cannot hold keep their own, and a line on standard error says how many.\n"
+        "In TSV rows, TAB, line feed, carriage return and backslash inside a field are\n"
+        "written as \\t, \\n, \\r and \\\\. Messages show control characters escaped.\n"
+        "\n"
         "Exit status: 0 done, 1 failed (one line on standard error), 2 wrong arguments.");
 }
 
@@ -364,7 +490,7 @@ int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& e
     try {
         args = _parse_arguments(arguments);
     } catch (const UsageError& error) {
-        _write_line(err, QString::fromUtf16(PROGRAM_NAME) + QStringLiteral(": ") + error.message);
+        _write_message(err, QString::fromUtf16(PROGRAM_NAME) + QStringLiteral(": ") + error.message);
         _write_line(err, conform_usage());
         return CONFORM_EXIT_USAGE;
     }
@@ -380,15 +506,15 @@ int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& e
         case Mode::analysis:
             return _run_analysis(args, out);
         case Mode::conform:
-            return _run_export(args, out);
+            return _run_export(args, out, err);
         }
     } catch (const ConformFailure& failure) {
-        _write_line(err, failure.message);
+        _write_message(err, failure.message);
     } catch (const ConformError& failure) {
-        _write_line(err, _one_line(failure.message()));
+        _write_message(err, _one_line(failure.message()));
     } catch (const std::exception& error) {
         // Nothing above should get here; if it does, say so rather than die.
-        _write_line(err, _message_of(error));
+        _write_message(err, _message_of(error));
     }
     return CONFORM_EXIT_FAILED;
 }

@@ -1,8 +1,10 @@
 // kestrin-conform: the headless conform. The work is in conform_command.cpp.
 
 #include "cli/conform_command.h"
+#include "common/native_path.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <csignal>
 #include <iostream>
@@ -17,5 +19,11 @@ int main(int argc, char* argv[])
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestrin-conform"));
-    return kestrin::run_conform(QCoreApplication::arguments().mid(1), std::cout, std::cerr);
+    // The arguments as bytes, not QCoreApplication::arguments(): that decodes
+    // them with replacement characters, and a file name that is not valid
+    // UTF-8 would then name no file. path_from_native keeps every byte.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(kestrin::path_from_native(argv[i]));
+    return kestrin::run_conform(arguments, std::cout, std::cerr);
 }

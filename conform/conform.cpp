@@ -1,5 +1,6 @@
 #include "conform/conform.h"
 
+#include "common/native_path.h"
 #include "files/bin_reader.h"
 #include "files/edl_reader.h"
 #include "files/edl_writer.h"
@@ -7,8 +8,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <exception>
+#include <new>
+#include <optional>
 #include <utility>
 
 namespace kestrin {
@@ -39,10 +46,10 @@ public:
         return request_.output_dir ? *request_.output_dir : QFileInfo(request_.edl_file).path();
     }
 
-    bool replace_existing(const QString& output_name, const QString&) override
+    bool replace_existing(const ExistingOutput& existing) override
     {
         if (!request_.replace_existing)
-            throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(output_name));
+            throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(existing.name));
         return true;
     }
 
@@ -53,6 +60,87 @@ private:
 ExportInputs _inputs_of(const ConformRequest& request, const PreparedConform& prepared)
 {
     return ExportInputs{request.edl_file, request.bin_file, prepared.document, prepared.tables, request.options};
+}
+
+ExportOutcome _outcome_of(const ExportCount& count)
+{
+    ExportOutcome outcome;
+    outcome.events_written = count.events;
+    outcome.reels_kept = count.reels_kept;
+    outcome.names_kept = count.names_kept;
+    return outcome;
+}
+
+QString _shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+/// The full path of @p path without links, "." or "..", as the user will
+/// find the file: resolved by the system where it exists, else its folder
+/// resolved and its name behind it.
+QString _real_path(const QString& path)
+{
+    const auto resolved = [](const QString& some_path) -> std::optional<QString> {
+        char* real = ::realpath(native_path(some_path).constData(), nullptr);
+        if (real == nullptr)
+            return std::nullopt;
+        QString text = path_from_native(real);
+        std::free(real);
+        return text;
+    };
+    if (std::optional<QString> whole = resolved(path))
+        return *whole;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    if (std::optional<QString> real_folder = resolved(folder))
+        return (real_folder->endsWith(u'/') ? *real_folder : *real_folder + u'/') + path.mid(slash + 1);
+    return QFileInfo(path).absoluteFilePath();
+}
+
+/// What stands at the output path, a dangling link included; nothing when
+/// the path is free (or cannot be looked at, which the write then reports).
+std::optional<ExistingOutput> _existing_output(const QString& output_name, const QString& output_path)
+{
+    struct stat status {};
+    if (::lstat(native_path(output_path).constData(), &status) != 0)
+        return std::nullopt;
+    ExistingOutput existing{output_name, output_path, {}, false};
+    if (S_ISLNK(status.st_mode)) {
+        const QString target = link_target_of(output_path);
+        struct stat target_status {};
+        existing.link_target_exists = ::stat(native_path(target).constData(), &target_status) == 0;
+        existing.link_target = _shown(_real_path(target));
+    }
+    return existing;
+}
+
+/// Refuses a write whose file is one of the inputs. Identity, not names: a
+/// link or a chain of links, a hard link, a path through "..", or another
+/// case of the name on a file system that ignores case all lead to the
+/// same device and inode.
+void _refuse_to_replace_an_input(const QString& output_path, const ExportInputs& inputs)
+{
+    struct stat target {};
+    if (::stat(native_path(link_target_of(output_path)).constData(), &target) != 0)
+        return; // nothing there yet: the write creates a file
+    const std::pair<const QString*, const char16_t*> input_files[] = {
+        {&inputs.edl_file, conform_text::WOULD_REPLACE_EDL},
+        {&inputs.bin_file, conform_text::WOULD_REPLACE_BIN},
+    };
+    for (const auto& [input, text] : input_files) {
+        struct stat status {};
+        if (!input->isEmpty() && ::stat(native_path(*input).constData(), &status) == 0
+            && status.st_dev == target.st_dev && status.st_ino == target.st_ino) {
+            throw ConformError(_text(conform_text::WRITE_FAILED) + _text(text).arg(_shown(output_path), _shown(*input)),
+                               ConformError::Stage::writing);
+        }
+    }
+}
+
+/// The reason of a failed read: a file too large for memory says so, by name.
+QString _read_failure(const std::exception& failure, const QString& path)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
+        return too_large_to_read(path);
+    return _reason(failure);
 }
 
 } // namespace
@@ -66,7 +154,7 @@ EdlImport read_edl(const QString& path)
         import.document = parse_edl_text(text);
         return import;
     } catch (const std::exception& failure) {
-        throw ConformError(_text(conform_text::EDL_READ_FAILED) + _reason(failure));
+        throw ConformError(_text(conform_text::EDL_READ_FAILED) + _read_failure(failure, path));
     }
 }
 
@@ -75,11 +163,23 @@ BinIndex read_bin(const QString& path)
     try {
         return parse_bin_file(path);
     } catch (const std::exception& failure) {
-        throw ConformError(_text(conform_text::BIN_READ_FAILED) + _reason(failure));
+        throw ConformError(_text(conform_text::BIN_READ_FAILED) + _read_failure(failure, path));
     }
 }
 
-std::size_t check_export(const ExportInputs& inputs, ExportQuestions& questions)
+QString overwrite_question(const ExistingOutput& existing)
+{
+    QString text = _text(conform_text::OUTPUT_EXISTS).arg(existing.name);
+    if (!existing.link_target.isEmpty()) {
+        text += u'\n';
+        text += _text(existing.link_target_exists ? conform_text::OUTPUT_LINK_REPLACED
+                                                   : conform_text::OUTPUT_LINK_CREATED)
+                    .arg(existing.link_target);
+    }
+    return text + QStringLiteral("\n\n") + _text(conform_text::OVERWRITE_QUESTION);
+}
+
+ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
 {
     if (inputs.edl_file.isEmpty())
         throw ConformError(_text(conform_text::NO_EDL_CHOSEN));
@@ -89,8 +189,8 @@ std::size_t check_export(const ExportInputs& inputs, ExportQuestions& questions)
         throw ConformError(_text(conform_text::NO_EVENTS));
     if (inputs.tables.empty())
         questions.match();
-    const std::size_t count = count_clips_for_export(inputs.document.events, inputs.tables, inputs.options);
-    if (count == 0) {
+    const ExportCount count = count_export(inputs.document.events, inputs.tables, inputs.options);
+    if (count.events == 0) {
         throw ConformError(_text(conform_text::EMPTY_EDL), ConformError::Stage::checking,
                            _text(conform_text::EMPTY_EDL_TITLE));
     }
@@ -99,7 +199,7 @@ std::size_t check_export(const ExportInputs& inputs, ExportQuestions& questions)
 
 ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions)
 {
-    const std::size_t count = check_export(inputs, questions);
+    const ExportCount count = check_export(inputs, questions);
     questions.started();
     try {
         const std::optional<QString> folder = questions.output_folder(QFileInfo(inputs.edl_file).absolutePath());
@@ -109,12 +209,19 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
         const QString output_name = output_file_name(inputs.edl_file);
         const QString output_path = QDir::cleanPath(QDir(*folder).filePath(output_name));
         // Anything at the path counts, a folder or a dangling link included.
-        const QFileInfo existing(output_path);
-        if ((existing.exists() || existing.isSymLink()) && !questions.replace_existing(output_name, output_path))
+        if (const std::optional<ExistingOutput> existing = _existing_output(output_name, output_path);
+            existing && !questions.replace_existing(*existing)) {
             return {};
+        }
+        // After the answers and right before the write: what the path leads
+        // to now, however long the user took to answer.
+        _refuse_to_replace_an_input(output_path, inputs);
 
         generate_updated_edl(output_path, inputs.document, inputs.tables, inputs.options);
-        return ExportOutcome{true, output_path, count};
+        ExportOutcome outcome = _outcome_of(count);
+        outcome.written = true;
+        outcome.output_path = output_path;
+        return outcome;
     } catch (const ConformError&) {
         throw;
     } catch (const std::exception& failure) {
@@ -127,7 +234,24 @@ QString export_detail(const ExportOutcome& outcome)
     const QString events = outcome.events_written == 1
         ? QStringLiteral("1 event")
         : QStringLiteral("%1 events").arg(outcome.events_written);
-    return QStringLiteral("%1\n%2 written.").arg(QDir::toNativeSeparators(outcome.output_path), events);
+    QString detail = QStringLiteral("%1\n%2 written.").arg(QDir::toNativeSeparators(outcome.output_path), events);
+    if (const QString notice = export_notice(outcome); !notice.isEmpty())
+        detail += u'\n' + notice;
+    return detail;
+}
+
+QString export_notice(const ExportOutcome& outcome)
+{
+    QStringList sentences;
+    if (outcome.reels_kept == 1)
+        sentences += _text(conform_text::ONE_REEL_KEPT);
+    else if (outcome.reels_kept > 1)
+        sentences += _text(conform_text::REELS_KEPT).arg(outcome.reels_kept);
+    if (outcome.names_kept == 1)
+        sentences += _text(conform_text::ONE_NAME_KEPT);
+    else if (outcome.names_kept > 1)
+        sentences += _text(conform_text::NAMES_KEPT).arg(outcome.names_kept);
+    return sentences.join(u' ');
 }
 
 PreparedConform prepare_conform(const ConformRequest& request)
@@ -152,14 +276,15 @@ ExportOutcome conform_files(const ConformRequest& request)
     return export_conform(_inputs_of(request, prepared), answers);
 }
 
-QByteArray render_conform(const ConformRequest& request)
+RenderedConform render_conform(const ConformRequest& request)
 {
     const PreparedConform prepared = prepare_conform(request);
     RequestAnswers answers(request);
     const ExportInputs inputs = _inputs_of(request, prepared);
-    check_export(inputs, answers);
+    const ExportCount count = check_export(inputs, answers);
     try {
-        return render_updated_edl(prepared.document, prepared.tables, request.options);
+        return RenderedConform{render_updated_edl(prepared.document, prepared.tables, request.options),
+                               _outcome_of(count)};
     } catch (const std::exception& failure) {
         throw ConformError(_text(conform_text::WRITE_FAILED) + _reason(failure), ConformError::Stage::writing);
     }

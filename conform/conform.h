@@ -32,7 +32,28 @@ inline constexpr char16_t EMPTY_EDL[] = u"Empty EDL\n Adjust your export setting
 inline constexpr char16_t WRITE_FAILED[] = u"Error generating EDL: ";
 /// "%1" is the output file's name.
 inline constexpr char16_t OUTPUT_EXISTS[] = u"The file %1 already exists.";
+/// "%1" is the full path of the file at the end of the output's links.
+inline constexpr char16_t OUTPUT_LINK_REPLACED[] = u"It is a link to %1, which will be replaced.";
+inline constexpr char16_t OUTPUT_LINK_CREATED[] = u"It is a link to %1, which does not exist yet and will be created.";
+inline constexpr char16_t OVERWRITE_QUESTION[] = u"Do you want to overwrite it?";
+/// "%1" is the output path, "%2" the input's path.
+inline constexpr char16_t WOULD_REPLACE_EDL[] = u"Cannot write \"%1\": that would replace the input EDL \"%2\"";
+inline constexpr char16_t WOULD_REPLACE_BIN[] = u"Cannot write \"%1\": that would replace the input bin file \"%2\"";
 inline constexpr char16_t EXPORT_DONE[] = u"Export completed!";
+/// How many written events kept their own reel ("%1": the count, 2 or more).
+inline constexpr char16_t ONE_REEL_KEPT[] = u"1 event kept its own reel: the reel the bin gives for it "
+                                            u"cannot stand in an EDL event line (it is empty, holds a space "
+                                            u"or other whitespace, or begins with \"AX\").";
+inline constexpr char16_t REELS_KEPT[] = u"%1 events kept their own reels: the reels the bin gives for them "
+                                         u"cannot stand in an EDL event line (they are empty, hold a space "
+                                         u"or other whitespace, or begin with \"AX\").";
+/// How many written events kept their own clip name and reel.
+inline constexpr char16_t ONE_NAME_KEPT[] = u"1 event kept its own clip name and reel: the bin's clip name "
+                                            u"would not read back from an EDL (it is empty, holds a line break, "
+                                            u"has whitespace at either end, or ends in a full stop).";
+inline constexpr char16_t NAMES_KEPT[] = u"%1 events kept their own clip names and reels: the bin's clip names "
+                                         u"would not read back from an EDL (they are empty, hold a line break, "
+                                         u"have whitespace at either end, or end in a full stop).";
 } // namespace conform_text
 
 /// @brief A conform step that cannot go on. The window shows title() and
@@ -74,6 +95,22 @@ EdlImport read_edl(const QString& path);
 /// @throws ConformError "Error parsing bin file: " and the reason.
 BinIndex read_bin(const QString& path);
 
+/// @brief What stands at the output path when an export is about to write.
+struct ExistingOutput {
+    QString name; ///< the output file's name
+    QString path; ///< the output path
+    /// When the path is a symbolic link: the file at the end of its chain of
+    /// links (which the write replaces, or creates when nothing is there),
+    /// as a full path without links. Empty when the path is no link.
+    QString link_target;
+    bool link_target_exists = false;
+};
+
+/// @brief The text of the question over an existing output: "The file NAME
+/// already exists.", for a link a line naming the file that will be
+/// replaced (or created), then "Do you want to overwrite it?".
+QString overwrite_question(const ExistingOutput& existing);
+
 /// @brief The questions an export asks on its way. The window puts them to
 /// the user; the command answers them from its options.
 class ExportQuestions {
@@ -89,7 +126,7 @@ public:
     /// @p edl_folder: the folder that holds the EDL.
     virtual std::optional<QString> output_folder(const QString& edl_folder) = 0;
     /// Whether to replace what stands at the output path.
-    virtual bool replace_existing(const QString& output_name, const QString& output_path) = 0;
+    virtual bool replace_existing(const ExistingOutput& existing) = 0;
 };
 
 /// @brief What an export works on: the state of the conform as it stands.
@@ -106,20 +143,29 @@ struct ExportOutcome {
     bool written = false;  ///< false: the user cancelled
     QString output_path;   ///< the file written
     std::size_t events_written = 0;
+    std::size_t reels_kept = 0; ///< written events that kept their own reel
+    std::size_t names_kept = 0; ///< written events that kept their own clip name and reel
 };
 
 /// @brief What the window's success box says below "Export completed!": the
-/// file written and how many events it holds.
+/// file written, how many events it holds, and export_notice when it says
+/// anything, each on a line of its own.
 QString export_detail(const ExportOutcome& outcome);
+
+/// @brief One line saying how many written events kept their own reel, or
+/// their own clip name and reel, and why; empty when none did.
+QString export_notice(const ExportOutcome& outcome);
 
 /// @brief The checks before anything is asked: a chosen EDL and bin, events
 /// to write, matching when it has not run, and at least one event that the
-/// export writes. Returns how many it writes.
+/// export writes. Returns what it writes.
 /// @throws ConformError at stage checking ("Empty EDL" under its own title).
-std::size_t check_export(const ExportInputs& inputs, ExportQuestions& questions);
+ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions);
 
 /// @brief The whole export: check_export, then the output folder, the
-/// question over an existing file, and the write.
+/// question over an existing file, a last check that the file the write
+/// would replace is neither input (the same file by device and inode,
+/// whatever links or names lead to it), and the write.
 /// @throws ConformError; at stage writing ("Error generating EDL: " and the
 /// reason) once ExportQuestions::started was called.
 ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions);
@@ -155,8 +201,14 @@ PreparedConform prepare_conform(const ConformRequest& request);
 /// and may not be replaced.
 ExportOutcome conform_files(const ConformRequest& request);
 
+/// @brief The bytes an export would write, and how it went.
+struct RenderedConform {
+    QByteArray bytes;
+    ExportOutcome outcome; ///< written stays false and output_path empty
+};
+
 /// @brief prepare_conform and check_export, then the bytes that the export
 /// would write, for writing elsewhere (standard output).
-QByteArray render_conform(const ConformRequest& request);
+RenderedConform render_conform(const ConformRequest& request);
 
 } // namespace kestrin

@@ -1,18 +1,19 @@
 #include "files/text_file.h"
 
 #include "common/error.h"
+#include "common/native_path.h"
 #include "common/utf8_scan.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 #include <QSysInfo>
 
 #include <uchardet/uchardet.h>
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,36 +32,96 @@ QString _system_reason(int error) { return QString::fromLocal8Bit(std::strerror(
 
 // ------------------------------------------------------------------ files
 
-void _open(QFile& file, const QString& path)
-{
-    // Qt opens a directory without complaint on some platforms; say what it is.
-    if (QFileInfo(path).isDir())
-        throw KestrinError(QStringLiteral("Cannot open \"%1\": %2").arg(_shown(path), _system_reason(EISDIR)));
-    // A device such as /dev/zero never ends: reading it would hang the
-    // window and take all memory. Pipes end, so they stay readable.
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0
-        && (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))) {
-        throw KestrinError(QStringLiteral("Cannot open \"%1\": it is a device, not a file").arg(_shown(path)));
+/// An input file opened for reading by the bytes of its name. QFile would
+/// encode the name its own way, and a name that is not valid UTF-8 would
+/// then name no file at all.
+class InputFile {
+public:
+    explicit InputFile(const QString& path) : path_(path)
+    {
+        const QByteArray native = native_path(path);
+        // Looked at before opening: opening a device may already do
+        // something (a tape rewinds), and a device such as /dev/zero never
+        // ends, so reading it would hang the window and take all memory.
+        // Pipes end, so they stay readable.
+        struct stat status {};
+        if (::stat(native.constData(), &status) == 0)
+            _refuse_kind(status.st_mode);
+        do {
+            fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+        } while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0)
+            _fail("Cannot open \"%1\": %2", errno);
+        // Again on what was opened, which may differ from what was looked at.
+        if (::fstat(fd_, &status) != 0) {
+            const int error = errno;
+            ::close(fd_);
+            _fail("Cannot open \"%1\": %2", error);
+        }
+        try {
+            _refuse_kind(status.st_mode);
+        } catch (...) {
+            ::close(fd_);
+            throw;
+        }
+        size_ = S_ISREG(status.st_mode) ? qsizetype(status.st_size) : 0;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw KestrinError(QStringLiteral("Cannot open \"%1\": %2").arg(_shown(path), file.errorString()));
-}
 
-/// Reads into @p buffer until it is full or the file ends; less than
-/// @p size bytes means the end of the file.
-qsizetype _read_fully(QFile& file, char* buffer, qsizetype size, const QString& path)
-{
-    qsizetype filled = 0;
-    while (filled < size) {
-        const qint64 got = file.read(buffer + filled, size - filled);
-        if (got < 0)
-            throw KestrinError(QStringLiteral("Cannot read \"%1\": %2").arg(_shown(path), file.errorString()));
-        if (got == 0)
-            break;
-        filled += qsizetype(got);
+    ~InputFile() { ::close(fd_); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    /// The size of a regular file; 0 for pipes, whose size nobody knows.
+    qsizetype size() const noexcept { return size_; }
+
+    /// Reads into @p buffer until it is full or the file ends; less than
+    /// @p size bytes means the end of the file.
+    qsizetype read_fully(char* buffer, qsizetype size)
+    {
+        qsizetype filled = 0;
+        while (filled < size) {
+            const ssize_t got = ::read(fd_, buffer + filled, size_t(size - filled));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                _fail("Cannot read \"%1\": %2", errno);
+            }
+            if (got == 0)
+                break;
+            filled += qsizetype(got);
+        }
+        return filled;
     }
-    return filled;
+
+private:
+    void _refuse_kind(mode_t mode) const
+    {
+        if (S_ISDIR(mode))
+            _fail("Cannot open \"%1\": %2", EISDIR);
+        if (S_ISCHR(mode) || S_ISBLK(mode))
+            throw KestrinError(QStringLiteral("Cannot open \"%1\": it is a device, not a file").arg(_shown(path_)));
+    }
+
+    [[noreturn]] void _fail(const char* text, int error) const
+    {
+        throw KestrinError(QString::fromLatin1(text).arg(_shown(path_), _system_reason(error)));
+    }
+
+    QString path_;
+    int fd_ = -1;
+    qsizetype size_ = 0;
+};
+
+/// Runs @p read; memory running out on the way is a failure that names the
+/// file, not a bare "std::bad_alloc".
+template <typename Read>
+auto _reading(const QString& path, Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw KestrinError(too_large_to_read(path));
+    }
 }
 
 // --------------------------------------------------------------- detection
@@ -294,14 +355,21 @@ static_assert(READ_CHUNK_SIZE > ENCODING_SAMPLE_SIZE, "the first piece must hold
 
 } // namespace
 
+QString too_large_to_read(const QString& file_path)
+{
+    return QStringLiteral("Cannot read \"%1\": the file is too large to read (out of memory)").arg(_shown(file_path));
+}
+
 QString detect_file_encoding(const QString& file_path)
 {
-    QFile file(file_path);
-    _open(file, file_path);
-    QByteArray sample(ENCODING_SAMPLE_SIZE + 1, Qt::Uninitialized);
-    // One byte past the sample tells whether the file goes on.
-    const qsizetype filled = _read_fully(file, sample.data(), sample.size(), file_path);
-    return _detect(QByteArrayView(sample).first(std::min(filled, ENCODING_SAMPLE_SIZE)), filled > ENCODING_SAMPLE_SIZE);
+    return _reading(file_path, [&] {
+        InputFile file(file_path);
+        QByteArray sample(ENCODING_SAMPLE_SIZE + 1, Qt::Uninitialized);
+        // One byte past the sample tells whether the file goes on.
+        const qsizetype filled = file.read_fully(sample.data(), sample.size());
+        return _detect(QByteArrayView(sample).first(std::min(filled, ENCODING_SAMPLE_SIZE)),
+                       filled > ENCODING_SAMPLE_SIZE);
+    });
 }
 
 QString detect_encoding(const QByteArray& bytes)
@@ -312,31 +380,34 @@ QString detect_encoding(const QByteArray& bytes)
 
 QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path)
 {
-    StrictDecoder decoder(encoding, file_path, bytes, bytes.size());
-    decoder.feed(bytes, true);
-    return decoder.take();
+    return _reading(file_path, [&] {
+        StrictDecoder decoder(encoding, file_path, bytes, bytes.size());
+        decoder.feed(bytes, true);
+        return decoder.take();
+    });
 }
 
 QString read_text_file(const QString& file_path)
 {
-    QFile file(file_path);
-    _open(file, file_path);
-    const qint64 size = file.size(); // 0 for pipes and special files
-    QByteArray chunk(READ_CHUNK_SIZE, Qt::Uninitialized);
-    qsizetype filled = _read_fully(file, chunk.data(), chunk.size(), file_path);
-    bool at_end = filled < chunk.size();
+    return _reading(file_path, [&] {
+        InputFile file(file_path);
+        QByteArray chunk(READ_CHUNK_SIZE, Qt::Uninitialized);
+        qsizetype filled = file.read_fully(chunk.data(), chunk.size());
+        bool at_end = filled < chunk.size();
 
-    // The first piece holds the sample, and shows whether more follows it.
-    const QByteArrayView first(chunk.constData(), filled);
-    const QString encoding = _detect(first.first(std::min(filled, ENCODING_SAMPLE_SIZE)), filled > ENCODING_SAMPLE_SIZE);
-    StrictDecoder decoder(encoding, file_path, first, std::max<qsizetype>(qsizetype(size), filled));
-    decoder.feed(first, at_end);
-    while (!at_end) {
-        filled = _read_fully(file, chunk.data(), chunk.size(), file_path);
-        at_end = filled < chunk.size();
-        decoder.feed(QByteArrayView(chunk.constData(), filled), at_end);
-    }
-    return decoder.take();
+        // The first piece holds the sample, and shows whether more follows it.
+        const QByteArrayView first(chunk.constData(), filled);
+        const QString encoding
+            = _detect(first.first(std::min(filled, ENCODING_SAMPLE_SIZE)), filled > ENCODING_SAMPLE_SIZE);
+        StrictDecoder decoder(encoding, file_path, first, std::max(file.size(), filled));
+        decoder.feed(first, at_end);
+        while (!at_end) {
+            filled = file.read_fully(chunk.data(), chunk.size());
+            at_end = filled < chunk.size();
+            decoder.feed(QByteArrayView(chunk.constData(), filled), at_end);
+        }
+        return decoder.take();
+    });
 }
 
 } // namespace kestrin

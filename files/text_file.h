@@ -32,7 +32,16 @@ QString detect_encoding(const QByteArray& bytes);
 /// byte-order mark is dropped; CR LF and lone CR become LF.
 QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path);
 
-/// @brief The whole file read, detected and decoded as above.
+/// @brief The whole file read, detected and decoded as above. The file is
+/// opened by the bytes of its name (native_path), so a name that is not
+/// valid UTF-8 opens the file it names; it is read once from start to end,
+/// so a named pipe works as well as a file.
+/// @throws KestrinError naming the file, also when memory runs out
+/// (too_large_to_read).
 QString read_text_file(const QString& file_path);
+
+/// @brief The message for a file whose text does not fit in memory:
+/// "Cannot read "PATH": the file is too large to read (out of memory)".
+QString too_large_to_read(const QString& file_path);
 
 } // namespace kestrin

@@ -1,8 +1,11 @@
 #pragma once
 
 // What the EDL fuzz target checks, on the reader and through it the writer: any text parses without
-// failing into well-formed events, and a list whose fields can be written
-// and read back unchanged comes back from render_updated_edl as it went in.
+// failing into well-formed events, a list whose fields can be written
+// and read back unchanged comes back from render_updated_edl as it went in,
+// and so does every event that takes a bin clip in its place, whatever the
+// bin clip's name and tape hold (the export decision keeps the event's own
+// texts where the bin's would not read back).
 
 #include "fuzz/fuzz_support.h"
 
@@ -13,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace kestrin::fuzz {
 
@@ -141,7 +145,102 @@ inline void _check_round_trip(const EdlDocument& document)
     }
 }
 
+/// Bin clips cut from @p text: its TAB-separated cells taken in pairs as
+/// name and tape (the cells keep line breaks and every other character), at
+/// most @p most of them.
+inline std::vector<BinClip> _bin_clips_of(QStringView text, std::size_t most)
+{
+    std::vector<BinClip> clips;
+    QString name;
+    bool have_name = false;
+    for (const QStringView cell : text.tokenize(u'\t')) {
+        if (clips.size() >= most)
+            break;
+        if (!have_name) {
+            name = cell.toString();
+            have_name = true;
+        } else {
+            clips.push_back(BinClip{std::move(name), cell.toString()});
+            have_name = false;
+        }
+    }
+    if (have_name && clips.size() < most)
+        clips.push_back(BinClip{std::move(name), QString()});
+    return clips;
+}
+
+/// Events whose own texts read back, one per bin clip, to take the clips.
+inline EdlDocument _document_for(std::size_t events)
+{
+    EdlDocument document;
+    document.title = QStringLiteral("BIN CLIPS");
+    for (std::size_t i = 0; i < events; ++i) {
+        const QString n = QString::number(i);
+        document.events.push_back(EdlClip{n, QStringLiteral("R") + n, QStringLiteral("V"), QStringLiteral("C"),
+                                          QStringLiteral("00:00:10:00"), QStringLiteral("00:00:15:00"),
+                                          QStringLiteral("01:00:00:00"), QStringLiteral("01:00:05:00"),
+                                          QStringLiteral("event_") + n + QStringLiteral("_v001")});
+    }
+    return document;
+}
+
 } // namespace edl_properties
+
+/// @brief The round-trip property of the writer: for a @p document whose own
+/// title, mode and events read back, and any match tables, under each of
+/// the four settings of the export options the written EDL reads back to
+/// exactly the written events (reels, tracks, transitions, timecodes, clip
+/// names), numbered from 1, under the same title and mode, and the count
+/// agrees with what was written. Throws PropertyViolation.
+inline void check_written_events_read_back(const EdlDocument& document, const MatchTables& tables)
+{
+    using namespace edl_properties;
+    KESTRIN_FUZZ_CHECK(_round_trips(document), QStringLiteral("the document's own texts do not read back"));
+    for (const bool keep : {false, true}) {
+        for (const bool downgrades : {false, true}) {
+            const ExportOptions options{keep, downgrades};
+            std::vector<EdlClip> expected;
+            for (std::size_t i = 0; i < document.events.size(); ++i) {
+                const ExportDecision decision = decide_export(document.events, i, tables, options);
+                if (!decision.include_clip)
+                    continue;
+                EdlClip event = document.events[i];
+                event.event = QString::number(expected.size() + 1);
+                event.reel = decision.reel_to_use;
+                event.clip_name = decision.clip_name_to_use;
+                expected.push_back(std::move(event));
+            }
+            const EdlDocument again = parse_edl_text(QString::fromUtf8(render_updated_edl(document, tables, options)));
+            KESTRIN_FUZZ_CHECK(again.title == document.title, again.title);
+            KESTRIN_FUZZ_CHECK(again.fcm == document.fcm, again.fcm);
+            KESTRIN_FUZZ_CHECK(count_clips_for_export(document.events, tables, options) == expected.size());
+            KESTRIN_FUZZ_CHECK(again.events.size() == expected.size(),
+                               QString::number(again.events.size()) + QStringLiteral(" <> ")
+                                   + QString::number(expected.size()));
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const EdlClip& got = again.events[i];
+                KESTRIN_FUZZ_CHECK(got == expected[i],
+                                   QStringLiteral("event %1: [%2] [%3] <> [%4] [%5]")
+                                       .arg(i)
+                                       .arg(got.reel, got.clip_name, expected[i].reel, expected[i].clip_name));
+            }
+        }
+    }
+}
+
+/// @brief Every event of @p document takes a bin clip: even indices as
+/// matched (an update), odd ones as downgrades; clips are used in turn.
+inline MatchTables tables_taking(const EdlDocument& document, const std::vector<BinClip>& clips)
+{
+    MatchTables tables;
+    if (clips.empty())
+        return tables;
+    for (std::size_t i = 0; i < document.events.size(); ++i) {
+        auto& table = i % 2 == 0 ? tables.matched_clips : tables.downgrade_clips;
+        table.emplace(i, clips[i % clips.size()]);
+    }
+    return tables;
+}
 
 /// @brief The properties this target checks, for one input.
 inline void check_edl_input(const std::uint8_t* data, std::size_t size)
@@ -154,10 +253,22 @@ inline void check_edl_input(const std::uint8_t* data, std::size_t size)
     _check_well_formed(document);
     _check_round_trip(document);
 
-    // Text no decoder gives (lone surrogates, CR kept): it must still parse.
-    const EdlDocument raw = parse_edl_text(raw_utf16(data, size));
+    // The input's text as bin cells, taken by events in place of their own.
+    const std::vector<BinClip> clips = _bin_clips_of(text, 64);
+    const EdlDocument takers = _document_for(clips.size());
+    check_written_events_read_back(takers, tables_taking(takers, clips));
+    if (_round_trips(document))
+        check_written_events_read_back(document, tables_taking(document, clips));
+
+    // Text no decoder gives (lone surrogates, CR kept): it must still parse,
+    // and as bin cells it must still be written only where it reads back.
+    const QStringView raw_text = raw_utf16(data, size);
+    const EdlDocument raw = parse_edl_text(raw_text);
     _check_well_formed(raw);
     static_cast<void>(render_updated_edl(raw, MatchTables{}, ExportOptions{true, false}));
+    const std::vector<BinClip> raw_clips = _bin_clips_of(raw_text, 64);
+    const EdlDocument raw_takers = _document_for(raw_clips.size());
+    check_written_events_read_back(raw_takers, tables_taking(raw_takers, raw_clips));
 }
 
 } // namespace kestrin::fuzz

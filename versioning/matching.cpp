@@ -84,13 +84,62 @@ private:
     bool exact_names_built_ = false;
 };
 
-/// The decision that writes the bin clip in the event's place.
-ExportDecision _write_bin_clip(const BinClip& clip)
+/// The decision that writes the bin clip in @p event's place. What the
+/// written EDL cannot carry is not written: an event line whose reel is two
+/// words no longer reads as an event, and a name comment that reads back
+/// otherwise names another clip. The event keeps its own texts there and
+/// stays in the cut; the export says how many did.
+ExportDecision _write_bin_clip(const BinClip& clip, const EdlClip& event)
 {
-    return ExportDecision{true, clip.name, clip.tape.isEmpty() ? clip.name : clip.tape};
+    if (!is_writable_clip_name(clip.name))
+        return ExportDecision{true, event.clip_name, event.reel, false, true};
+    const QString& reel = clip.tape.isEmpty() ? clip.name : clip.tape;
+    if (!is_writable_reel(reel))
+        return ExportDecision{true, clip.name, event.reel, true, false};
+    return ExportDecision{true, clip.name, reel};
+}
+
+bool _has_lone_surrogate(QStringView text) noexcept
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+/// The reader's line boundaries, and CR, which reading a file turns into LF.
+constexpr bool _ends_a_line(char16_t c) noexcept
+{
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x1C || c == 0x1D || c == 0x1E
+        || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 } // namespace
+
+bool is_writable_reel(QStringView reel) noexcept
+{
+    if (reel.isEmpty() || reel.startsWith(u"AX") || _has_lone_surrogate(reel))
+        return false;
+    for (const QChar c : reel)
+        if (is_whitespace(c))
+            return false;
+    return true;
+}
+
+bool is_writable_clip_name(QStringView name) noexcept
+{
+    if (name.isEmpty() || is_whitespace(name.front()) || is_whitespace(name.back()) || name.back() == u'.'
+        || _has_lone_surrogate(name))
+        return false;
+    for (const QChar c : name)
+        if (_ends_a_line(c.unicode()))
+            return false;
+    return true;
+}
 
 std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clips,
                                             const BinIndex& bin_clips)
@@ -134,20 +183,31 @@ ExportDecision decide_export(const std::vector<EdlClip>& edl_clips, std::size_t 
         const BinClip& clip = matched->second;
         // Texts, not numbers: V014 against V14 is an update to the bin's name.
         const bool same_version = split_clip_name(event.clip_name).same_version_text(split_clip_name(clip.name));
-        return same_version ? unchanged : _write_bin_clip(clip);
+        return same_version ? unchanged : _write_bin_clip(clip, event);
     }
     if (const auto downgrade = tables.downgrade_clips.find(index); downgrade != tables.downgrade_clips.end())
-        return options.allow_downgrades ? _write_bin_clip(downgrade->second) : unchanged;
+        return options.allow_downgrades ? _write_bin_clip(downgrade->second, event) : unchanged;
     return unchanged;
 }
 
 std::size_t count_clips_for_export(const std::vector<EdlClip>& edl_clips,
                                    const MatchTables& tables, const ExportOptions& options)
 {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < edl_clips.size(); ++i)
-        if (decide_export(edl_clips, i, tables, options).include_clip)
-            ++count;
+    return count_export(edl_clips, tables, options).events;
+}
+
+ExportCount count_export(const std::vector<EdlClip>& edl_clips, const MatchTables& tables,
+                         const ExportOptions& options)
+{
+    ExportCount count;
+    for (std::size_t i = 0; i < edl_clips.size(); ++i) {
+        const ExportDecision decision = decide_export(edl_clips, i, tables, options);
+        if (!decision.include_clip)
+            continue;
+        ++count.events;
+        count.reels_kept += decision.kept_reel ? 1 : 0;
+        count.names_kept += decision.kept_name ? 1 : 0;
+    }
     return count;
 }
 

@@ -14,7 +14,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,17 +40,24 @@ struct ProgramRun {
     QByteArray err;
 };
 
-ProgramRun run_program(const QStringList& arguments, const QString& working_dir = QString())
+/// Runs @p program (kestrin-conform unless told otherwise) and waits at
+/// most @p timeout_ms: a run that hangs fails the test instead of hanging it.
+ProgramRun run_with(const QString& program, const QStringList& arguments, const QString& working_dir = QString(),
+                    int timeout_ms = 60000, const std::optional<QByteArray>& input = std::nullopt)
 {
     QProcess process;
-    process.setProgram(QStringLiteral(KESTRIN_CONFORM_PROGRAM));
+    process.setProgram(program);
     process.setArguments(arguments);
     if (!working_dir.isEmpty())
         process.setWorkingDirectory(working_dir);
     process.start();
+    if (input) {
+        process.write(*input);
+        process.closeWriteChannel();
+    }
     ProgramRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "kestrin-conform did not finish normally: " << process.errorString().toStdString();
+    if (!process.waitForFinished(timeout_ms) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "the program did not finish normally: " << process.errorString().toStdString();
         process.kill();
         process.waitForFinished();
         return run;
@@ -49,6 +66,11 @@ ProgramRun run_program(const QStringList& arguments, const QString& working_dir 
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+ProgramRun run_program(const QStringList& arguments, const QString& working_dir = QString())
+{
+    return run_with(QStringLiteral(KESTRIN_CONFORM_PROGRAM), arguments, working_dir);
 }
 
 // The four events of cut.edl as the writer puts them out.
@@ -475,8 +497,284 @@ TEST_F(ConformCli, AnalysisReportsAFileThatFailsToRead)
     }
 }
 
+// ---- pipes, special files and names as bytes ---------------------------------
+
+namespace {
+
+/// Feeds bytes into a named pipe from a thread of its own, once a reader
+/// has opened it. It gives up after a while, so that a program that never
+/// opens the pipe (or opens it a second time and waits there) fails the
+/// test instead of hanging it.
+class PipeFeeder {
+public:
+    PipeFeeder(const QString& path, QByteArray bytes)
+        : thread_([this, native = QFile::encodeName(path), bytes = std::move(bytes)] { _feed(native, bytes); })
+    {
+    }
+    ~PipeFeeder()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    PipeFeeder(const PipeFeeder&) = delete;
+    PipeFeeder& operator=(const PipeFeeder&) = delete;
+
+    /// Waits for the feeding to end; whether a reader took the bytes.
+    bool fed()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        return fed_;
+    }
+
+private:
+    void _feed(const QByteArray& native, const QByteArray& bytes)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int fd = -1;
+        // Without a reader, a non-blocking open fails with ENXIO.
+        while ((fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO
+               && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t got = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            written += got;
+        }
+        ::close(fd);
+        fed_ = written == bytes.size();
+    }
+
+    std::atomic<bool> fed_{false};
+    std::thread thread_;
+};
+
+/// A run of the program that hangs fails after this long.
+constexpr int PIPE_TIMEOUT_MS = 20000;
+
+/// Plain ASCII in the detector's sample, then a byte that is not.
+QByteArray undecodable(const QByteArray& head)
+{
+    return head + QByteArray(10000, '*') + "\n\xFF\n";
+}
+
+} // namespace
+
+TEST_F(ConformCli, PipesAreReadOnce)
+{
+    const QByteArray cut = read_bytes(path("cut.edl"));
+    const QByteArray bin = read_bytes(path("bin.txt"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    const struct {
+        const char* name;
+        std::optional<QByteArray> edl; ///< through a pipe; else cut.edl
+        std::optional<QByteArray> bin; ///< through a pipe; else bin.txt
+        QStringList more;
+        int exit_code;
+        QByteArray out;
+        QByteArray err; ///< the whole text, or its start when ending in ": "
+    } cases[] = {
+        {"EDL from a pipe", cut, std::nullopt, {"--stdout"}, 0, DEFAULT_EXPORT, ""},
+        {"bin from a pipe", std::nullopt, bin, {"--stdout"}, 0, DEFAULT_EXPORT, ""},
+        {"both from pipes, into a folder", cut, bin, {"--output-dir", path("out")}, 0,
+         (path("out/pipe_matched.edl") + "\n").toUtf8(), ""},
+        {"EDL that does not decode", undecodable("TITLE: X\n"), std::nullopt, {"--stdout"}, 1, "",
+         "Error parsing EDL file: Cannot decode \"" + path("pipe.edl").toUtf8() + "\" as UTF-8: "},
+        {"bin that does not decode", std::nullopt, undecodable("Name\tTape\n"), {"--stdout"}, 1, "",
+         "Error parsing bin file: Cannot decode \"" + path("pipe.txt").toUtf8() + "\" as UTF-8: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"pipe.edl", "pipe.txt"}) {
+            QFile::remove(path(name));
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
+        }
+        std::optional<PipeFeeder> edl_feeder;
+        std::optional<PipeFeeder> bin_feeder;
+        if (c.edl)
+            edl_feeder.emplace(path("pipe.edl"), *c.edl);
+        if (c.bin)
+            bin_feeder.emplace(path("pipe.txt"), *c.bin);
+        const ProgramRun run = run_with(
+            QStringLiteral(KESTRIN_CONFORM_PROGRAM),
+            QStringList{"--edl", path(c.edl ? "pipe.edl" : "cut.edl"), "--bin", path(c.bin ? "pipe.txt" : "bin.txt")}
+                + c.more,
+            {}, PIPE_TIMEOUT_MS);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err.toStdString();
+        EXPECT_EQ(run.out, c.out);
+        if (c.err.endsWith(": ")) {
+            EXPECT_TRUE(run.err.startsWith(c.err)) << run.err.toStdString();
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        } else {
+            EXPECT_EQ(run.err, c.err);
+        }
+        if (edl_feeder) {
+            EXPECT_TRUE(edl_feeder->fed());
+        }
+        if (bin_feeder) {
+            EXPECT_TRUE(bin_feeder->fed());
+        }
+    }
+    EXPECT_EQ(read_bytes(path("out/pipe_matched.edl")), DEFAULT_EXPORT);
+}
+
+TEST_F(ConformCli, AnEdlThatIsNoRegularFileNeedsAPlaceForTheOutput)
+{
+    const QByteArray cut = read_bytes(path("cut.edl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipe.edl")).constData(), 0600), 0);
+    const QString program = QStringLiteral(KESTRIN_CONFORM_PROGRAM);
+
+    // Refused before the pipe is opened: no writer ever comes to it.
+    for (const QString& edl : {path("pipe.edl"), QStringLiteral("/dev/stdin")}) {
+        SCOPED_TRACE(edl.toStdString());
+        const ProgramRun run = run_with(program, {"--edl", edl, "--bin", path("bin.txt")}, {}, PIPE_TIMEOUT_MS, cut);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.startsWith("kestrin-conform: --edl \"" + edl.toUtf8()
+                                       + "\" is not a regular file: an export from it needs --output-dir or --stdout\n"))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(USAGE_MARK));
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/stdin_matched.edl")));
+
+    // Standard input read once, as scripts pipe it.
+    const ProgramRun run = run_with(program, {"--edl", "/dev/stdin", "--bin", path("bin.txt"), "--stdout"}, {},
+                                    PIPE_TIMEOUT_MS, cut);
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, DEFAULT_EXPORT);
+    EXPECT_TRUE(new_entries().isEmpty()) << new_entries().join(' ').toStdString();
+}
+
+TEST_F(ConformCli, FileNamesThatAreNotUtf8OpenTheFileGiven)
+{
+    // "café.edl" and "bïn.txt" with their Latin-1 bytes, given through a
+    // shell, which hands the program the bytes as they are.
+    for (const auto& [name, from] : {std::pair{QByteArray("caf\xE9.edl"), QString("cut.edl")},
+                                     std::pair{QByteArray("b\xEFn.txt"), QString("bin.txt")}}) {
+        const QByteArray bytes = read_bytes(path(from));
+        const QByteArray native = QFile::encodeName(dir.path()) + '/' + name;
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+    }
+    const QString script = QStringLiteral("exec \"$0\" --edl \"$(printf 'caf\\351.edl')\" --bin \"$(printf 'b\\357n.txt')\" \"$@\"");
+    const QString program = QStringLiteral(KESTRIN_CONFORM_PROGRAM);
+
+    ProgramRun run = run_with("/bin/sh", {"-c", script, program, "--stdout"}, dir.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, DEFAULT_EXPORT);
+    EXPECT_EQ(run.err, "");
+
+    // The name in a message shows the stray byte as an escape.
+    const QString missing = QStringLiteral("exec \"$0\" --edl \"$(printf 'gone\\351.edl')\" --bin bin.txt");
+    run = run_with("/bin/sh", {"-c", missing, program}, dir.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Error parsing EDL file: Cannot open \"gone\\xe9.edl\": No such file or directory\n");
+}
+
+TEST_F(ConformCli, MessagesShowControlCharactersEscaped)
+{
+    const QString name = QStringLiteral("bad\x1B[31m\nname\r\x7F\u0085.edl");
+    const ProgramRun run = run_program({"--edl", path(name), "--bin", path("bin.txt")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Error parsing EDL file: Cannot open \"" + dir.path().toUtf8()
+                           + "/bad\\x1b[31m\\nname\\r\\x7f\\u0085.edl\": No such file or directory\n");
+}
+
+TEST_F(ConformCli, EventsThatKeepTheirOwnReelAreCounted)
+{
+    write_bytes(path("bin_spaced.txt"), "Name\tTape\nSH010_COMP_v014\tTAPE 01\n");
+    const QByteArray expected
+        = edl_of({"  N  A001C003 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                  "* FROM CLIP NAME: SH010_COMP_v014\n\n"});
+    const QByteArray notice = "1 event kept its own reel: the reel the bin gives for it cannot stand in an EDL "
+                              "event line (it is empty, holds a space or other whitespace, or begins with \"AX\").\n";
+    const QStringList arguments{"--edl", path("cut.edl"), "--bin", path("bin_spaced.txt")};
+
+    ProgramRun run = run_program(arguments + QStringList{"--stdout"});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.err, notice);
+
+    run = run_program(arguments);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, (output() + "\n").toUtf8());
+    EXPECT_EQ(run.err, notice);
+    EXPECT_EQ(read_bytes(output()), expected);
+}
+
+TEST_F(ConformCli, AnExportNeverReplacesAnInput)
+{
+    const QByteArray cut = read_bytes(path("cut.edl"));
+    ASSERT_TRUE(QFile::link(path("cut.edl"), output()));
+    const QStringList arguments{"--edl", path("cut.edl"), "--bin", path("bin.txt")};
+
+    ProgramRun run = run_program(arguments);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "The file cut_matched.edl already exists.\n");
+
+    run = run_program(arguments + QStringList{"--force"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error generating EDL: Cannot write \"" + output().toUtf8()
+                           + "\": that would replace the input EDL \"" + path("cut.edl").toUtf8() + "\"\n");
+    EXPECT_EQ(read_bytes(path("cut.edl")), cut);
+    EXPECT_TRUE(QFileInfo(output()).isSymLink());
+}
+
+TEST_F(ConformCli, UsageMessagesSayWhatIsWrong)
+{
+    const QString edl = path("cut.edl");
+    const QString bin = path("bin.txt");
+    const struct {
+        QStringList arguments;
+        QByteArray first_line;
+    } cases[] = {
+        {{"--edl", edl, "--bin", bin, "--bogus"}, "unknown option \"--bogus\""},
+        {{"--edl"}, "--edl needs a value"},
+        {{"--edl", "", "--bin", bin}, "--edl needs a path"},
+        {{"--edl=", "--bin", bin}, "--edl needs a path"},
+        {{"--edl", edl, "--bin", bin, "--force=yes"}, "--force takes no value"},
+        {{"--edl", edl, "--edl", edl, "--bin", bin}, "--edl given twice"},
+        {{"--edl", edl, "--bin", bin, "--force", "--force"}, "--force given twice"},
+        {{edl, bin}, "unexpected argument \"" + edl.toUtf8() + "\""},
+        {{"--bin", bin}, "--edl is missing"},
+        {{"--edl", edl}, "--bin is missing"},
+        {{"--analysis", "--format", "xml"}, "--format is tsv or json, not \"xml\""},
+        {{"--analysis", "--stdout"}, "--stdout writes no file with --analysis"},
+        {{"--edl", edl, "--bin", bin, "--search", "x"}, "--search needs --analysis"},
+        {{"--edl", edl, "--bin", bin, "--stdout", "--output-dir", dir.path()}, "--output-dir and --stdout exclude each other"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const ProgramRun run = run_program(c.arguments);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.err.left(run.err.indexOf('\n')), "kestrin-conform: " + c.first_line);
+    }
+}
+
+TEST_F(ConformCli, TsvFieldsEscapeTabsAndBackslashes)
+{
+    write_bytes(path("odd.edl"), "001  R1 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                                 "* FROM CLIP NAME: say \"hi\" \\ back\tslash\x01_v002\n");
+    const ProgramRun run = run_program({"--analysis", "--edl", path("odd.edl")});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, TSV_HEADER + "SAY \"HI\" \\\\ BACK\\tSLASH\x01\tV002\t\t\n");
+}
+
 int main(int argc, char** argv)
 {
+    // A pipe whose reader gave up must fail a write, not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

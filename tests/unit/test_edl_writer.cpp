@@ -1,12 +1,16 @@
 #include "files/edl_writer.h"
 
 #include "common/error.h"
+#include "common/text_rules.h"
 #include "files/edl_reader.h"
+#include "fuzz/edl_reader_properties.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +239,94 @@ TEST(EdlWriter, ReadsBackAsWritten)
         EXPECT_EQ(read.events[i], expected);
     }
     EXPECT_EQ(read.events[0].reel, u"A001C003_NEW"_s);
+}
+
+namespace {
+
+/// Bin clip names and tapes of every kind the round trip must survive:
+/// spaces and each of the 29 whitespace characters (line boundaries among
+/// them) in front, inside and behind, CR, "AX" in front, dots, non-ASCII
+/// letters, a very long name, and the empty text.
+std::vector<BinClip> generated_bin_clips()
+{
+    QString long_name;
+    while (long_name.size() < 5000)
+        long_name += u"SH010_COMP_v014."_s;
+    long_name += u"_v5"_s;
+    const QString bases[] = {u"shot_v003"_s, u"Interview Take 2_v003"_s, u"Château_v2"_s, u"日本語_v1"_s,
+                             u"😀_v10"_s, u"A001C003"_s, u"AXE_v1"_s, u"ax_v1"_s, u"x.v3"_s, u".hidden_v1"_s,
+                             u"v12"_s, long_name};
+    std::vector<QString> whitespace;
+    for (char32_t c = 0; c <= 0x3000; ++c)
+        if (is_whitespace(c))
+            whitespace.push_back(QString(QChar(char16_t(c))));
+
+    std::vector<QString> names;
+    for (const QString& base : bases) {
+        names.push_back(base);
+        names.push_back(base + u"."_s);
+        names.push_back(base + u"..."_s);
+        names.push_back(u"AX"_s + base);
+        for (const QString& w : whitespace) {
+            names.push_back(w + base);
+            names.push_back(base + w);
+            names.push_back(base.left(base.size() / 2) + w + base.mid(base.size() / 2));
+            names.push_back(base + w + u"."_s);
+        }
+    }
+    names.push_back(QString());
+    names.push_back(u"..."_s);
+
+    std::vector<QString> tapes = {QString(), u"TAPE_01"_s, u"TAPE 01"_s, u"AX01"_s, u"ax01"_s, u"TAX"_s,
+                                  u"."_s, u"T.1."_s, u"Bänd_日本"_s, long_name};
+    for (const QString& w : whitespace) {
+        tapes.push_back(u"TAPE"_s + w + u"01"_s);
+        tapes.push_back(w + u"TAPE"_s);
+        tapes.push_back(w);
+    }
+
+    // Each name with a tape that stands as a reel, and with one of the others.
+    std::vector<BinClip> clips;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        clips.push_back(BinClip{names[i], u"T_"_s + QString::number(i)});
+        clips.push_back(BinClip{names[i], tapes[i % tapes.size()]});
+    }
+    for (const QString& tape : tapes)
+        clips.push_back(BinClip{u"shot_v004"_s, tape});
+    return clips;
+}
+
+} // namespace
+
+TEST(EdlWriter, EveryEventTakingABinClipReadsBackAsWritten)
+{
+    const std::vector<BinClip> clips = generated_bin_clips();
+    ExportCount seen;
+    constexpr std::size_t BATCH = 100;
+    for (std::size_t first = 0; first < clips.size(); first += BATCH) {
+        const std::vector<BinClip> batch(clips.begin() + std::ptrdiff_t(first),
+                                         clips.begin() + std::ptrdiff_t(std::min(first + BATCH, clips.size())));
+        // Events of their own texts, each taking one clip in turn.
+        EdlDocument document;
+        document.title = u"GENERATED"_s;
+        for (std::size_t i = 0; i < batch.size(); ++i)
+            document.events.push_back(event(u"OWN_"_s + QString::number(i), u"own_v001_"_s + QString::number(i)));
+        const MatchTables tables = fuzz::tables_taking(document, batch);
+        try {
+            fuzz::check_written_events_read_back(document, tables);
+        } catch (const fuzz::PropertyViolation& violation) {
+            ADD_FAILURE() << "clips from " << first << ": " << violation.what();
+        }
+        const ExportCount count = count_export(document.events, tables, ExportOptions{true, true});
+        seen.events += count.events;
+        seen.reels_kept += count.reels_kept;
+        seen.names_kept += count.names_kept;
+    }
+    // The generator reaches all three outcomes, each many times.
+    EXPECT_EQ(seen.events, clips.size());
+    EXPECT_GT(seen.reels_kept, 100u);
+    EXPECT_GT(seen.names_kept, 100u);
+    EXPECT_GT(seen.events - seen.reels_kept - seen.names_kept, 100u);
 }
 
 class EdlFileTest : public ::testing::Test {

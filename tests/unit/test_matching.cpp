@@ -10,6 +10,7 @@
 #include <string>
 
 using namespace kestrin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -272,4 +273,84 @@ TEST(ExportDecision, Counts)
     EXPECT_EQ(decide_export(shorter, 0, tables, ExportOptions{true, false}),
         (ExportDecision{true, QStringLiteral("x_v1"), QStringLiteral("REEL")}));
     EXPECT_FALSE(decide_export(shorter, 2, tables, ExportOptions{true, true}).include_clip);
+}
+
+TEST(ExportDecision, BinTextsThatAnEdlCannotHoldAreNotWritten)
+{
+    // What an updated event is written with, for bin clips whose reel (the
+    // tape, or the name when the tape is empty) or name would not read back.
+    enum class Kept { nothing, reel, name };
+    const struct {
+        const char* why;
+        QString name;
+        QString tape;
+        Kept kept;
+    } cases[] = {
+        // Written as the bin gives them.
+        {"tape", u"shot_v003"_s, u"TAPE_01"_s, Kept::nothing},
+        {"name as reel", u"shot_v003"_s, u""_s, Kept::nothing},
+        {"non-ASCII", u"Château_日本_😀_v3"_s, u"Bänd"_s, Kept::nothing},
+        {"lower-case ax", u"shot_v003"_s, u"ax01"_s, Kept::nothing},
+        {"AX inside", u"shot_v003"_s, u"TAX"_s, Kept::nothing},
+        {"dots inside and in front", u".shot.v003"_s, u"T.1."_s, Kept::nothing},
+        {"name with spaces, tape given", u"Interview Take 2_v003"_s, u"T1"_s, Kept::nothing},
+        {"name with inner whitespace", u"a\tb\u00A0c\u001Fd\u3000e_v2"_s, u"T1"_s, Kept::nothing},
+        // The reel cannot stand as one field: the event keeps its own.
+        {"name with spaces as reel", u"Interview Take 2_v003"_s, u""_s, Kept::reel},
+        {"tape with a space", u"shot_v003"_s, u"TAPE 01"_s, Kept::reel},
+        {"tape with U+2028", u"shot_v003"_s, u"TAPE\u202801"_s, Kept::reel},
+        {"tape with U+001F", u"shot_v003"_s, u"TAPE\u001F01"_s, Kept::reel},
+        {"tape with a no-break space", u"shot_v003"_s, u"TAPE\u00A001"_s, Kept::reel},
+        {"tape with an ideographic space", u"shot_v003"_s, u"\u3000TAPE"_s, Kept::reel},
+        {"tape beginning with AX", u"shot_v003"_s, u"AX01"_s, Kept::reel},
+        {"name beginning with AX as reel", u"AXE_v003"_s, u""_s, Kept::reel},
+        {"tape with a lone surrogate", u"shot_v003"_s, u"T"_s + QChar(0xD800), Kept::reel},
+        // The name would not read back: the event keeps its name and reel.
+        {"empty name", u""_s, u"T1"_s, Kept::name},
+        {"name ending in a dot", u"shot_v003."_s, u"T1"_s, Kept::name},
+        {"name ending in a space", u"shot_v003 "_s, u"T1"_s, Kept::name},
+        {"name ending in U+3000", u"shot_v003\u3000"_s, u""_s, Kept::name},
+        {"name beginning with a tab", u"\tshot_v003"_s, u"T1"_s, Kept::name},
+        {"name holding U+2028", u"shot\u2028v003"_s, u"T1"_s, Kept::name},
+        {"name holding U+000B", u"shot\u000Bv003"_s, u"T1"_s, Kept::name},
+        {"name holding U+000C", u"shot\u000Cv003"_s, u"T1"_s, Kept::name},
+        {"name holding U+001C", u"shot\u001Cv003"_s, u"T1"_s, Kept::name},
+        {"name holding U+001E", u"shot\u001Ev003"_s, u"T1"_s, Kept::name},
+        {"name holding U+0085", u"shot\u0085v003"_s, u"T1"_s, Kept::name},
+        {"name holding U+2029", u"shot\u2029v003"_s, u"T1"_s, Kept::name},
+        {"name holding LF", u"shot\nv003"_s, u"T1"_s, Kept::name},
+        {"name holding CR", u"shot\rv003"_s, u"T1"_s, Kept::name},
+        {"name with a lone surrogate", u"shot_v003"_s + QChar(0xDC80), u"T1"_s, Kept::name},
+        {"both unwritable", u"shot v003."_s, u"AX 1"_s, Kept::name},
+    };
+    const std::vector<EdlClip> events = {event(u"shot_v001", u"OWN_REEL"), event(u"shot_v009", u"OWN_REEL")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        MatchTables tables;
+        tables.matched_clips.emplace(0, BinClip{c.name, c.tape});
+        tables.downgrade_clips.emplace(1, BinClip{c.name, c.tape});
+        const QString bin_reel = c.tape.isEmpty() ? c.name : c.tape;
+        if (c.kept != Kept::name) {
+            EXPECT_EQ(is_writable_reel(bin_reel), c.kept == Kept::nothing);
+        }
+        EXPECT_EQ(is_writable_clip_name(c.name), c.kept != Kept::name);
+        ExportDecision expected{true, c.name, bin_reel};
+        if (c.kept == Kept::reel)
+            expected = ExportDecision{true, c.name, u"OWN_REEL"_s, true, false};
+        else if (c.kept == Kept::name)
+            expected = ExportDecision{true, u"shot_v001"_s, u"OWN_REEL"_s, false, true};
+        // An update and an allowed downgrade go the same way.
+        EXPECT_EQ(decide_export(events, 0, tables, ExportOptions{false, false}), expected);
+        expected.clip_name_to_use = c.kept == Kept::name ? u"shot_v009"_s : c.name;
+        EXPECT_EQ(decide_export(events, 1, tables, ExportOptions{false, true}), expected);
+        // A downgrade that is not allowed is written unchanged, with no word.
+        EXPECT_EQ(decide_export(events, 1, tables, ExportOptions{true, false}),
+                  (ExportDecision{true, u"shot_v009"_s, u"OWN_REEL"_s}));
+
+        const ExportCount count = count_export(events, tables, ExportOptions{false, true});
+        EXPECT_EQ(count.events, 2u);
+        EXPECT_EQ(count.reels_kept, c.kept == Kept::reel ? 2u : 0u);
+        EXPECT_EQ(count.names_kept, c.kept == Kept::name ? 2u : 0u);
+        EXPECT_EQ(count_export(events, tables, ExportOptions{false, false}).events, 1u);
+    }
 }

@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "common/native_path.h"
 #include "files/text_file.h"
 #include "common/utf8_scan.h"
 #include "tests/support/file_bytes.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <iconv.h>
 #include <unistd.h>
 
@@ -346,6 +348,27 @@ TEST_F(TextFile, FileErrorsNameTheFileAndTheSystemsReason)
         EXPECT_EQ(failure_of([&] { detect_file_encoding("/dev/zero"); }),
                   "Cannot open \"/dev/zero\": it is a device, not a file");
     }
+}
+
+TEST_F(TextFile, ANameThatIsNotUtf8OpensTheFileItNames)
+{
+    // "café.edl" in Latin-1: its name holds the byte E9, which is no UTF-8.
+    const QByteArray native = QFile::encodeName(dir_.path()) + "/caf\xE9.edl";
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "TITLE: X\r\n", 10), 10);
+    ::close(fd);
+    // A neighbour whose name is that byte decoded: it must not be the one read.
+    write("caf\u00E9.edl", "TITLE: WRONG FILE\n");
+
+    const QString path = path_from_native(native);
+    EXPECT_EQ(read_text_file(path), QStringLiteral("TITLE: X\n"));
+    EXPECT_EQ(detect_file_encoding(path), QStringLiteral("ASCII"));
+
+    // A failure names the file as it was given, stray byte and all.
+    const QString missing = path_from_native(QFile::encodeName(dir_.path()) + "/gone\xE9.edl");
+    EXPECT_EQ(failure_of([&] { read_text_file(missing); }),
+              ("Cannot open \"" + missing + "\": No such file or directory").toStdString());
 }
 
 TEST_F(TextFile, UnreadableFileFails)

@@ -1,0 +1,130 @@
+// The window's export where the output path is a link: the question over
+// the existing output names the file the link leads to, and an output that
+// leads to one of the inputs is refused after the answer, before anything
+// is written, with the error box and the status "Error".
+
+#include "gui_test_support.h"
+
+#include "common/native_path.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrin::testing {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+class ExportSafety : public WindowTest {
+protected:
+    /// Copies of the fixtures, so that a wrong write could not harm them.
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        ASSERT_TRUE(QDir().mkpath(out_dir()));
+        write_bytes(cut(), read_bytes(gui_data(u"cut.edl"_s)));
+        write_bytes(bin(), read_bytes(gui_data(u"bin.txt"_s)));
+    }
+
+    QString cut() const { return temp.filePath(u"in/cut.edl"_s); }
+    QString bin() const { return temp.filePath(u"in/bin.txt"_s); }
+    QString output() const { return out_dir() + u"/cut_matched.edl"_s; }
+
+    void link_output_to(const QString& target) const
+    {
+        ASSERT_EQ(::symlink(native_path(target).constData(), native_path(output()).constData()), 0);
+    }
+
+    static bool is_link(const QString& path)
+    {
+        struct stat status {};
+        return ::lstat(native_path(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+    }
+
+    /// Imports both files, answers the folder dialog and the question, and
+    /// exports.
+    void export_answering(bool overwrite)
+    {
+        build_shown();
+        import_both(cut(), bin());
+        dialogs.calls.clear();
+        dialogs.answer(out_dir());
+        dialogs.answer(overwrite);
+        app->process_files();
+    }
+
+    QString question_with(const QString& link_line) const
+    {
+        return u"The file cut_matched.edl already exists.\n"_s + link_line + u"\nDo you want to overwrite it?"_s;
+    }
+};
+
+TEST_F(ExportSafety, ALinkToTheEdlIsNamedAndRefused)
+{
+    const QByteArray edl_bytes = read_bytes(cut());
+    const QByteArray bin_bytes = read_bytes(bin());
+    link_output_to(cut());
+    export_answering(true);
+
+    ASSERT_EQ(dialogs.calls.size(), 3u);
+    const QString real_cut = QFileInfo(cut()).canonicalFilePath();
+    EXPECT_EQ(dialogs.calls[1], (DialogCall{u"ok_cancel"_s, window.get(), u"File Exists"_s,
+                                            question_with(u"It is a link to %1, which will be replaced.\n"_s.arg(real_cut))}));
+    const DialogCall& error = dialogs.calls[2];
+    EXPECT_EQ(error.kind, u"error"_s);
+    EXPECT_EQ(error.title, u"Error"_s);
+    EXPECT_EQ(error.text, u"Error generating EDL: Cannot write \"%1\": that would replace the input EDL \"%2\""_s.arg(
+                              output(), cut()));
+    EXPECT_EQ(app->status_var, u"Error"_s);
+    EXPECT_EQ(app->status_label->text(), u"Error"_s);
+    EXPECT_EQ(read_bytes(cut()), edl_bytes);
+    EXPECT_EQ(read_bytes(bin()), bin_bytes);
+    EXPECT_TRUE(is_link(output()));
+}
+
+TEST_F(ExportSafety, ALinkElsewhereIsNamedAndWrittenThrough)
+{
+    const QString other = temp.filePath(u"other.edl"_s);
+    const struct {
+        const char* name;
+        bool target_exists;
+        bool overwrite;
+    } cases[] = {
+        {"existing target, OK", true, true},
+        {"existing target, Cancel", true, false},
+        {"dangling link, OK", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(output());
+        QFile::remove(other);
+        if (c.target_exists)
+            write_bytes(other, "an earlier export\n");
+        link_output_to(other);
+        export_answering(c.overwrite);
+
+        ASSERT_GE(dialogs.calls.size(), 2u);
+        const QString real_other = QFileInfo(temp.path()).canonicalFilePath() + u"/other.edl"_s;
+        const QString line = c.target_exists
+            ? u"It is a link to %1, which will be replaced.\n"_s.arg(real_other)
+            : u"It is a link to %1, which does not exist yet and will be created.\n"_s.arg(real_other);
+        EXPECT_EQ(dialogs.calls[1].text, question_with(line));
+        EXPECT_EQ(app->status_var, u"Ready"_s);
+        EXPECT_TRUE(is_link(output()));
+        if (c.overwrite) {
+            EXPECT_EQ(dialogs.calls.back().kind, u"information"_s) << dialogs.calls.back();
+            EXPECT_EQ(read_bytes(other), read_bytes(gui_data(u"cut_matched_updates.edl"_s)));
+        } else {
+            EXPECT_EQ(dialogs.calls.size(), 2u);
+            EXPECT_EQ(read_bytes(other), QByteArray("an earlier export\n"));
+        }
+        window.reset();
+        dialogs.calls.clear();
+    }
+}
+
+} // namespace
+} // namespace kestrin::testing

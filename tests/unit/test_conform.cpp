@@ -1,0 +1,389 @@
+// The conform routine's own rules: an export never replaces either input,
+// whatever path leads to it; the question over an existing output names the
+// file a link leads to; the words after an export that kept reels or names;
+// and a read that runs out of memory names the file.
+
+#include "conform/conform.h"
+
+#include "common/native_path.h"
+#include "files/edl_writer.h"
+#include "tests/support/file_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace kestrin;
+using namespace Qt::StringLiterals;
+using kestrin::test::read_bytes;
+using kestrin::test::write_bytes;
+
+namespace {
+
+const QByteArray CUT = "TITLE: CUT\n"
+                       "001  R1 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                       "* FROM CLIP NAME: shot_v001\n";
+const QByteArray BIN = "Name\tTape\nshot_v002\tT2\n";
+const QByteArray PREVIOUS = "an earlier export\n";
+
+/// Answers an export's questions as a test says, and records the question
+/// over an existing output.
+class ScriptedQuestions : public ExportQuestions {
+public:
+    QString folder;
+    bool replace = true;
+    std::function<void()> while_asked; ///< runs while the question is open
+    std::optional<ExistingOutput> asked;
+
+    void match() override { ADD_FAILURE() << "matching should have run"; }
+    std::optional<QString> output_folder(const QString&) override { return folder; }
+    bool replace_existing(const ExistingOutput& existing) override
+    {
+        asked = existing;
+        if (while_asked)
+            while_asked();
+        return replace;
+    }
+};
+
+/// The outcome of an export, or the ConformError it ended with.
+struct Result {
+    std::optional<ExportOutcome> outcome;
+    std::optional<ConformError> error;
+};
+
+class ExportSafety : public ::testing::Test {
+protected:
+    /// A fresh folder with the EDL, the bin and an empty "out" folder.
+    void fresh()
+    {
+        dir.emplace();
+        ASSERT_TRUE(dir->isValid());
+        ASSERT_TRUE(QDir(dir->path()).mkdir(u"out"_s));
+        write_bytes(edl(), CUT);
+        write_bytes(path(u"bin.txt"_s), BIN);
+        bin_file = path(u"bin.txt"_s);
+        questions = ScriptedQuestions();
+    }
+
+    void SetUp() override { fresh(); }
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+    QString edl() const { return path(u"cut.edl"_s); }
+    QString output() const { return path(u"out/cut_matched.edl"_s); }
+
+    Result run_export()
+    {
+        ConformRequest request;
+        request.edl_file = edl();
+        request.bin_file = bin_file;
+        const PreparedConform prepared = prepare_conform(request);
+        const ExportInputs inputs{request.edl_file, request.bin_file, prepared.document, prepared.tables, {}};
+        questions.folder = path(u"out"_s);
+        try {
+            return Result{export_conform(inputs, questions), std::nullopt};
+        } catch (const ConformError& error) {
+            return Result{std::nullopt, error};
+        }
+    }
+
+    QByteArray expected_export() const
+    {
+        ConformRequest request;
+        request.edl_file = edl();
+        request.bin_file = bin_file;
+        return render_conform(request).bytes;
+    }
+
+    static bool is_link(const QString& path)
+    {
+        struct stat status {};
+        return ::lstat(native_path(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+    }
+
+    std::optional<QTemporaryDir> dir;
+    QString bin_file;
+    ScriptedQuestions questions;
+};
+
+} // namespace
+
+TEST_F(ExportSafety, NeverReplacesAnInputWhateverLeadsToIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange; ///< makes the output path lead to an input
+        bool bin;                      ///< the input met is the bin (else the EDL)
+        bool asked;                    ///< something stands at the output path
+    };
+    const Case cases[] = {
+        {"symbolic link to the EDL",
+         [&] { ASSERT_EQ(::symlink("../cut.edl", native_path(output()).constData()), 0); }, false, true},
+        {"chain of links to the bin",
+         [&] {
+             ASSERT_EQ(::symlink(native_path(path(u"bin.txt"_s)).constData(), native_path(path(u"hop"_s)).constData()), 0);
+             ASSERT_EQ(::symlink("../hop", native_path(output()).constData()), 0);
+         },
+         true, true},
+        {"hard link to the EDL", [&] { ASSERT_EQ(::link(native_path(edl()).constData(), native_path(output()).constData()), 0); },
+         false, true},
+        {"the bin itself, named through ..",
+         [&] {
+             write_bytes(output(), BIN);
+             ASSERT_TRUE(QDir(dir->path()).mkdir(u"sub"_s));
+             bin_file = path(u"sub/../out/cut_matched.edl"_s);
+         },
+         true, true},
+        {"a link made while the question was open",
+         [&] {
+             write_bytes(output(), PREVIOUS);
+             questions.while_asked = [&] {
+                 QFile::remove(output());
+                 ASSERT_EQ(::link(native_path(edl()).constData(), native_path(output()).constData()), 0);
+             };
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        const bool was_link = is_link(output());
+        const QStringList before = QDir(path(u"out"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+        const Result result = run_export();
+        ASSERT_TRUE(result.error.has_value());
+        EXPECT_EQ(result.error->stage(), ConformError::Stage::writing);
+        const QString input = c.bin ? bin_file : edl();
+        const QString expected = u"Error generating EDL: Cannot write \"%1\": that would replace the input %2 \"%3\""_s.arg(
+            output(), c.bin ? u"bin file"_s : u"EDL"_s, input);
+        EXPECT_EQ(result.error->message(), expected);
+        EXPECT_EQ(questions.asked.has_value(), c.asked);
+
+        EXPECT_EQ(read_bytes(edl()), CUT);
+        EXPECT_EQ(read_bytes(bin_file), BIN);
+        EXPECT_EQ(is_link(output()), was_link);
+        EXPECT_EQ(QDir(path(u"out"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
+            << "no temporary file is left";
+    }
+}
+
+TEST_F(ExportSafety, TheQuestionNamesTheFileALinkLeadsTo)
+{
+    const QString link_line = u"It is a link to %1, which will be replaced.\n"_s;
+    struct Case {
+        const char* name;
+        QByteArray link;      ///< what the output path links to; empty: a plain file
+        QString line;         ///< the line about the link; "%1" is the temporary folder's real path
+        bool replace;
+        QString written;      ///< where the export lands, in the temporary folder; empty: nowhere
+    };
+    const Case cases[] = {
+        {"plain file", {}, {}, true, u"out/cut_matched.edl"_s},
+        {"link to another file", "other.edl", link_line.arg(u"%1/out/other.edl"_s), true, u"out/other.edl"_s},
+        {"link declined", "other.edl", link_line.arg(u"%1/out/other.edl"_s), false, {}},
+        {"dangling link", "../elsewhere/../new.edl",
+         u"It is a link to %1/new.edl, which does not exist yet and will be created.\n"_s, true, u"new.edl"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        ASSERT_TRUE(QDir(dir->path()).mkdir(u"elsewhere"_s));
+        if (c.link.isEmpty()) {
+            write_bytes(output(), PREVIOUS);
+        } else {
+            write_bytes(path(u"out/other.edl"_s), PREVIOUS);
+            ASSERT_EQ(::symlink(c.link.constData(), native_path(output()).constData()), 0);
+        }
+        questions.replace = c.replace;
+
+        const Result result = run_export();
+        ASSERT_FALSE(result.error.has_value()) << result.error->message().toStdString();
+        ASSERT_TRUE(questions.asked.has_value());
+        const QString line = c.line.isEmpty() ? QString() : c.line.arg(QFileInfo(dir->path()).canonicalFilePath());
+        EXPECT_EQ(overwrite_question(*questions.asked),
+                  u"The file cut_matched.edl already exists.\n"_s + line + u"\nDo you want to overwrite it?"_s);
+        EXPECT_EQ(result.outcome->written, c.replace);
+        if (c.replace) {
+            EXPECT_EQ(read_bytes(path(c.written)), expected_export());
+            EXPECT_EQ(is_link(output()), !c.link.isEmpty()) << "the link stays a link";
+        } else {
+            EXPECT_EQ(read_bytes(path(u"out/other.edl"_s)), PREVIOUS);
+        }
+        EXPECT_EQ(read_bytes(edl()), CUT);
+    }
+}
+
+TEST_F(ExportSafety, ALinkThatLoopsFailsBeforeAnythingIsWritten)
+{
+    ASSERT_EQ(::symlink("cut_matched.edl", native_path(output()).constData()), 0);
+    const Result result = run_export();
+    ASSERT_TRUE(result.error.has_value());
+    EXPECT_EQ(result.error->stage(), ConformError::Stage::writing);
+    EXPECT_TRUE(result.error->message().startsWith(u"Error generating EDL: Cannot follow the link"_s))
+        << result.error->message().toStdString();
+    EXPECT_TRUE(is_link(output()));
+}
+
+TEST(ExportNotice, SaysHowManyEventsKeptTheirOwnTexts)
+{
+    const QString reel_one = u"1 event kept its own reel: the reel the bin gives for it cannot stand in an EDL "
+                             u"event line (it is empty, holds a space or other whitespace, or begins with \"AX\")."_s;
+    const QString reels_three = u"3 events kept their own reels: the reels the bin gives for them cannot stand in "
+                                u"an EDL event line (they are empty, hold a space or other whitespace, or begin "
+                                u"with \"AX\")."_s;
+    const QString name_one = u"1 event kept its own clip name and reel: the bin's clip name would not read back "
+                             u"from an EDL (it is empty, holds a line break, has whitespace at either end, or "
+                             u"ends in a full stop)."_s;
+    const QString names_two = u"2 events kept their own clip names and reels: the bin's clip names would not "
+                              u"read back from an EDL (they are empty, hold a line break, have whitespace at "
+                              u"either end, or end in a full stop)."_s;
+    const struct {
+        std::size_t reels;
+        std::size_t names;
+        QString notice;
+    } cases[] = {
+        {0, 0, {}},
+        {1, 0, reel_one},
+        {3, 0, reels_three},
+        {0, 1, name_one},
+        {3, 2, reels_three + u' ' + names_two},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice.toStdString());
+        ExportOutcome outcome{true, u"/cuts/cut_matched.edl"_s, 7, c.reels, c.names};
+        EXPECT_EQ(export_notice(outcome), c.notice);
+        EXPECT_FALSE(export_notice(outcome).contains(u'\n'));
+        const QString written = u"/cuts/cut_matched.edl\n7 events written."_s;
+        EXPECT_EQ(export_detail(outcome), c.notice.isEmpty() ? written : written + u'\n' + c.notice);
+    }
+}
+
+TEST(ExportNotice, TheCountAndTheOutcomeAgree)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString edl = dir.filePath(u"cut.edl"_s);
+    const QString bin = dir.filePath(u"bin.txt"_s);
+    write_bytes(edl, "001  R1 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                     "* FROM CLIP NAME: a_v001\n"
+                     "002  R2 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                     "* FROM CLIP NAME: Interview Take 2_v001\n"
+                     "003  R3 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                     "* FROM CLIP NAME: c_v001\n");
+    // No tape column: each name is its reel, and one holds spaces.
+    write_bytes(bin, "Name\na_v002\nInterview Take 2_v003\nc_v002\n");
+    const ConformRequest request{edl, bin, {}, dir.path(), false, false};
+
+    const RenderedConform rendered = render_conform(request);
+    EXPECT_EQ(rendered.outcome.events_written, 3u);
+    EXPECT_EQ(rendered.outcome.reels_kept, 1u);
+    EXPECT_EQ(rendered.outcome.names_kept, 0u);
+    EXPECT_TRUE(rendered.bytes.contains("  2  R2 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                                        "* FROM CLIP NAME: Interview Take 2_v003\n"));
+
+    const ExportOutcome outcome = conform_files(request);
+    EXPECT_EQ(outcome.reels_kept, 1u);
+    EXPECT_EQ(read_bytes(outcome.output_path), rendered.bytes);
+}
+
+// ------------------------------------------------------------ out of memory
+
+namespace {
+
+/// Runs @p read in a child process whose address space is held to a little
+/// more than it uses now, and gives back the message it failed with.
+std::string failure_under_low_memory(const std::function<void()>& read)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string message = "no failure";
+        long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+        const rlimit low{limit, limit};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &low) != 0) {
+            message = "cannot limit memory";
+        } else {
+            try {
+                read();
+            } catch (const KestrinError& error) {
+                message = error.message().toStdString();
+            } catch (const std::exception& error) {
+                message = std::string("other failure: ") + error.what();
+            }
+        }
+        const ssize_t written = ::write(channel[1], message.data(), message.size());
+        ::_exit(written == ssize_t(message.size()) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string message;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        message.append(buffer, std::size_t(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return message;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool UNDER_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool UNDER_SANITIZER = true;
+#else
+constexpr bool UNDER_SANITIZER = false;
+#endif
+#else
+constexpr bool UNDER_SANITIZER = false;
+#endif
+
+} // namespace
+
+TEST(OutOfMemory, AReadThatRunsOutOfMemoryNamesTheFile)
+{
+    if (UNDER_SANITIZER)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A sparse file of 8 GB: its text needs far more memory than the limit.
+    const QString edl = dir.filePath(u"huge.edl"_s);
+    const QString bin = dir.filePath(u"huge.txt"_s);
+    for (const QString& path : {edl, bin}) {
+        write_bytes(path, "TITLE: HUGE\n");
+        if (::truncate(native_path(path).constData(), off_t(8) << 30) != 0)
+            GTEST_SKIP() << "no sparse files here";
+    }
+    const std::string too_large = "\": the file is too large to read (out of memory)";
+    EXPECT_EQ(failure_under_low_memory([&] { read_edl(edl); }),
+              "Error parsing EDL file: Cannot read \"" + edl.toStdString() + too_large);
+    EXPECT_EQ(failure_under_low_memory([&] { read_bin(bin); }),
+              "Error parsing bin file: Cannot read \"" + bin.toStdString() + too_large);
+}
