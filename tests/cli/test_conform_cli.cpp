@@ -674,6 +674,18 @@ TEST_F(ConformCli, FileNamesThatAreNotUtf8OpenTheFileGiven)
     EXPECT_EQ(run.out, DEFAULT_EXPORT);
     EXPECT_EQ(run.err, "");
 
+    // Written beside it under the same bytes, and the path printed as they are.
+    run = run_with("/bin/sh", {"-c", script, program}, dir.path());
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QByteArray("caf\xE9_matched.edl\n"));
+    {
+        QFile written;
+        const int fd = ::open((QFile::encodeName(dir.path()) + "/caf\xE9_matched.edl").constData(), O_RDONLY);
+        ASSERT_GE(fd, 0) << "the output was not written under the EDL's own bytes";
+        ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+        EXPECT_EQ(written.readAll(), DEFAULT_EXPORT);
+    }
+
     // The name in a message shows the stray byte as an escape.
     const QString missing = QStringLiteral("exec \"$0\" --edl \"$(printf 'gone\\351.edl')\" --bin bin.txt");
     run = run_with("/bin/sh", {"-c", missing, program}, dir.path());
