@@ -5,6 +5,7 @@
 // generated names built to hit every place where the two could part.
 
 #include "versioning/clip_names.h"
+#include "versioning/version_patterns.h"
 
 #include "common/text_rules.h"
 

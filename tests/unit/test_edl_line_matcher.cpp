@@ -5,7 +5,7 @@
 
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
-#include "files/edl_reader.h"
+#include "files/event_pattern.h"
 
 #include <gtest/gtest.h>
 
