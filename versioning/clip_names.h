@@ -4,10 +4,11 @@
 // of names. A versioned name is a base name followed by a token "v" + digits
 // (_v014, .v3), perhaps followed by a frame suffix (.0000), a frame range
 // (.[1001-1030], perhaps cut off) or an extension. None of these operations
-// fails; each works afresh on its one name and keeps no cache. The pattern
-// tables of version_patterns.h define the rules; the operations give exactly
-// the tables' results by reading the end of the name directly, without
-// running a search.
+// fails, and each works afresh on its one name: nothing one call learns is
+// kept for the next (the table of digits behind is_digit, built once, is the
+// only state they share). The pattern tables of version_patterns.h define the
+// rules; the operations give exactly the tables' results by reading the end
+// of the name directly, without running a search.
 
 #include <QString>
 #include <QStringView>
