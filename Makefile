@@ -37,8 +37,10 @@ run: build
 	elif [ -x $(BUILD_DIR)/kestrin ]; then exec $(BUILD_DIR)/kestrin; \
 	else echo "The libraries are built; the Kestrin window is not there yet."; fi
 
+# The benchmarks are built here, in Release mode; `make test` leaves them out.
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIN_BUILD_TESTS=OFF $(CMAKE_PREFIX) $(CMAKE_ARGS)
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIN_BUILD_TESTS=OFF \
+	  -DKESTRIN_BUILD_BENCH=ON $(CMAKE_PREFIX) $(CMAKE_ARGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	scripts/run-benchmarks $(BENCH_DIR)
 
