@@ -34,8 +34,7 @@ test: build
 
 run: build
 	@if [ -x $(BUILD_DIR)/Kestrin.app/Contents/MacOS/Kestrin ]; then exec $(BUILD_DIR)/Kestrin.app/Contents/MacOS/Kestrin; \
-	elif [ -x $(BUILD_DIR)/kestrin ]; then exec $(BUILD_DIR)/kestrin; \
-	else echo "The libraries are built; the Kestrin window is not there yet."; fi
+	else exec $(BUILD_DIR)/kestrin; fi
 
 # The benchmarks are built here, in Release mode; `make test` leaves them out.
 bench: deps
