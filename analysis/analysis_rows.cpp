@@ -55,20 +55,18 @@ const BinClip* _entry(const std::map<std::size_t, BinClip>& table, std::size_t i
 }
 
 /// The row of one event when both lists are loaded: what the export rule
-/// does with it under the current options. The rule itself is decide_export's
-/// alone; the row only names its outcome. An event is updated (written under
-/// its bin clip's name) exactly when the rule writes it with
-/// keep_unmatched_clips off, since that option writes only the events that
-/// get no update.
+/// does with it under the current options. The rule is decide_export's
+/// alone; the row only names its outcome. An event is updated when the rule
+/// writes it under another clip name than its own: the rule keeps an event's
+/// own name unless it writes the bin clip, and a bin clip of the same name
+/// has the same version, which the rule never writes in the event's place.
 AnalysisRow _event_row(const std::vector<EdlClip>& edl_clips, std::size_t index, const QString& base,
                        const QString& ev, const BinClip* matched, const BinClip* downgrade,
                        const MatchTables& tables, const ExportOptions& options)
 {
-    const ExportOptions without_keeping{false, options.allow_downgrades};
-    const bool updated = decide_export(edl_clips, index, tables, without_keeping).include_clip;
-    const bool written = options.keep_unmatched_clips
-        ? decide_export(edl_clips, index, tables, options).include_clip
-        : updated;
+    const ExportDecision decision = decide_export(edl_clips, index, tables, options);
+    const bool written = decision.include_clip;
+    const bool updated = written && decision.clip_name_to_use != edl_clips[index].clip_name;
     if (matched != nullptr) {
         const QString nv = split_clip_name(matched->name).version_text();
         if (updated)
