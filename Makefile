@@ -34,24 +34,30 @@ test: build
 
 run: build
 	@if [ -x $(BUILD_DIR)/Kestrin.app/Contents/MacOS/Kestrin ]; then exec $(BUILD_DIR)/Kestrin.app/Contents/MacOS/Kestrin; \
-	elif [ -x $(BUILD_DIR)/kestrin ]; then exec $(BUILD_DIR)/kestrin; \
-	else echo "The libraries are built; the Kestrin window is not there yet."; fi
+	else exec $(BUILD_DIR)/kestrin; fi
 
+# The benchmarks are built here, in Release mode; `make test` leaves them out.
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIN_BUILD_TESTS=OFF $(CMAKE_PREFIX) $(CMAKE_ARGS)
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRIN_BUILD_TESTS=OFF \
+	  -DKESTRIN_BUILD_BENCH=ON $(CMAKE_PREFIX) $(CMAKE_ARGS)
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	scripts/run-benchmarks $(BENCH_DIR)
 
-# Everything built with AddressSanitizer and UndefinedBehaviorSanitizer (gcc),
-# then the whole suite. Qt is not instrumented: scripts/lsan.supp names the
-# few leaks of its own that the GUI tests would otherwise report.
+# Everything built with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# then the whole suite: the clang build beside the gcc one of `make test`.
+# Qt is not instrumented: scripts/lsan.supp names the few leaks of its own
+# that the GUI tests would otherwise report. SANITIZE_BENCH=1 also builds the
+# benchmarks and runs each once on small inputs, so that none rots unseen.
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRIN_BUILD_BENCH=OFF \
-	  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+	scripts/install-deps --clang
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DKESTRIN_BUILD_BENCH=$(if $(SANITIZE_BENCH),ON,OFF) \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  "-DCMAKE_CXX_FLAGS=-O1 $(SANITIZE_FLAGS)" "-DCMAKE_C_FLAGS=-O1 $(SANITIZE_FLAGS)" \
 	  "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE_FLAGS)" $(CMAKE_PREFIX) $(CMAKE_ARGS)
 	$(SANITIZE_ENV) cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+	$(if $(SANITIZE_BENCH),$(SANITIZE_ENV) scripts/run-benchmarks --smoke $(SANITIZE_DIR))
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS; fails on any finding.
 fuzz: deps

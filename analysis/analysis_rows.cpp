@@ -55,28 +55,34 @@ const BinClip* _entry(const std::map<std::size_t, BinClip>& table, std::size_t i
 }
 
 /// The row of one event when both lists are loaded: what the export rule
-/// does with it under the current options.
-AnalysisRow _event_row(const QString& base, const QString& ev, const BinClip* matched,
-                       const BinClip* downgrade, const ExportOptions& options)
+/// does with it under the current options. The rule is decide_export's
+/// alone; the row only names its outcome. An event is updated when the rule
+/// writes it under another clip name than its own: the rule keeps an event's
+/// own name unless it writes the bin clip, and a bin clip of the same name
+/// has the same version, which the rule never writes in the event's place.
+AnalysisRow _event_row(const std::vector<EdlClip>& edl_clips, std::size_t index, const QString& base,
+                       const QString& ev, const BinClip* matched, const BinClip* downgrade,
+                       const MatchTables& tables, const ExportOptions& options)
 {
-    const bool keep = options.keep_unmatched_clips;
+    const ExportDecision decision = decide_export(edl_clips, index, tables, options);
+    const bool written = decision.include_clip;
+    const bool updated = written && decision.clip_name_to_use != edl_clips[index].clip_name;
     if (matched != nullptr) {
         const QString nv = split_clip_name(matched->name).version_text();
-        if (ev == nv) {
-            return keep ? _row(base, u"same version: will be exported", ev, ev, RowTag::none)
-                        : _row(base, u"same version: will be skipped", ev, ev, RowTag::skipped);
-        }
-        return _row(base, {}, ev, UPDATE_ARROW + nv, RowTag::matched);
+        if (updated)
+            return _row(base, {}, ev, UPDATE_ARROW + nv, RowTag::matched);
+        return written ? _row(base, u"same version: will be exported", ev, ev, RowTag::none)
+                       : _row(base, u"same version: will be skipped", ev, ev, RowTag::skipped);
     }
     if (downgrade != nullptr) {
         const QString nv = split_clip_name(downgrade->name).version_text();
-        if (options.allow_downgrades)
+        if (updated)
             return _row(base, {}, ev, UPDATE_ARROW + nv, RowTag::downgrade);
-        return keep ? _row(base, u"older bin version: will be ignored", ev, IGNORED_CROSS + nv, RowTag::none)
-                    : _row(base, u"older bin version: will be skipped", ev, nv, RowTag::skipped);
+        return written ? _row(base, u"older bin version: will be ignored", ev, IGNORED_CROSS + nv, RowTag::none)
+                       : _row(base, u"older bin version: will be skipped", ev, nv, RowTag::skipped);
     }
-    return keep ? _row(base, u"no new version: will be exported", ev, {}, RowTag::none)
-                : _row(base, u"no new version: will be skipped", ev, {}, RowTag::skipped);
+    return written ? _row(base, u"no new version: will be exported", ev, {}, RowTag::none)
+                   : _row(base, u"no new version: will be skipped", ev, {}, RowTag::skipped);
 }
 
 } // namespace
@@ -104,7 +110,7 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
         const BinClip* matched = _entry(tables.matched_clips, i);
         const BinClip* downgrade = _entry(tables.downgrade_clips, i);
         if (both_files_loaded) {
-            rows.push_back(_event_row(base, ev, matched, downgrade, options));
+            rows.push_back(_event_row(edl_clips, i, base, ev, matched, downgrade, tables, options));
             if (const BinClip* used = matched != nullptr ? matched : downgrade)
                 matched_bin_clips.insert(unicode_lower(used->name));
         } else if (const BinClip* earlier = matched != nullptr ? matched : downgrade) {

@@ -1,10 +1,15 @@
 // KestrinApp: the menu bar and the keyboard shortcuts.
 //
-// Each key is bound once. Elsewhere than on macOS the menus only show the
-// accelerator texts in the platform's own words ("Ctrl+1" after a tab, which
-// QMenu draws and never binds) and QShortcuts do the binding. On macOS the native menu turns a shortcut
-// into a key equivalent of its own, so there the menu actions carry the keys
-// and no QShortcut repeats them.
+// Each key press runs its command once. Elsewhere than on macOS the menus
+// only show the accelerator texts in the platform's own words ("Ctrl+1" after
+// a tab, which QMenu draws and never binds) and QShortcuts do the binding; the
+// first menu ends with "Quit Kestrin". On macOS the native menu turns a
+// shortcut into a key equivalent of its own, so there the menu actions carry
+// the keys of their entries and no QShortcut of the main window repeats them;
+// Quit (in the system's own menu) and Meta+1/Meta+2, which have no entry, stay
+// QShortcuts. A modal window blocks the main window's shortcuts, so the
+// Preferences dialog and the About box carry their own Quit, Preferences and
+// Export shortcuts (_install_application_shortcuts), on macOS as well.
 
 #include "app/kestrin_app.h"
 
@@ -146,7 +151,8 @@ void KestrinApp::setup_menu_bar()
         ->setObjectName(QStringLiteral("bug_report_action"));
     menu_bar->addMenu(help_menu);
 
-    // Quit, Preferences and Export act in every window of the application.
+    // Quit, Preferences and Export act in every window of the application
+    // that no modal window blocks; the modal windows carry copies.
     _install_application_shortcuts(root, Qt::ApplicationShortcut);
 
     // The imports act only in the main window, also when one of its text

@@ -9,6 +9,7 @@
 #include "app/user_dialogs.h"
 #include "files/bin_reader.h"
 #include "files/edl_reader.h"
+#include "support/bench_sizes.h"
 #include "support/bin_generator.h"
 #include "support/edl_generator.h"
 #include "versioning/matching.h"
@@ -40,7 +41,7 @@ public:
 };
 
 /// A shown window holding a conform of about 100,000 rows: 90,000 generated
-/// events against a bin of 30,000 clips.
+/// events against a bin of 30,000 clips (a thousandth in a smoke run).
 struct LoadedWindow {
     QTemporaryDir prefs;
     NoDialogs dialogs;
@@ -51,11 +52,11 @@ struct LoadedWindow {
         : app(new KestrinApp(&window, dialogs,
                              KestrinAppEnvironment{prefs.path(), nullptr, ResourceLocation{}}))
     {
-        EdlDocument document = parse_edl_text(QString::fromUtf8(bench::generate_edl(90000, 11)));
+        EdlDocument document = parse_edl_text(QString::fromUtf8(bench::generate_edl(std::size_t(bench::size(90000)), 11)));
         app->edl_title = document.title;
         app->edl_fcm = document.fcm;
         app->edl_clips = std::move(document.events);
-        app->bin_clips = parse_bin_text(QString::fromUtf8(bench::generate_bin(30000, 42)));
+        app->bin_clips = parse_bin_text(QString::fromUtf8(bench::generate_bin(std::size_t(bench::size(30000)), 42)));
         app->perform_matching(); // ends with a rebuild
         window.show();
         QApplication::processEvents();

@@ -1,11 +1,14 @@
-// The whole conform of "Match & Export" and of kestrin-conform, from files on
-// disk to the written EDL, through the conform routine they share: the EDL
-// read (with the generated-EDL test), the bin read, matching, the analysis
-// rows, the count and the write. Counters give each stage's share of one run
-// in milliseconds.
+// A whole conform, from files on disk to the written EDL, as kestrin-conform
+// runs it and as the window does over an import of each file and "Match &
+// Export": the steps of the conform routine (conform/conform.h) called one by
+// one, so that each is timed: the EDL read (one pass, which also looks for
+// the generated marker), the bin read, matching, the analysis rows, and
+// export_conform (its checks, the count and the write). Counters give each
+// step's share of one run in milliseconds.
 
 #include "analysis/analysis_rows.h"
 #include "conform/conform.h"
+#include "support/bench_sizes.h"
 #include "support/bin_generator.h"
 #include "support/edl_generator.h"
 #include "versioning/matching.h"
@@ -122,8 +125,8 @@ void BM_WholeConform(benchmark::State& state)
 // On a busy machine the fastest of several repetitions says most about the
 // code: run with --benchmark_repetitions=N to get it.
 BENCHMARK(BM_WholeConform)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->Arg(bench::size(10000))
+    ->Arg(bench::size(100000))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->ComputeStatistics("min", [](const std::vector<double>& values) {

@@ -4,6 +4,7 @@
 
 #include "files/edl_reader.h"
 #include "files/text_file.h"
+#include "support/bench_sizes.h"
 #include "support/edl_generator.h"
 
 #include <benchmark/benchmark.h>
@@ -69,7 +70,11 @@ void BM_ReadEdlFile(benchmark::State& state)
     state.counters["events"] = double(current.events.size());
     state.SetBytesProcessed(state.iterations() * file.size());
 }
-BENCHMARK(BM_ReadEdlFile)->Arg(1000)->Arg(100000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEdlFile)
+    ->Arg(bench::size(1000))
+    ->Arg(bench::size(100000))
+    ->MinTime(bench::min_time(3.0))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ReadFloor(benchmark::State& state)
 {
@@ -80,7 +85,7 @@ void BM_ReadFloor(benchmark::State& state)
     state.counters["lines"] = double(lines.size());
     state.SetBytesProcessed(state.iterations() * file.size());
 }
-BENCHMARK(BM_ReadFloor)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFloor)->Arg(bench::size(100000))->Unit(benchmark::kMillisecond);
 
 // Both in turn on the same file, so that the ratio compares like with like.
 void BM_ReadEdlFileOverFloor(benchmark::State& state)
@@ -108,7 +113,10 @@ void BM_ReadEdlFileOverFloor(benchmark::State& state)
     state.counters["read_ms"] = ms(read_time);
     state.counters["ratio"] = ms(read_time) / ms(floor_time);
 }
-BENCHMARK(BM_ReadEdlFileOverFloor)->Arg(100000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEdlFileOverFloor)
+    ->Arg(bench::size(100000))
+    ->MinTime(bench::min_time(3.0))
+    ->Unit(benchmark::kMillisecond);
 
 // The reader's own share: the text already decoded.
 void BM_ParseEdlText(benchmark::State& state)
@@ -121,7 +129,10 @@ void BM_ParseEdlText(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
 }
-BENCHMARK(BM_ParseEdlText)->Arg(100000)->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseEdlText)
+    ->Arg(bench::size(100000))
+    ->MinTime(bench::min_time(3.0))
+    ->Unit(benchmark::kMillisecond);
 
 // Detection reads 10,000 bytes: uchardet runs on an ASCII head; a head with
 // UTF-8 letters is settled by the UTF-8 check alone.

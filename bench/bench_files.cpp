@@ -4,6 +4,7 @@
 #include "files/bin_reader.h"
 #include "files/edl_reader.h"
 #include "files/edl_writer.h"
+#include "support/bench_sizes.h"
 #include "support/bin_generator.h"
 #include "support/edl_generator.h"
 #include "support/name_mix.h"
@@ -41,7 +42,7 @@ void BM_ReadBinFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * file.size());
 }
-BENCHMARK(BM_ReadBinFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBinFile)->Arg(bench::size(10000))->Arg(bench::size(100000))->Unit(benchmark::kMillisecond);
 
 // The same table already decoded: the reader's own share.
 void BM_ParseBinText(benchmark::State& state)
@@ -51,7 +52,7 @@ void BM_ParseBinText(benchmark::State& state)
         benchmark::DoNotOptimize(parse_bin_text(text));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_ParseBinText)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBinText)->Arg(bench::size(10000))->Arg(bench::size(100000))->Unit(benchmark::kMillisecond);
 
 /// A generated cut of about @p count events, read as the application reads
 /// it, and match tables in which most events take a newer bin version, some
@@ -95,7 +96,7 @@ void BM_RenderEdl(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(cut.document.events.size()));
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_RenderEdl)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderEdl)->Arg(bench::size(10000))->Arg(bench::size(100000))->Unit(benchmark::kMillisecond);
 
 // The writer's own share: decisions made beforehand, bytes built.
 void BM_RenderEdlDecided(benchmark::State& state)
@@ -110,7 +111,7 @@ void BM_RenderEdlDecided(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(cut.document.events.size()));
 }
-BENCHMARK(BM_RenderEdlDecided)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderEdlDecided)->Arg(bench::size(10000))->Arg(bench::size(100000))->Unit(benchmark::kMillisecond);
 
 // Render and save through the save file (write beside, rename over).
 void BM_WriteEdlFile(benchmark::State& state)
@@ -122,7 +123,7 @@ void BM_WriteEdlFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * std::int64_t(cut.document.events.size()));
     state.SetBytesProcessed(state.iterations() * QFile(out.path()).size());
 }
-BENCHMARK(BM_WriteEdlFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteEdlFile)->Arg(bench::size(10000))->Arg(bench::size(100000))->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "analysis/analysis_rows.h"
 #include "common/text_rules.h"
+#include "support/bench_sizes.h"
 #include "support/name_mix.h"
 #include "versioning/clip_names.h"
 #include "versioning/matching.h"
@@ -90,10 +91,10 @@ void BM_Matching(benchmark::State& state)
 }
 BENCHMARK(BM_Matching)
     ->ArgNames({"events", "bin"})
-    ->Args({1'000, 1'000})
-    ->Args({10'000, 10'000})
-    ->Args({100'000, 100'000})
-    ->Args({10'000, 100'000})
+    ->Args({bench::size(1'000), bench::size(1'000)})
+    ->Args({bench::size(10'000), bench::size(10'000)})
+    ->Args({bench::size(100'000), bench::size(100'000)})
+    ->Args({bench::size(10'000), bench::size(100'000)})
     ->Unit(benchmark::kMillisecond);
 
 void BM_BuildRows(benchmark::State& state)
@@ -107,7 +108,12 @@ void BM_BuildRows(benchmark::State& state)
     state.counters["per_event"] = benchmark::Counter(
         double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BuildRows)->ArgName("events_and_bin")->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRows)
+    ->ArgName("events_and_bin")
+    ->Arg(bench::size(1'000))
+    ->Arg(bench::size(10'000))
+    ->Arg(bench::size(100'000))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FilterRows(benchmark::State& state)
 {
@@ -129,7 +135,12 @@ void BM_FilterRows(benchmark::State& state)
     state.counters["rows"] = double(rows.size());
     state.counters["shown"] = double(shown);
 }
-BENCHMARK(BM_FilterRows)->ArgName("events_and_bin")->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilterRows)
+    ->ArgName("events_and_bin")
+    ->Arg(bench::size(1'000))
+    ->Arg(bench::size(10'000))
+    ->Arg(bench::size(100'000))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

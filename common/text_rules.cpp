@@ -3,6 +3,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <bitset>
+#include <memory>
 #include <stdexcept>
 
 namespace kestrin {
@@ -93,13 +95,74 @@ QString unicode_upper(QStringView text)
     return map_case(text, u_strToUpper);
 }
 
+namespace {
+
+/// The first code point beyond the planes whose digits are kept in a table;
+/// no script there has decimal digits, so any code point above is asked of
+/// the engine itself.
+constexpr char32_t DIGIT_TABLE_END = 0x20000;
+
+/// The digits of the regular-expression engine, asked once. Which Unicode
+/// version the engine follows depends on the PCRE2 that Qt was built with,
+/// so the table is read from the engine at run time rather than written down.
+class EngineDigits {
+public:
+    EngineDigits() : single_(compile_pattern(u"^\\d$"))
+    {
+        // One search over every non-ASCII code point of the table's planes,
+        // in order: each match is a run of consecutive digits.
+        QString all(qsizetype(DIGIT_TABLE_END) * 2, Qt::Uninitialized);
+        char16_t* const begin = reinterpret_cast<char16_t*>(all.data());
+        char16_t* out = begin;
+        for (char32_t c = 0x80; c < DIGIT_TABLE_END; ++c) {
+            if (c >= 0xD800 && c < 0xE000)
+                continue;
+            if (QChar::requiresSurrogates(c)) {
+                *out++ = QChar::highSurrogate(c);
+                *out++ = QChar::lowSurrogate(c);
+            } else {
+                *out++ = char16_t(c);
+            }
+        }
+        all.truncate(out - begin);
+        QRegularExpressionMatchIterator matches = compile_pattern(u"\\d+").globalMatch(all);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            for (const char32_t c : match.capturedView(0).toUcs4())
+                table_.set(c);
+        }
+    }
+
+    bool contains(char32_t c) const
+    {
+        if (c < DIGIT_TABLE_END)
+            return table_.test(c);
+        if (c > 0x10FFFF)
+            return false;
+        const char16_t units[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
+        return single_.match(QString(reinterpret_cast<const QChar*>(units), 2)).hasMatch();
+    }
+
+private:
+    QRegularExpression single_;
+    std::bitset<DIGIT_TABLE_END> table_;
+};
+
+} // namespace
+
+bool _is_digit_beyond_ascii(char32_t c) noexcept
+{
+    // Built on the first question about a character beyond ASCII, so that a
+    // program that never meets one never pays for it.
+    static const std::unique_ptr<const EngineDigits> digits = std::make_unique<const EngineDigits>();
+    return digits->contains(c);
+}
+
 int digit_value(char32_t c) noexcept
 {
     if (c >= U'0' && c <= U'9')
         return int(c - U'0');
-    if (c < 0x80)
-        return -1;
-    if (u_charType(UChar32(c)) != U_DECIMAL_DIGIT_NUMBER)
+    if (!is_digit(c))
         return -1;
     return u_charDigitValue(UChar32(c));
 }

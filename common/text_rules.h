@@ -1,8 +1,8 @@
 #pragma once
 
 // The text conventions every reader and name operation shares: one set of
-// whitespace characters, trimming by it, Unicode full case mapping, and
-// digit values of any decimal digit (category Nd).
+// whitespace characters, trimming by it, Unicode full case mapping, and one
+// definition of a decimal digit (category Nd) with its value.
 
 #include <QRegularExpression>
 #include <QString>
@@ -37,7 +37,20 @@ QString unicode_lower(QStringView text);
 /// @brief Unicode full upper-case mapping, root locale (straße gives STRASSE).
 QString unicode_upper(QStringView text);
 
-/// @brief The value 0..9 of a decimal digit of any script (category Nd), or -1.
+/// @brief is_digit of a character beyond ASCII; call is_digit.
+bool _is_digit_beyond_ascii(char32_t c) noexcept;
+
+/// @brief True for a decimal digit (category Nd) as the regular-expression
+/// engine's "\d" takes it. Both hand matchers (clip names, EDL lines) ask
+/// this, so that they agree with the patterns that define them: the engine
+/// may follow an older Unicode than ICU (PCRE2 10.42 follows Unicode 14,
+/// ICU 72 Unicode 15, whose Kawi digits U+11F50..U+11F59 only ICU knows).
+inline bool is_digit(char32_t c) noexcept
+{
+    return c < 0x80 ? c >= U'0' && c <= U'9' : _is_digit_beyond_ascii(c);
+}
+
+/// @brief The value 0..9 of a decimal digit of any script (is_digit), or -1.
 int digit_value(char32_t c) noexcept;
 
 /// @brief The regular-expression class body (without brackets) of the

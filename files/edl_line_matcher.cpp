@@ -23,13 +23,6 @@ inline CodePoint _code_point_at(QStringView s, qsizetype i) noexcept
     return {c, 1};
 }
 
-inline bool _is_digit(char32_t c) noexcept
-{
-    if (c < 0x80)
-        return c >= U'0' && c <= U'9';
-    return digit_value(c) >= 0;
-}
-
 // Every whitespace character lies in the BMP, so whitespace is one code unit.
 inline qsizetype _skip_whitespace(QStringView s, qsizetype i) noexcept
 {
@@ -53,7 +46,7 @@ inline qsizetype _skip_digits(QStringView s, qsizetype i) noexcept
         ++i;
     while (i < s.size() && s[i].unicode() >= 0x80) { // digits of other scripts
         const CodePoint c = _code_point_at(s, i);
-        if (!_is_digit(c.value))
+        if (!is_digit(c.value))
             return i;
         i += c.length;
         while (i < s.size() && _is_ascii_digit(s[i].unicode()))
@@ -68,7 +61,7 @@ inline qsizetype _digit_end(QStringView s, qsizetype i) noexcept
     if (i >= s.size())
         return -1;
     const CodePoint c = _code_point_at(s, i);
-    return _is_digit(c.value) ? i + c.length : -1;
+    return is_digit(c.value) ? i + c.length : -1;
 }
 
 /// \d{2}:\d{2}:\d{2}:\d{2} at @p i: its end, or -1.
@@ -163,7 +156,7 @@ bool match_event_line(QStringView s, EventLineMatch* match) noexcept
     // timecode.
     QStringView words[2];
     int word_count = 0;
-    while (i < n && !_is_digit(_code_point_at(s, i).value)) {
+    while (i < n && !is_digit(_code_point_at(s, i).value)) {
         if (word_count == 2)
             return false;
         const qsizetype word_end = _skip_non_whitespace(s, i);

@@ -9,8 +9,8 @@
 //                 with TC = \d{2}:\d{2}:\d{2}:\d{2}, matched at the start
 //   "AX" event    ^\d+\s+AX
 //   name comment  \*\s*FROM\s+CLIP\s+NAME:\s*(.+), searched, ignoring case
-// with \s our whitespace set, \d any decimal digit (category Nd) and "." any
-// character but LF.
+// with \s our whitespace set, \d a decimal digit as is_digit says (the
+// engine's category Nd) and "." any character but LF.
 
 #include <QStringView>
 

@@ -11,12 +11,6 @@
 
 namespace kestrin {
 
-// The reader itself walks lines with the hand-written matcher of
-// edl_line_matcher.h; this expression is its reference.
-const QRegularExpression EVENT_PATTERN = compile_pattern(
-    u"^\\s*(\\d+)\\s+(\\S+)\\s+([VAC]+)?\\s*([A-Z]+)?\\s+(\\d{2}:\\d{2}:\\d{2}:\\d{2})\\s+"
-    u"(\\d{2}:\\d{2}:\\d{2}:\\d{2})\\s+(\\d{2}:\\d{2}:\\d{2}:\\d{2})\\s+(\\d{2}:\\d{2}:\\d{2}:\\d{2})");
-
 namespace {
 
 const QRegularExpression& _title_pattern()

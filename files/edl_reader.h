@@ -2,14 +2,10 @@
 
 #include "records/edl_document.h"
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
 namespace kestrin {
-
-/// @brief The event line pattern, matched at the start of a trimmed line.
-extern const QRegularExpression EVENT_PATTERN;
 
 /// @brief Parses decoded EDL text (LF line ends) into a new document.
 /// Never fails: lines that fit no rule are passed over.

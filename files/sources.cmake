@@ -9,3 +9,7 @@ target_sources(kestrin_core PRIVATE
   files/bin_reader.cpp
   files/edl_writer.h
   files/edl_writer.cpp)
+# The event line pattern the hand matcher is held to; the tests alone link it.
+target_sources(kestrin_reference_patterns PRIVATE
+  files/event_pattern.h
+  files/event_pattern.cpp)

@@ -3,8 +3,6 @@
 #include "common/text_rules.h"
 
 #include <algorithm>
-#include <bitset>
-#include <memory>
 
 namespace kestrin {
 
@@ -46,64 +44,13 @@ std::strong_ordering VersionNumber::operator<=>(const VersionNumber& other) cons
 }
 
 // ---------------------------------------------------------------------------
-// Pattern tables
-
-namespace {
-
-VersionPattern _version_row(const char16_t* pattern, int digit_group, bool case_insensitive)
-{
-    return VersionPattern{compile_pattern(QStringView(pattern), case_insensitive), digit_group};
-}
-
-QRegularExpression _caseless(const char16_t* pattern)
-{
-    return compile_pattern(QStringView(pattern), true);
-}
-
-} // namespace
-
-const std::array<VersionPattern, 7> VERSION_PATTERNS = {
-    _version_row(u"[_.]([vV])(\\d{3,})(?:\\.\\d+|\\.\\[[\\d\\-]+\\])?(?:\\.0+)?$", 2, true),
-    _version_row(u"[_.]([vV])(\\d{2,})(?:\\.\\d+|\\.\\[[\\d\\-]+\\])?(?:\\.0+)?$", 2, true),
-    // The one row without the flag; its [vV] takes both letters all the same.
-    _version_row(u"_[vV](\\d+)(?:\\.[^\\s]+)?$", 1, false),
-    _version_row(u"\\.([vV])(\\d+)(?:\\.[^\\s]+)?$", 2, true),
-    _version_row(u"_[vV](\\d+)$", 1, true),
-    _version_row(u"\\.[vV](\\d+)$", 1, true),
-    _version_row(u"[vV](\\d+)$", 1, true),
-};
-
-const std::array<QRegularExpression, 6> VERSION_STRIP_PATTERNS = {
-    _caseless(u"[_.]v\\d+(?:\\.\\d+|\\.\\[[\\d\\-]+\\])?(?:\\.0+)?$"),
-    _caseless(u"_v\\d+\\.[^\\s]+$"),
-    _caseless(u"\\.v\\d+\\.[^\\s]+$"),
-    _caseless(u"_v\\d+$"),
-    _caseless(u"\\.v\\d+$"),
-    _caseless(u"v\\d+$"),
-};
-
-// Each row is the strip row of the same number with the token made group 1,
-// so both tables always decide by the same row at the same place.
-const std::array<QRegularExpression, 6> VERSION_EXTRACT_PATTERNS = {
-    _caseless(u"[_.](v\\d+)(?:\\.\\d+|\\.\\[[\\d\\-]+\\])?(?:\\.0+)?$"),
-    _caseless(u"_(v\\d+)\\.[^\\s]+$"),
-    _caseless(u"\\.(v\\d+)\\.[^\\s]+$"),
-    _caseless(u"_(v\\d+)$"),
-    _caseless(u"\\.(v\\d+)$"),
-    _caseless(u"(v\\d+)$"),
-};
-
-// The two patterns of normalising, compiled without flags.
-const QRegularExpression ZERO_FRAME_SUFFIX_PATTERN = compile_pattern(u"\\.0+$");
-const QRegularExpression FRAME_RANGE_SUFFIX_PATTERN = compile_pattern(u"\\.\\[[\\d\\-]+\\]?$");
-
-// ---------------------------------------------------------------------------
 // The tables, evaluated by hand
 //
-// The tables above define the rules; the operations below give exactly their
-// results without running them, since a dozen regular-expression searches
-// per name dominate a large conform. Every pattern ends in "$", so each one
-// is decided by looking at the end of the name:
+// The tables of version_patterns.h define the rules; the operations below
+// give exactly their results without running them, since a dozen
+// regular-expression searches per name dominate a large conform. Every
+// pattern ends in "$", so each one is decided by looking at the end of the
+// name:
 //
 // - A substitution with the empty text removes one stretch, the one a search
 //   finds, which runs to the end; its result is the text cut where the
@@ -120,69 +67,14 @@ const QRegularExpression FRAME_RANGE_SUFFIX_PATTERN = compile_pattern(u"\\.\\[[\
 //   (a dot, a hyphen, a bracket) or by the end, so greedy runs take maximal
 //   runs and no backtracking changes what they hold.
 //
-// A digit is whatever "\d" takes in the engine that runs the tables (its
-// Unicode version may differ from ICU's), asked once; letters v/V,
+// A digit is is_digit: whatever "\d" takes in the engine that runs the
+// tables (its Unicode version may differ from ICU's); letters v/V,
 // separators, brackets, hyphens and zeros are ASCII; whitespace is
 // is_whitespace, the class the tables are built with. The engine refuses to
 // search text that is not valid UTF-16 (a lone surrogate): every search then
 // finds nothing, and so does the evaluation below.
 
 namespace {
-
-/// The first code point beyond the planes whose digits are kept in a table;
-/// no script there has decimal digits, so any code point above is asked of
-/// the engine itself.
-constexpr char32_t DIGIT_TABLE_END = 0x20000;
-
-class EngineDigits {
-public:
-    EngineDigits() : pattern_(compile_pattern(u"\\d+")), single_(compile_pattern(u"^\\d$"))
-    {
-        // One search over every non-ASCII code point of the table's planes,
-        // in order: each match is a run of consecutive digits.
-        QString all(qsizetype(DIGIT_TABLE_END) * 2, Qt::Uninitialized);
-        char16_t* const begin = reinterpret_cast<char16_t*>(all.data());
-        char16_t* out = begin;
-        for (char32_t c = 0x80; c < DIGIT_TABLE_END; ++c) {
-            if (c >= 0xD800 && c < 0xE000)
-                continue;
-            if (QChar::requiresSurrogates(c)) {
-                *out++ = QChar::highSurrogate(c);
-                *out++ = QChar::lowSurrogate(c);
-            } else {
-                *out++ = char16_t(c);
-            }
-        }
-        all.truncate(out - begin);
-        QRegularExpressionMatchIterator matches = pattern_.globalMatch(all);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            for (const char32_t c : match.capturedView(0).toUcs4())
-                table_.set(c);
-        }
-    }
-
-    bool contains(char32_t c) const
-    {
-        if (c < DIGIT_TABLE_END)
-            return table_.test(c);
-        char16_t units[2] = {QChar::highSurrogate(c), QChar::lowSurrogate(c)};
-        return single_.match(QStringView(units, 2)).hasMatch();
-    }
-
-private:
-    QRegularExpression pattern_;
-    QRegularExpression single_;
-    std::bitset<DIGIT_TABLE_END> table_;
-};
-
-bool _is_digit(char32_t c)
-{
-    if (c < 0x80)
-        return c >= U'0' && c <= U'9';
-    static const std::unique_ptr<const EngineDigits> digits = std::make_unique<const EngineDigits>();
-    return digits->contains(c);
-}
 
 constexpr bool _is_v(QChar c) noexcept { return c == u'v' || c == u'V'; }
 constexpr bool _is_separator(QChar c) noexcept { return c == u'_' || c == u'.'; }
@@ -211,8 +103,8 @@ qsizetype _digit_at(QStringView text, qsizetype i)
         return 0;
     const char16_t c = text[i].unicode();
     if (QChar::isHighSurrogate(c))
-        return _is_digit(QChar::surrogateToUcs4(c, text[i + 1].unicode())) ? 2 : 0;
-    return _is_digit(c) ? 1 : 0;
+        return is_digit(QChar::surrogateToUcs4(c, text[i + 1].unicode())) ? 2 : 0;
+    return is_digit(c) ? 1 : 0;
 }
 
 /// The length in code units of the digit that ends at @p end, or 0.
@@ -222,8 +114,8 @@ qsizetype _digit_before(QStringView text, qsizetype end)
         return 0;
     const char16_t c = text[end - 1].unicode();
     if (QChar::isLowSurrogate(c))
-        return _is_digit(QChar::surrogateToUcs4(text[end - 2].unicode(), c)) ? 2 : 0;
-    return _is_digit(c) ? 1 : 0;
+        return is_digit(QChar::surrogateToUcs4(text[end - 2].unicode(), c)) ? 2 : 0;
+    return is_digit(c) ? 1 : 0;
 }
 
 /// A maximal run of digits: where it ends and how many digits it holds.

@@ -4,15 +4,15 @@
 // of names. A versioned name is a base name followed by a token "v" + digits
 // (_v014, .v3), perhaps followed by a frame suffix (.0000), a frame range
 // (.[1001-1030], perhaps cut off) or an extension. None of these operations
-// fails; each works afresh on its one name and keeps no cache. The pattern
-// tables define the rules; the operations give exactly the tables' results
-// by reading the end of the name directly, without running a search.
+// fails, and each works afresh on its one name: nothing one call learns is
+// kept for the next (the table of digits behind is_digit, built once, is the
+// only state they share). The pattern tables of version_patterns.h define the
+// rules; the operations give exactly the tables' results by reading the end
+// of the name directly, without running a search.
 
-#include <QRegularExpression>
 #include <QString>
 #include <QStringView>
 
-#include <array>
 #include <compare>
 #include <string>
 #include <utility>
@@ -40,24 +40,6 @@ public:
 private:
     std::string digits_; // ASCII, no leading zeros
 };
-
-/// @brief One row of VERSION_PATTERNS: a compiled pattern and the number of
-/// its capturing group that holds the digits.
-struct VersionPattern {
-    QRegularExpression pattern;
-    int digit_group;
-};
-
-/// @brief Patterns for extract_version_number, tried in order.
-extern const std::array<VersionPattern, 7> VERSION_PATTERNS;
-/// @brief Patterns for get_base_name, tried in order (all case-insensitive).
-extern const std::array<QRegularExpression, 6> VERSION_STRIP_PATTERNS;
-/// @brief Patterns for extract_version_string; group 1 is the token.
-extern const std::array<QRegularExpression, 6> VERSION_EXTRACT_PATTERNS;
-/// @brief The two patterns of normalising, without flags: a final dot and
-/// zeros ("\.0+$") and a final frame range ("\.\[[\d\-]+\]?$").
-extern const QRegularExpression ZERO_FRAME_SUFFIX_PATTERN;
-extern const QRegularExpression FRAME_RANGE_SUFFIX_PATTERN;
 
 /// @brief Trim, drop every trailing dot, then one final ".0+" and one final
 /// frame range ".[digits-hyphens]" (closing bracket optional), in that order.

@@ -3,7 +3,7 @@
 add_executable(test_conform_cli "${CMAKE_CURRENT_LIST_DIR}/test_conform_cli.cpp")
 target_link_libraries(test_conform_cli PRIVATE
   Qt6::Core nlohmann_json::nlohmann_json GTest::gtest kestrin_warnings)
-target_include_directories(test_conform_cli PRIVATE "${PROJECT_SOURCE_DIR}")
+target_include_directories(test_conform_cli PRIVATE "${KESTRIN_INCLUDE_tests}")
 target_compile_definitions(test_conform_cli PRIVATE
   KESTRIN_CONFORM_PROGRAM="$<TARGET_FILE:kestrin-conform>"
   KESTRIN_TEST_DATA_DIR="${KESTRIN_TEST_DATA_DIR}"

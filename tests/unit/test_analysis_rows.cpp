@@ -1,11 +1,14 @@
 #include "analysis/analysis_rows.h"
 
 #include "common/text_rules.h"
+#include "files/edl_reader.h"
+#include "files/edl_writer.h"
 #include "versioning/clip_names.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <string>
 
 using namespace kestrin;
@@ -140,6 +143,73 @@ TEST(AnalysisRows, AllowingDowngradesChangesOnlyDowngradeRows)
         expect_rows({rows[2]}, {{u"OLD", u"V7", u"\u2192 V5", "downgrade"}});
         rows[2] = without[2];
         EXPECT_EQ(rows, without);
+    }
+}
+
+TEST(AnalysisRows, StatusesAgreeWithTheWrittenEvents)
+{
+    // The conform of every kind of event, written under each set of options
+    // and read back: each event row must say what the writer did with its
+    // event. Each event gets its own record-in time, by which the written
+    // (renumbered) events are told apart.
+    const Conform c;
+    EdlDocument document;
+    document.events = c.edl;
+    for (std::size_t i = 0; i < document.events.size(); ++i) {
+        EdlClip& event = document.events[i];
+        event.event = QString::number(i + 1);
+        event.tracks = u"V"_qs;
+        event.transition = u"C"_qs;
+        event.src_in = event.src_out = event.rec_out = u"00:00:00:00"_qs;
+        event.rec_in = QStringLiteral("01:00:%1:00").arg(i, 2, 10, QLatin1Char('0'));
+    }
+
+    for (const bool keep : {false, true}) {
+        for (const bool downgrades : {false, true}) {
+            SCOPED_TRACE(std::string("keep unmatched ") + (keep ? "on" : "off") + ", downgrades "
+                         + (downgrades ? "on" : "off"));
+            const ExportOptions options{keep, downgrades};
+            const std::vector<AnalysisRow> rows = build_analysis_rows(document.events, c.bin_clips, c.tables, options);
+            const EdlDocument written
+                = parse_edl_text(QString::fromUtf8(render_updated_edl(document, c.tables, options)));
+            std::map<QString, EdlClip> written_by_rec_in;
+            for (const EdlClip& event : written.events)
+                written_by_rec_in.emplace(event.rec_in, event);
+
+            std::size_t said_written = 0;
+            for (std::size_t i = 0; i < document.events.size(); ++i) {
+                const EdlClip& event = document.events[i];
+                const AnalysisRow& row = rows[i];
+                SCOPED_TRACE("event " + utf8(event.clip_name) + ", row " + utf8(row.clip_name));
+                const auto found = written_by_rec_in.find(event.rec_in);
+                const bool skipped = row.clip_name.endsWith(u": will be skipped)");
+                EXPECT_EQ(found != written_by_rec_in.end(), !skipped);
+                EXPECT_EQ(row.tag == RowTag::skipped, skipped);
+                if (found == written_by_rec_in.end())
+                    continue;
+                ++said_written;
+                const EdlClip& out = found->second;
+                if (row.tag == RowTag::matched || row.tag == RowTag::downgrade) {
+                    // Updated: written under the bin clip whose version the row shows.
+                    const BinClip& clip = row.tag == RowTag::matched ? c.tables.matched_clips.at(i)
+                                                                     : c.tables.downgrade_clips.at(i);
+                    EXPECT_EQ(utf8(out.clip_name), utf8(clip.name));
+                    EXPECT_EQ(utf8(row.bin_version), utf8(QStringLiteral("\u2192 ") + extract_version_string(out.clip_name)));
+                } else {
+                    // "will be exported" or "will be ignored": written as it was read.
+                    EXPECT_TRUE(row.clip_name.endsWith(u": will be exported)")
+                                || row.clip_name.endsWith(u": will be ignored)"));
+                    EXPECT_EQ(utf8(out.clip_name), utf8(event.clip_name));
+                    EXPECT_EQ(utf8(out.reel), utf8(event.reel));
+                }
+            }
+            // Nothing is written that no event row announced; bin rows stand
+            // for no event and say so.
+            EXPECT_EQ(written.events.size(), said_written);
+            EXPECT_EQ(said_written, count_clips_for_export(document.events, c.tables, options));
+            for (std::size_t i = document.events.size(); i < rows.size(); ++i)
+                EXPECT_TRUE(rows[i].clip_name.endsWith(u"(no EDL clip: will be skipped)")) << utf8(rows[i].clip_name);
+        }
     }
 }
 

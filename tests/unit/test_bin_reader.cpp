@@ -185,7 +185,9 @@ TEST(BinReader, Failures)
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(failure_of([&] { parse_bin_text(text); }), message);
+        // A lambda captures no structured binding in clang before 16.
+        const QString& input = text;
+        EXPECT_EQ(failure_of([&] { parse_bin_text(input); }), message);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "versioning/clip_names.h"
+#include "versioning/version_patterns.h"
 
 #include "common/text_rules.h"
 

@@ -5,8 +5,10 @@
 // generated names built to hit every place where the two could part.
 
 #include "versioning/clip_names.h"
+#include "versioning/version_patterns.h"
 
 #include "common/text_rules.h"
+#include "tests/support/unicode_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -384,11 +386,7 @@ TEST(ClipNamesDifferential, EveryDigitAndWhitespaceCharacterInEveryPlace)
     // Every character that either ICU or the pattern engine takes for a
     // digit, and its neighbours, and every whitespace character and its
     // neighbours, in each place of a name that a rule looks at.
-    const QString& all = all_code_points();
-    std::vector<char32_t> characters = matched_code_points(compile_pattern(u"\\d"), all);
-    for (char32_t c = 0; c < 0x110000; ++c)
-        if (digit_value(c) >= 0)
-            characters.push_back(c);
+    std::vector<char32_t> characters = test::every_known_digit();
     for (std::size_t i = 0, size = characters.size(); i < size; ++i) {
         characters.push_back(characters[i] + 1);
         if (characters[i] > 0)

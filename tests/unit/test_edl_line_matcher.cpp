@@ -5,7 +5,8 @@
 
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
-#include "files/edl_reader.h"
+#include "files/event_pattern.h"
+#include "tests/support/unicode_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -268,4 +269,36 @@ TEST(EdlLineMatcher, AgreesWithTheExpressionsOnGeneratedLines)
     EXPECT_GT(event_matches, 4000) << "of " << rounds;
     EXPECT_GT(name_matches, 4000) << "of " << rounds;
     std::printf("%d event lines, %d name comments matched\n", event_matches, name_matches);
+}
+
+TEST(EdlLineMatcher, AgreesWithTheExpressionsOnEveryDigit)
+{
+    // Every decimal digit that ICU or the pattern engine knows, and its
+    // neighbours, in each place of a line where a digit is looked for. The
+    // two libraries follow different Unicode versions: a line that begins
+    // with a digit only ICU knows (Kawi digit zero, U+11F50) is no event line
+    // to the pattern, and must be none to the matcher either.
+    std::vector<char32_t> characters = test::every_known_digit();
+    for (std::size_t i = 0, size = characters.size(); i < size; ++i) {
+        characters.push_back(characters[i] + 1);
+        characters.push_back(characters[i] - 1);
+    }
+    const QString tc = u"00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00"_qs;
+    const QString shapes[] = {
+        u"#01  R1 V C "_qs + tc, u"0#  R1 V C "_qs + tc, u"# R1 "_qs + tc, u"001  #R1 V C "_qs + tc,
+        u"001  R1 # "_qs + tc, u"001  R1 V C #0:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00"_qs,
+        u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:0#"_qs,
+        u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00#"_qs, u"#  AX  V C "_qs + tc, u"# AX"_qs,
+    };
+    int failures = 0;
+    for (const char32_t c : characters) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QString character = QString::fromUcs4(&c, 1);
+        for (const QString& shape : shapes) {
+            failures += agree(QString(shape).replace(u'#', character)) ? 0 : 1;
+            if (failures >= 10)
+                return;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "common/error.h"
 #include "files/edl_reader.h"
+#include "files/event_pattern.h"
 #include "tests/support/file_bytes.h"
 
 #include <QDir>

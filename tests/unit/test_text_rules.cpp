@@ -1,6 +1,9 @@
 #include "common/text_rules.h"
+#include "tests/support/unicode_digits.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace kestrin;
 
@@ -50,6 +53,23 @@ TEST(TextRules, DigitValuesOfAnyScript)
     EXPECT_EQ(digit_value(U'\u00B2'), -1);     // superscript two is No, not Nd
     EXPECT_EQ(digit_value(U'\u2163'), -1);     // roman numeral four is Nl
     EXPECT_EQ(digit_value(U'a'), -1);
+}
+
+TEST(TextRules, ADigitIsWhatThePatternsTakeForOne)
+{
+    // One definition for every hand matcher: the engine's "\d", even where
+    // ICU knows a newer Unicode (Kawi digits are Nd in Unicode 15 alone).
+    const std::vector<char32_t> engine = test::engine_digits();
+    for (const char32_t c : test::every_known_digit()) {
+        const bool engine_digit = std::binary_search(engine.begin(), engine.end(), c);
+        EXPECT_EQ(is_digit(c), engine_digit) << std::hex << unsigned(c);
+        EXPECT_EQ(digit_value(c) >= 0, engine_digit) << std::hex << unsigned(c);
+        if (engine_digit) {
+            EXPECT_EQ(digit_value(c), u_charDigitValue(UChar32(c))) << std::hex << unsigned(c);
+        }
+    }
+    for (const char32_t c : {U'a', U'\u00B2', U'\u2163', U'\U0001F3AC', char32_t(0x10FFFF), char32_t(0x110000)})
+        EXPECT_FALSE(is_digit(c)) << std::hex << unsigned(c);
 }
 
 TEST(TextRules, PatternsFollowOurConventions)

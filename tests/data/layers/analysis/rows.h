@@ -1,0 +1,3 @@
+#pragma once
+// the core reaching into the window
+#include "analysis/view.h"

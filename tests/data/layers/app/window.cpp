@@ -1,0 +1,2 @@
+#include "analysis/view.h"
+#include "analysis/rows.h"

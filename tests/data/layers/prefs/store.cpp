@@ -1,0 +1,3 @@
+// the product reaching into the tests
+#include "tests/support/helpers.h"
+#include <nlohmann/json.hpp>
