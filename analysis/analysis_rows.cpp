@@ -1,5 +1,6 @@
 #include "analysis/analysis_rows.h"
 
+#include "common/text_arena.h"
 #include "common/text_rules.h"
 #include "versioning/clip_names.h"
 
@@ -24,35 +25,71 @@ QString tag_name(RowTag tag)
 
 namespace {
 
-const QString UPDATE_ARROW = QStringLiteral("\u2192 ");
-const QString IGNORED_CROSS = QStringLiteral("\u2717 ");
+constexpr char16_t UPDATE_ARROW[] = u"\u2192 ";
+constexpr char16_t IGNORED_CROSS[] = u"\u2717 ";
 
-/// A row whose clip name text is BASE alone, or BASE followed by its status
-/// in parentheses.
-AnalysisRow _row(const QString& base, QStringView status, QString edl_version, QString bin_version, RowTag tag)
-{
-    AnalysisRow row;
-    if (status.isEmpty()) {
-        row.clip_name = base;
-    } else {
-        row.clip_name.reserve(base.size() + status.size() + 3);
-        row.clip_name += base;
-        row.clip_name += u" (";
-        row.clip_name += status;
-        row.clip_name += u')';
+/// Makes the texts of the rows. A long cut has a row per event and per
+/// unused bin clip, four texts each: they go into shared blocks (TextArena)
+/// rather than a heap allocation each, and the version columns, which hold
+/// a few distinct texts many times over, are made once per distinct text.
+class RowTexts {
+public:
+    /// A row whose clip name text is BASE alone, or BASE followed by its
+    /// status in parentheses.
+    AnalysisRow row(QStringView base, QStringView status, const QString& edl_version, const QString& bin_version,
+                    RowTag tag)
+    {
+        AnalysisRow row;
+        if (status.isEmpty()) {
+            row.clip_name = arena_.make(base);
+        } else {
+            buffer_.clear();
+            buffer_.reserve(base.size() + status.size() + 3);
+            buffer_ += base;
+            buffer_ += u" (";
+            buffer_ += status;
+            buffer_ += u')';
+            row.clip_name = arena_.make(buffer_);
+        }
+        row.edl_version = edl_version;
+        row.bin_version = bin_version;
+        row.tag = tag;
+        unicode_lower_into(row.clip_name, buffer_);
+        row.search_text = buffer_ == row.clip_name ? row.clip_name : arena_.make(buffer_);
+        return row;
     }
-    row.edl_version = std::move(edl_version);
-    row.bin_version = std::move(bin_version);
-    row.tag = tag;
-    row.search_text = unicode_lower(row.clip_name);
-    return row;
-}
 
-const BinClip* _entry(const std::map<std::size_t, BinClip>& table, std::size_t index)
-{
-    const auto it = table.find(index);
-    return it == table.end() ? nullptr : &it->second;
-}
+    /// The upper-cased base name, valid until the next call.
+    QStringView upper(QStringView base)
+    {
+        upper_ = unicode_upper(base);
+        return upper_;
+    }
+
+    /// The version text of @p digits with @p prefix before it ("V014",
+    /// "→ V014"), the same QString for the same text.
+    QString version(QStringView prefix, QStringView digits)
+    {
+        if (digits.isEmpty() && prefix.isEmpty())
+            return {};
+        buffer_.clear();
+        buffer_ += prefix;
+        if (!digits.isEmpty()) {
+            buffer_ += u'V';
+            buffer_ += digits;
+        }
+        auto it = versions_.constFind(buffer_);
+        if (it == versions_.cend())
+            it = versions_.insert(arena_.make(buffer_));
+        return *it;
+    }
+
+private:
+    TextArena arena_;
+    QSet<QString> versions_;
+    QString buffer_;
+    QString upper_;
+};
 
 /// The row of one event when both lists are loaded: what the export rule
 /// does with it under the current options. The rule is decide_export's
@@ -60,7 +97,7 @@ const BinClip* _entry(const std::map<std::size_t, BinClip>& table, std::size_t i
 /// writes it under another clip name than its own: the rule keeps an event's
 /// own name unless it writes the bin clip, and a bin clip of the same name
 /// has the same version, which the rule never writes in the event's place.
-AnalysisRow _event_row(const std::vector<EdlClip>& edl_clips, std::size_t index, const QString& base,
+AnalysisRow _event_row(RowTexts& texts, const std::vector<EdlClip>& edl_clips, std::size_t index, QStringView base,
                        const QString& ev, const BinClip* matched, const BinClip* downgrade,
                        const MatchTables& tables, const ExportOptions& options)
 {
@@ -68,21 +105,29 @@ AnalysisRow _event_row(const std::vector<EdlClip>& edl_clips, std::size_t index,
     const bool written = decision.include_clip;
     const bool updated = written && decision.clip_name_to_use != edl_clips[index].clip_name;
     if (matched != nullptr) {
-        const QString nv = split_clip_name(matched->name).version_text();
+        const QStringView nv = split_clip_name(matched->name).version_digits;
         if (updated)
-            return _row(base, {}, ev, UPDATE_ARROW + nv, RowTag::matched);
-        return written ? _row(base, u"same version: will be exported", ev, ev, RowTag::none)
-                       : _row(base, u"same version: will be skipped", ev, ev, RowTag::skipped);
+            return texts.row(base, {}, ev, texts.version(UPDATE_ARROW, nv), RowTag::matched);
+        return written ? texts.row(base, u"same version: will be exported", ev, ev, RowTag::none)
+                       : texts.row(base, u"same version: will be skipped", ev, ev, RowTag::skipped);
     }
     if (downgrade != nullptr) {
-        const QString nv = split_clip_name(downgrade->name).version_text();
+        const QStringView nv = split_clip_name(downgrade->name).version_digits;
         if (updated)
-            return _row(base, {}, ev, UPDATE_ARROW + nv, RowTag::downgrade);
-        return written ? _row(base, u"older bin version: will be ignored", ev, IGNORED_CROSS + nv, RowTag::none)
-                       : _row(base, u"older bin version: will be skipped", ev, nv, RowTag::skipped);
+            return texts.row(base, {}, ev, texts.version(UPDATE_ARROW, nv), RowTag::downgrade);
+        return written ? texts.row(base, u"older bin version: will be ignored", ev, texts.version(IGNORED_CROSS, nv),
+                                   RowTag::none)
+                       : texts.row(base, u"older bin version: will be skipped", ev, texts.version({}, nv),
+                                   RowTag::skipped);
     }
-    return written ? _row(base, u"no new version: will be exported", ev, {}, RowTag::none)
-                   : _row(base, u"no new version: will be skipped", ev, {}, RowTag::skipped);
+    return written ? texts.row(base, u"no new version: will be exported", ev, {}, RowTag::none)
+                   : texts.row(base, u"no new version: will be skipped", ev, {}, RowTag::skipped);
+}
+
+const BinClip* _entry(const EventClipTable& table, std::size_t index)
+{
+    const auto it = table.find(index);
+    return it == table.end() ? nullptr : &it->second;
 }
 
 } // namespace
@@ -99,25 +144,31 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
     // At most one row per event and one per bin clip: room for all of them
     // at once spares moving every event row when the bin rows follow.
     rows.reserve(edl_clips.size() + bin_clips.clip_count());
+    RowTexts texts;
 
     // Lower-cased names of the bin clips that some event uses.
     QSet<QString> matched_bin_clips;
+    QString lowered;
     for (std::size_t i = 0; i < edl_clips.size(); ++i) {
         // Version texts come upper-cased already; base names keep their case.
         const ClipNameSplit split = split_clip_name(edl_clips[i].clip_name);
-        const QString base = unicode_upper(split.base_name);
-        const QString ev = split.version_text();
+        const QStringView base = texts.upper(split.base_name);
+        const QString ev = texts.version({}, split.version_digits);
         const BinClip* matched = _entry(tables.matched_clips, i);
         const BinClip* downgrade = _entry(tables.downgrade_clips, i);
         if (both_files_loaded) {
-            rows.push_back(_event_row(edl_clips, i, base, ev, matched, downgrade, tables, options));
-            if (const BinClip* used = matched != nullptr ? matched : downgrade)
-                matched_bin_clips.insert(unicode_lower(used->name));
+            rows.push_back(_event_row(texts, edl_clips, i, base, ev, matched, downgrade, tables, options));
+            if (const BinClip* used = matched != nullptr ? matched : downgrade) {
+                unicode_lower_into(used->name, lowered);
+                if (!matched_bin_clips.contains(lowered))
+                    matched_bin_clips.insert(QString(lowered.constData(), lowered.size()));
+            }
         } else if (const BinClip* earlier = matched != nullptr ? matched : downgrade) {
             // Tables an earlier run left behind: its bin version, no status.
-            rows.push_back(_row(base, {}, ev, split_clip_name(earlier->name).version_text(), RowTag::none));
+            rows.push_back(texts.row(base, {}, ev, texts.version({}, split_clip_name(earlier->name).version_digits),
+                                     RowTag::none));
         } else {
-            rows.push_back(_row(base, {}, ev, {}, RowTag::none));
+            rows.push_back(texts.row(base, {}, ev, {}, RowTag::none));
         }
     }
 
@@ -125,15 +176,18 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
     if (!bin_clips.empty()) {
         for (const BinIndex::Entry& entry : bin_clips.entries()) {
             for (const BinClip& clip : entry.clips) {
-                if (both_files_loaded && matched_bin_clips.contains(unicode_lower(clip.name)))
-                    continue;
+                if (both_files_loaded) {
+                    unicode_lower_into(clip.name, lowered);
+                    if (matched_bin_clips.contains(lowered))
+                        continue;
+                }
                 const ClipNameSplit split = split_clip_name(clip.name);
-                const QString base = unicode_upper(split.base_name);
-                const QString nv = split.version_text();
+                const QStringView base = texts.upper(split.base_name);
+                const QString nv = texts.version({}, split.version_digits);
                 if (both_files_loaded)
-                    rows.push_back(_row(base, u"no EDL clip: will be skipped", {}, nv, RowTag::skipped));
+                    rows.push_back(texts.row(base, u"no EDL clip: will be skipped", {}, nv, RowTag::skipped));
                 else
-                    rows.push_back(_row(base, {}, {}, nv, RowTag::none));
+                    rows.push_back(texts.row(base, {}, {}, nv, RowTag::none));
             }
         }
     }

@@ -2,9 +2,17 @@
 // runs it and as the window does over an import of each file and "Match &
 // Export": the steps of the conform routine (conform/conform.h) called one by
 // one, so that each is timed: the EDL read (one pass, which also looks for
-// the generated marker), the bin read, matching, the analysis rows, and
-// export_conform (its checks, the count and the write). Counters give each
-// step's share of one run in milliseconds.
+// the generated marker), the bin read, matching, the analysis rows,
+// export_conform (its checks, the count and the write), and freeing it all,
+// which a run pays for as well. Counters give each step's share of one run in
+// milliseconds and in page faults, and the run's peak memory.
+//
+// A real run starts with no memory of its own, and on a virtual machine the
+// first touch of a page can cost more than the work done on it. So every
+// iteration runs in a process of its own, forked for it: the inputs are made
+// once in the benchmark's process, and each child reads them as
+// kestrin-conform would, with nothing left over from an earlier run. The
+// time of an iteration is the child's own time for the steps, not the fork.
 
 #include "analysis/analysis_rows.h"
 #include "conform/conform.h"
@@ -16,13 +24,22 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#define KESTRIN_BENCH_FORK 1
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace kestrin;
 
@@ -58,68 +75,193 @@ public:
     bool replace_existing(const ExistingOutput&) override { return true; }
 };
 
+enum Step { READ_EDL, READ_BIN, MATCH, ROWS, COUNT_WRITE, FREE, STEP_COUNT };
+constexpr std::array<const char*, STEP_COUNT> STEP_NAMES{"read_edl", "read_bin", "match", "rows", "count_write", "free"};
+
+/// What one run measured, handed from the child to the benchmark as bytes.
+struct RunFigures {
+    double ms[STEP_COUNT] = {};
+    double faults[STEP_COUNT] = {};
+    double peak_mb = 0; ///< the largest resident memory reached, above the start's
+    std::size_t rows = 0;
+    std::size_t written = 0;
+    std::size_t matched = 0;
+    std::size_t downgraded = 0;
+};
+
 using Clock = std::chrono::steady_clock;
 
-double _ms_since(Clock::time_point& start)
+/// Page faults so far and the peak resident memory so far, in MB.
+struct Usage {
+    double faults = 0;
+    double peak_mb = 0;
+};
+
+Usage _usage()
 {
-    const Clock::time_point now = Clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - start).count();
-    start = now;
-    return ms;
+#ifdef KESTRIN_BENCH_FORK
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+#ifdef __APPLE__
+    const double peak_mb = double(usage.ru_maxrss) / (1024.0 * 1024.0); // bytes
+#else
+    const double peak_mb = double(usage.ru_maxrss) / 1024.0; // kilobytes
+#endif
+    return Usage{double(usage.ru_minflt + usage.ru_majflt), peak_mb};
+#else
+    return Usage{};
+#endif
+}
+
+/// Times the steps one by one. Each step's figures end where the next begin.
+class StepClock {
+public:
+    explicit StepClock(RunFigures& figures) : figures_(figures), start_usage_(_usage()), last_usage_(start_usage_) {}
+
+    void end(Step step)
+    {
+        const Clock::time_point now = Clock::now();
+        const Usage usage = _usage();
+        figures_.ms[step] = std::chrono::duration<double, std::milli>(now - last_).count();
+        figures_.faults[step] = usage.faults - last_usage_.faults;
+        figures_.peak_mb = usage.peak_mb - start_usage_.peak_mb;
+        last_ = now;
+        last_usage_ = usage;
+    }
+
+private:
+    RunFigures& figures_;
+    Usage start_usage_;
+    Usage last_usage_;
+    Clock::time_point last_ = Clock::now();
+};
+
+/// One whole conform of @p files with both options on: every event is
+/// written, the largest output.
+RunFigures _run_conform(const ConformFiles& files)
+{
+    RunFigures figures;
+    StepClock clock(figures);
+    BenchAnswers answers;
+    const ExportOptions options{true, true};
+    {
+        auto edl = std::make_unique<EdlImport>(kestrin::read_edl(files.edl.path()));
+        if (edl->generated)
+            throw std::logic_error("the generated cut carries the marker");
+        const EdlDocument& document = edl->document;
+        clock.end(READ_EDL);
+
+        auto bin = std::make_unique<BinIndex>(kestrin::read_bin(files.bin.path()));
+        clock.end(READ_BIN);
+
+        std::optional<MatchTables> tables = perform_matching(document.events, *bin);
+        if (!tables)
+            throw std::logic_error("matching did not run");
+        clock.end(MATCH);
+
+        auto analysis = std::make_unique<std::vector<AnalysisRow>>(
+            build_analysis_rows(document.events, *bin, *tables, options));
+        clock.end(ROWS);
+
+        const ExportOutcome outcome = export_conform(
+            ExportInputs{files.edl.path(), files.bin.path(), document, *tables, options}, answers);
+        clock.end(COUNT_WRITE);
+
+        figures.rows = analysis->size();
+        figures.written = outcome.events_written;
+        figures.matched = tables->matched_clips.size();
+        figures.downgraded = tables->downgrade_clips.size();
+        analysis.reset();
+        tables.reset();
+        bin.reset();
+        edl.reset();
+    }
+    clock.end(FREE);
+    return figures;
+}
+
+/// Runs @p files' conform in a child process of its own, so that it starts
+/// with fresh memory as a real run does; where there is no fork, here.
+RunFigures _run_fresh(const ConformFiles& files)
+{
+#ifdef KESTRIN_BENCH_FORK
+    int channel[2];
+    if (pipe(channel) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        close(channel[0]);
+        int status = 0;
+        try {
+            const RunFigures figures = _run_conform(files);
+            const auto* bytes = reinterpret_cast<const char*>(&figures);
+            std::size_t left = sizeof figures;
+            while (left > 0) {
+                const ssize_t written = write(channel[1], bytes, left);
+                if (written <= 0) {
+                    status = 1;
+                    break;
+                }
+                bytes += written;
+                left -= std::size_t(written);
+            }
+        } catch (...) {
+            status = 1;
+        }
+        // No destructors and no exit handlers: they belong to the parent.
+        _exit(status);
+    }
+    close(channel[1]);
+    RunFigures figures;
+    auto* bytes = reinterpret_cast<char*>(&figures);
+    std::size_t got = 0;
+    while (got < sizeof figures) {
+        const ssize_t n = read(channel[0], bytes + got, sizeof figures - got);
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != sizeof figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the conform run failed");
+    return figures;
+#else
+    return _run_conform(files);
+#endif
 }
 
 void BM_WholeConform(benchmark::State& state)
 {
     const ConformFiles& files = _files(std::size_t(state.range(0)));
-    BenchAnswers answers;
-    // Both options on: every event is written, the largest output.
-    const ExportOptions options{true, true};
 
-    double read_edl = 0, read_bin = 0, match = 0, rows = 0, write = 0;
-    std::size_t written = 0;
-    std::size_t row_count = 0;
-    std::size_t matched = 0;
-    std::size_t downgraded = 0;
+    RunFigures total;
+    RunFigures last;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        const EdlImport edl = kestrin::read_edl(files.edl.path());
-        if (edl.generated)
-            throw std::logic_error("the generated cut carries the marker");
-        const EdlDocument& document = edl.document;
-        read_edl += _ms_since(start);
-
-        const BinIndex bin = kestrin::read_bin(files.bin.path());
-        read_bin += _ms_since(start);
-
-        std::optional<MatchTables> tables = perform_matching(document.events, bin);
-        if (!tables)
-            throw std::logic_error("matching did not run");
-        match += _ms_since(start);
-
-        const std::vector<AnalysisRow> analysis = build_analysis_rows(document.events, bin, *tables, options);
-        rows += _ms_since(start);
-
-        const ExportOutcome outcome = export_conform(
-            ExportInputs{files.edl.path(), files.bin.path(), document, *tables, options}, answers);
-        written = outcome.events_written;
-        write += _ms_since(start);
-
-        row_count = analysis.size();
-        matched = tables->matched_clips.size();
-        downgraded = tables->downgrade_clips.size();
-        benchmark::DoNotOptimize(analysis.data());
+        last = _run_fresh(files);
+        double seconds = 0;
+        for (int step = 0; step < STEP_COUNT; ++step) {
+            total.ms[step] += last.ms[step];
+            total.faults[step] += last.faults[step];
+            seconds += last.ms[step] / 1000.0;
+        }
+        total.peak_mb = std::max(total.peak_mb, last.peak_mb);
+        state.SetIterationTime(seconds);
     }
 
     const auto average = benchmark::Counter::kAvgIterations;
-    state.counters["read_edl_ms"] = benchmark::Counter(read_edl, average);
-    state.counters["read_bin_ms"] = benchmark::Counter(read_bin, average);
-    state.counters["match_ms"] = benchmark::Counter(match, average);
-    state.counters["rows_ms"] = benchmark::Counter(rows, average);
-    state.counters["count_write_ms"] = benchmark::Counter(write, average);
-    state.counters["rows"] = double(row_count);
-    state.counters["written"] = double(written);
-    state.counters["matched"] = double(matched);
-    state.counters["downgrade"] = double(downgraded);
+    for (int step = 0; step < STEP_COUNT; ++step) {
+        state.counters[std::string(STEP_NAMES[step]) + "_ms"] = benchmark::Counter(total.ms[step], average);
+        state.counters[std::string(STEP_NAMES[step]) + "_pf"] = benchmark::Counter(total.faults[step], average);
+    }
+    state.counters["peak_mb"] = total.peak_mb;
+    state.counters["rows"] = double(last.rows);
+    state.counters["written"] = double(last.written);
+    state.counters["matched"] = double(last.matched);
+    state.counters["downgrade"] = double(last.downgraded);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 // On a busy machine the fastest of several repetitions says most about the
@@ -128,7 +270,7 @@ BENCHMARK(BM_WholeConform)
     ->Arg(bench::size(10000))
     ->Arg(bench::size(100000))
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->ComputeStatistics("min", [](const std::vector<double>& values) {
         return *std::min_element(values.begin(), values.end());
     });

@@ -76,7 +76,7 @@ Cut _cut(std::size_t count)
         else if (kind < 9)
             cut.tables.matched_clips[i] = BinClip{event.clip_name, QString()};
         else
-            cut.tables.unmatched_clips.emplace_back(i, event);
+            cut.tables.unmatched_clips.push_back(i);
     }
     return cut;
 }

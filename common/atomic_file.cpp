@@ -156,6 +156,26 @@ const AtomicWriteCalls& system_write_calls() { return SYSTEM_CALLS; }
 
 void write_file_atomically(const QString& path, QByteArrayView bytes)
 {
+    write_file_atomically(path, [&](ByteSink& sink) { sink.write(bytes); });
+}
+
+namespace {
+
+/// Writes into the temporary file, failing with the messages of the file replaced.
+class TemporarySink : public ByteSink {
+public:
+    TemporarySink(int fd, const Failure& failure) : fd_(fd), failure_(failure) {}
+    void write(QByteArrayView bytes) override { _write_all(fd_, bytes, failure_); }
+
+private:
+    int fd_;
+    const Failure& failure_;
+};
+
+} // namespace
+
+void write_file_atomically(const QString& path, const std::function<void(ByteSink&)>& produce)
+{
     // Through a link, the file at its end is replaced and the link stays.
     const QString target = link_target_of(path);
     const Failure failure(path, target);
@@ -184,7 +204,8 @@ void write_file_atomically(const QString& path, QByteArrayView bytes)
     if (replacing)
         static_cast<void>(::fchmod(temporary.fd, existing.st_mode & 0777));
 
-    _write_all(temporary.fd, bytes, failure);
+    TemporarySink sink(temporary.fd, failure);
+    produce(sink);
     int synced = 0;
     do
         synced = current_calls.fdatasync(temporary.fd);

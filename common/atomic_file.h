@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace kestrin {
 
@@ -44,5 +45,20 @@ const AtomicWriteCalls& system_write_calls();
 ///         example "No space left on device"). The previous file is then
 ///         untouched and no temporary file remains.
 void write_file_atomically(const QString& path, QByteArrayView bytes);
+
+/// @brief Where a producer hands the bytes of a file over, a piece at a time.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    /// @brief Writes @p bytes after those before them.
+    /// @throws KestrinError as write_file_atomically does.
+    virtual void write(QByteArrayView bytes) = 0;
+};
+
+/// @brief write_file_atomically for bytes made a piece at a time, so that a
+/// large file is never held whole in memory: @p produce writes them all to
+/// the sink it is given, in order. A failure of @p produce itself (any
+/// exception) leaves the file as it was, as a failed write does.
+void write_file_atomically(const QString& path, const std::function<void(ByteSink&)>& produce);
 
 } // namespace kestrin

@@ -88,6 +88,21 @@ QString unicode_lower(QStringView text)
     return map_case(text, u_strToLower);
 }
 
+void unicode_lower_into(QStringView text, QString& out)
+{
+    if (!is_ascii(text)) {
+        out = map_case(text, u_strToLower);
+        return;
+    }
+    out.resize(text.size());
+    char16_t* const mapped = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* const source = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = source[i];
+        mapped[i] = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    }
+}
+
 QString unicode_upper(QStringView text)
 {
     if (is_ascii(text))

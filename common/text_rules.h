@@ -34,6 +34,11 @@ QString trimmed(QStringView text);
 /// @brief Unicode full lower-case mapping, root locale (ΑΣ gives ας; İ gives i̇).
 QString unicode_lower(QStringView text);
 
+/// @brief unicode_lower of @p text into @p out, reusing the room @p out has:
+/// no allocation for a text that fits (nearly every name), where each call of
+/// unicode_lower allocates. @p out must not share its text with another QString.
+void unicode_lower_into(QStringView text, QString& out);
+
 /// @brief Unicode full upper-case mapping, root locale (straße gives STRASSE).
 QString unicode_upper(QStringView text);
 

@@ -148,10 +148,17 @@ QString _read_failure(const std::exception& failure, const QString& path)
 EdlImport read_edl(const QString& path)
 {
     try {
-        const QString text = read_text_file(path);
+        // Read in pieces, never whole: the text of a long cut would take
+        // twice the file's size in memory next to the events read from it.
+        TextPieceReader file(path);
+        EdlParser parser(file.file_size());
         EdlImport import;
-        import.generated = text.contains(QStringView(GENERATED_MARKER));
-        import.document = parse_edl_text(text);
+        for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
+            // The marker holds no line feed, so no piece cuts it in two.
+            import.generated = import.generated || piece.contains(QStringView(GENERATED_MARKER));
+            parser.feed(piece);
+        }
+        import.document = parser.finish();
         return import;
     } catch (const std::exception& failure) {
         throw ConformError(_text(conform_text::EDL_READ_FAILED) + _read_failure(failure, path));

@@ -10,16 +10,18 @@
 
 namespace kestrin {
 
-namespace {
-
-constexpr QChar TAB = u'\t';
-constexpr QChar LF = u'\n';
-
 /// Where the two columns we read stand in the header.
-struct ColumnRoles {
+struct BinTableParser::ColumnRoles {
     std::optional<qsizetype> name;
     std::optional<qsizetype> tape;
 };
+
+namespace {
+
+using ColumnRoles = BinTableParser::ColumnRoles;
+
+constexpr QChar TAB = u'\t';
+constexpr QChar LF = u'\n';
 
 /// The next line of @p text from @p pos on, without its LF; @p pos moves past it.
 QStringView _next_line(QStringView text, qsizetype& pos)
@@ -86,34 +88,58 @@ RowCells _row_cells(QStringView row, const ColumnRoles& roles)
 
 } // namespace
 
-BinIndex parse_bin_text(QStringView text)
+void BinTableParser::feed(QStringView piece)
 {
-    if (text.isEmpty())
-        throw KestrinError(QStringLiteral("Empty bin file"));
-
+    seen_text_ = true;
     qsizetype pos = 0;
-    const ColumnRoles roles = _column_roles(_next_line(text, pos));
-    if (!roles.name)
-        throw KestrinError(QStringLiteral("Could not find 'Name' column in bin file"));
-
-    BinIndex index;
-    while (pos <= text.size()) {
-        const QStringView row = trimmed_view(_next_line(text, pos));
+    if (!roles_)
+        roles_ = std::make_unique<ColumnRoles>(_column_roles(_next_line(piece, pos)));
+    // Without a name column the rest is passed over, but still read: a file
+    // that cannot be read or decoded further on fails as that, as it does
+    // when read whole before its header is looked at.
+    if (!roles_->name)
+        return;
+    const ColumnRoles& roles = *roles_;
+    while (pos < piece.size()) {
+        const QStringView row = trimmed_view(_next_line(piece, pos));
         if (row.isEmpty())
             continue;
         const RowCells cells = _row_cells(row, roles);
         if (!cells.name)
             continue;
-        BinClip clip{trimmed(*cells.name), cells.tape ? trimmed(*cells.tape) : QString()};
-        QString key = unicode_lower(split_clip_name(clip.name).base_name);
-        index.append(key, std::move(clip));
+        BinClip clip{arena_.make(trimmed_view(*cells.name)), cells.tape ? arena_.make(trimmed_view(*cells.tape)) : QString()};
+        unicode_lower_into(split_clip_name(clip.name).base_name, key_);
+        index_.append(key_, std::move(clip), [this](const QString& key) { return arena_.make(key); });
     }
-    return index;
+}
+
+BinIndex BinTableParser::finish()
+{
+    if (!seen_text_)
+        throw KestrinError(QStringLiteral("Empty bin file"));
+    if (!roles_->name)
+        throw KestrinError(QStringLiteral("Could not find 'Name' column in bin file"));
+    return std::move(index_);
+}
+
+BinTableParser::BinTableParser() = default;
+BinTableParser::~BinTableParser() = default;
+
+BinIndex parse_bin_text(QStringView text)
+{
+    BinTableParser parser;
+    if (!text.isEmpty())
+        parser.feed(text);
+    return parser.finish();
 }
 
 BinIndex parse_bin_file(const QString& file_path)
 {
-    return parse_bin_text(read_text_file(file_path));
+    TextPieceReader file(file_path);
+    BinTableParser parser;
+    for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece())
+        parser.feed(piece);
+    return parser.finish();
 }
 
 } // namespace kestrin

@@ -25,28 +25,10 @@ const QRegularExpression& _fcm_pattern()
     return pattern;
 }
 
-/// The title and the frame-count mode are searched in the whole text, not
-/// line by line: an empty "TITLE:" line takes the next line that holds
-/// anything, and a comment "* TITLE: x" counts as well.
-///
-/// The expression would check the whole text for valid UTF-16 on every
-/// search; it is handed only the stretch its match can cover. A match can
-/// only begin at the first occurrence of the @p label: from there it runs
-/// over whitespace (line feeds included) and then to the next line feed.
-/// Should the whitespace run on to the end of the text, no later occurrence
-/// exists either.
-QString _header_value(const QRegularExpression& pattern, QStringView label, QStringView text, const QString& fallback)
+/// The value that @p pattern gives for @p stretch (a label, the whitespace
+/// after it and the rest of that line), or @p fallback.
+QString _header_value(const QRegularExpression& pattern, QStringView stretch, const QString& fallback)
 {
-    const qsizetype begin = text.indexOf(label);
-    if (begin < 0)
-        return fallback;
-    qsizetype end = begin + label.size();
-    while (end < text.size() && is_whitespace(text[end]))
-        ++end;
-    end = text.indexOf(u'\n', end);
-    if (end < 0)
-        end = text.size();
-    const QStringView stretch = text.sliced(begin, end - begin);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     const QRegularExpressionMatch match = pattern.matchView(stretch);
 #else
@@ -56,6 +38,80 @@ QString _header_value(const QRegularExpression& pattern, QStringView label, QStr
         return fallback;
     return trimmed(match.capturedView(1));
 }
+
+} // namespace
+
+/// The title and the frame-count mode are searched in the whole text, not
+/// line by line: an empty "TITLE:" line takes the next line that holds
+/// anything, and a comment "* TITLE: x" counts as well.
+///
+/// The expression would check the whole text for valid UTF-16 on every
+/// search; it is handed only the stretch its match can cover. A match can
+/// only begin at the first occurrence of the label: from there it runs over
+/// whitespace (line feeds included) and then to the next line feed. Should
+/// the whitespace run on to the end of the text, no later occurrence exists
+/// either. The text comes in pieces that end at line feeds, so a label never
+/// spans two pieces; the whitespace after it may.
+class EdlParser::HeaderSearch {
+public:
+    HeaderSearch(const QRegularExpression& pattern, QStringView label, QString fallback)
+        : pattern_(pattern), label_(label), value_(std::move(fallback))
+    {
+    }
+
+    void feed(QStringView piece)
+    {
+        if (state_ == State::done)
+            return;
+        qsizetype begin = 0;
+        qsizetype end = 0;
+        if (state_ == State::looking) {
+            begin = piece.indexOf(label_);
+            if (begin < 0)
+                return;
+            end = begin + label_.size();
+        }
+        while (end < piece.size() && is_whitespace(piece[end]))
+            ++end;
+        if (end == piece.size()) {
+            // The whitespace may run on into the next piece.
+            stretch_ += piece.sliced(begin);
+            state_ = State::skipping;
+            return;
+        }
+        end = piece.indexOf(u'\n', end);
+        if (end < 0)
+            end = piece.size();
+        stretch_ += piece.sliced(begin, end - begin);
+        _decide();
+    }
+
+    /// The value, once the whole text has been fed.
+    QString finish()
+    {
+        if (state_ == State::skipping)
+            _decide();
+        return std::move(value_);
+    }
+
+private:
+    enum class State { looking, skipping, done };
+
+    void _decide()
+    {
+        value_ = _header_value(pattern_, stretch_, value_);
+        stretch_ = QString();
+        state_ = State::done;
+    }
+
+    const QRegularExpression& pattern_;
+    QStringView label_;
+    QString value_; // the fallback until decided
+    QString stretch_;
+    State state_ = State::looking;
+};
+
+namespace {
 
 inline bool _is_line_boundary(char16_t c) noexcept
 {
@@ -162,7 +218,7 @@ std::size_t _event_count_bound(QStringView text) noexcept
 inline bool _is_event(const EventLineMatch& match) noexcept { return !match.reel.startsWith(u"AX"); }
 
 /// The short codes are nearly always these; literals cost no allocation.
-QString _code_text(QStringView code, const QString& fallback)
+QString _code_text(QStringView code, const QString& fallback, TextArena& arena)
 {
     if (code.isEmpty())
         return fallback;
@@ -178,87 +234,154 @@ QString _code_text(QStringView code, const QString& fallback)
             break;
         }
     }
-    return code.toString();
+    return arena.make(code);
 }
 
-/// @p previous: the event before, if any. In a cut the record side runs on
-/// without gaps, so an event's record in is mostly the record out before
-/// it: the text is then shared, not allocated again.
-void _fill_clip(EdlClip& clip, const EventLineMatch& match, const EdlClip* previous)
+void _fill_clip(EdlClip& clip, const EventLineMatch& match, TextArena& arena)
 {
-    clip.event = match.event.toString();
-    clip.reel = match.reel.toString();
-    clip.tracks = _code_text(match.tracks, QStringLiteral("V"));
-    clip.transition = _code_text(match.transition, QStringLiteral("C"));
-    clip.src_in = match.src_in.toString();
-    clip.src_out = match.src_out.toString();
-    clip.rec_in = previous && previous->rec_out == match.rec_in ? previous->rec_out : match.rec_in.toString();
-    clip.rec_out = match.rec_out.toString();
+    clip.event = arena.make(match.event);
+    clip.reel = arena.make(match.reel);
+    clip.tracks = _code_text(match.tracks, QStringLiteral("V"), arena);
+    clip.transition = _code_text(match.transition, QStringLiteral("C"), arena);
+    clip.src_in = match.src_in;
+    clip.src_out = match.src_out;
+    clip.rec_in = match.rec_in;
+    clip.rec_out = match.rec_out;
     clip.clip_name = clip.reel; // shared, not copied
 }
 
 /// The comment's text, trimmed, then without its trailing dots (and only
 /// the dots: a space in front of them stays).
-QString _clip_name(QStringView comment_text)
+QStringView _clip_name(QStringView comment_text)
 {
     QStringView name = trimmed_view(comment_text);
     while (!name.isEmpty() && name.back() == u'.')
         name.chop(1);
-    return name.toString();
+    return name;
+}
+
+/// How a look-ahead for an event's name comment ended.
+enum class LookAhead {
+    named,      ///< at the name comment, which the lines have passed
+    next_event, ///< at the next event line, whose groups @c match holds
+    ran_out,    ///< at the end of the lines: it goes on in the next piece
+};
+
+LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, TextArena& arena)
+{
+    // The next event line ends the search; anything else that is no name
+    // comment is passed by.
+    while (!lines.at_end()) {
+        const QStringView next = trimmed_view(lines.line());
+        if (match_event_line(next, &match))
+            return LookAhead::next_event;
+        QStringView name;
+        if (find_clip_name_comment(next, &name)) {
+            clip.clip_name = arena.make(_clip_name(name));
+            // The comment line is no event line: the loop would pass it over.
+            lines.advance();
+            return LookAhead::named;
+        }
+        lines.advance();
+    }
+    return LookAhead::ran_out;
+}
+
+/// Room for the events of a text of @p size code units (or bytes), asked
+/// once: growing the list would move it again and again, and a large list
+/// asks for fresh memory each time. Room that no event takes is never
+/// touched, so it costs address space, not memory; past a few million
+/// events the list grows as it needs to.
+std::size_t _event_room(qsizetype size) noexcept
+{
+    constexpr std::size_t MOST = std::size_t(1) << 22;
+    return std::min(std::size_t(size / MIN_EVENT_LINE_SIZE + 1), MOST);
 }
 
 } // namespace
 
-EdlDocument parse_edl_text(QStringView text)
+EdlParser::EdlParser(qsizetype expected_size)
+    : title_(std::make_unique<HeaderSearch>(_title_pattern(), u"TITLE:", QStringLiteral("Untitled"))),
+      fcm_(std::make_unique<HeaderSearch>(_fcm_pattern(), u"FCM:", QStringLiteral("NON-DROP FRAME")))
 {
-    EdlDocument document;
-    document.title = _header_value(_title_pattern(), u"TITLE:", text, QStringLiteral("Untitled"));
-    document.fcm = _header_value(_fcm_pattern(), u"FCM:", text, QStringLiteral("NON-DROP FRAME"));
+    if (expected_size > 0)
+        reserve_events(_event_room(expected_size));
+}
 
-    document.events.reserve(_event_count_bound(text));
+EdlParser::~EdlParser() = default;
 
-    LineCursor lines(text);
-    EventLineMatch match;
+void EdlParser::reserve_events(std::size_t count)
+{
+    try {
+        events_.reserve(count);
+    } catch (const std::bad_alloc&) {
+        // Only room asked for ahead: the list grows as events come.
+    }
+}
+
+void EdlParser::feed(QStringView piece)
+{
+    title_->feed(piece);
+    fcm_->feed(piece);
+
+    LineCursor lines(piece);
     // True when the look-ahead stopped at the current line because it is an
-    // event line: @c match already holds its groups.
+    // event line: @c match_ already holds its groups.
     bool matched_ahead = false;
+    // The last event of the previous piece may find its name comment here.
+    if (looking_ahead_) {
+        const LookAhead ended = _look_ahead(lines, events_.back(), match_, arena_);
+        if (ended == LookAhead::ran_out)
+            return;
+        looking_ahead_ = false;
+        matched_ahead = ended == LookAhead::next_event;
+    }
     while (!lines.at_end()) {
         const QStringView line = trimmed_view(lines.line());
-        const bool matched = std::exchange(matched_ahead, false) || match_event_line(line, &match);
-        if (!matched || !_is_event(match)) {
+        const bool matched = std::exchange(matched_ahead, false) || match_event_line(line, &match_);
+        if (!matched || !_is_event(match_)) {
             lines.advance();
             continue;
         }
 
-        // Built in place: the list's room is reserved, and nothing else is
-        // appended before the look-ahead ends.
-        EdlClip& clip = document.events.emplace_back();
-        _fill_clip(clip, match, document.events.size() > 1 ? &document.events[document.events.size() - 2] : nullptr);
-        // Look ahead for the event's name comment. The next event line ends
-        // the search; anything else that is no name comment is passed by.
+        // Built in place: nothing else is appended before the look-ahead ends.
+        EdlClip& clip = events_.emplace_back();
+        _fill_clip(clip, match_, arena_);
+        // Look ahead for the event's name comment.
         lines.advance();
-        while (!lines.at_end()) {
-            const QStringView next = trimmed_view(lines.line());
-            if (match_event_line(next, &match)) {
-                matched_ahead = true;
-                break;
-            }
-            QStringView name;
-            if (find_clip_name_comment(next, &name)) {
-                clip.clip_name = _clip_name(name);
-                // The comment line is no event line: the loop would pass it over.
-                lines.advance();
-                break;
-            }
-            lines.advance();
+        const LookAhead ended = _look_ahead(lines, clip, match_, arena_);
+        if (ended == LookAhead::ran_out) {
+            looking_ahead_ = true; // on into the next piece
+            return;
         }
+        matched_ahead = ended == LookAhead::next_event;
     }
+}
+
+EdlDocument EdlParser::finish()
+{
+    EdlDocument document;
+    document.title = title_->finish();
+    document.fcm = fcm_->finish();
+    document.events = std::move(events_);
     return document;
+}
+
+EdlDocument parse_edl_text(QStringView text)
+{
+    EdlParser parser;
+    parser.reserve_events(_event_count_bound(text));
+    parser.feed(text);
+    return parser.finish();
 }
 
 EdlDocument parse_edl_file(const QString& file_path)
 {
-    return parse_edl_text(read_text_file(file_path));
+    TextPieceReader file(file_path);
+    EdlParser parser(file.file_size());
+    for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece())
+        parser.feed(piece);
+    return parser.finish();
 }
 
 } // namespace kestrin

@@ -1,11 +1,50 @@
 #pragma once
 
+#include "common/text_arena.h"
+#include "files/edl_line_matcher.h"
 #include "records/edl_document.h"
 
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
+#include <memory>
+#include <vector>
+
 namespace kestrin {
+
+/// @brief Reads EDL text that comes in pieces, each but the last ending
+/// with a line feed (as TextPieceReader hands a file over), to exactly the
+/// document that parse_edl_text gives for the whole text. The events' texts
+/// share a few large blocks (TextArena) rather than a heap allocation each.
+class EdlParser {
+public:
+    /// @brief @p expected_size: about how many bytes or code units the text
+    /// holds (0 when unknown), to make room for its events at once.
+    explicit EdlParser(qsizetype expected_size = 0);
+    ~EdlParser();
+    EdlParser(const EdlParser&) = delete;
+    EdlParser& operator=(const EdlParser&) = delete;
+
+    /// @brief Room for @p count events; nothing when it cannot be had.
+    void reserve_events(std::size_t count);
+
+    /// @brief Reads the next piece of the text.
+    void feed(QStringView piece);
+
+    /// @brief The document, once every piece has been fed.
+    EdlDocument finish();
+
+private:
+    class HeaderSearch;
+
+    std::unique_ptr<HeaderSearch> title_;
+    std::unique_ptr<HeaderSearch> fcm_;
+    std::vector<EdlClip> events_;
+    TextArena arena_;
+    EventLineMatch match_;
+    bool looking_ahead_ = false; // the last event still looks for its name comment
+};
 
 /// @brief Parses decoded EDL text (LF line ends) into a new document.
 /// Never fails: lines that fit no rule are passed over.

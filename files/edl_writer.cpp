@@ -13,16 +13,28 @@ namespace kestrin {
 
 namespace {
 
-/// Builds UTF-8 output in one growing buffer, encoding each piece straight
-/// into it: no per-line QString and no second, whole-file conversion.
+/// Builds UTF-8 output in a buffer, encoding each piece straight into it:
+/// no per-line QString and no second, whole-file conversion. With a sink,
+/// the buffer goes to it whenever it is full, so that a large output is
+/// never held whole; without one, the buffer grows to hold it all.
 class Utf8Builder {
 public:
+    explicit Utf8Builder(ByteSink* sink = nullptr) : sink_(sink)
+    {
+        if (sink_ != nullptr)
+            buffer_.resize(SINK_BUFFER_SIZE);
+    }
+
     /// Makes room for pieces of @p utf16_units code units plus @p ascii_bytes.
     void reserve_more(qsizetype utf16_units, qsizetype ascii_bytes)
     {
-        const qsizetype needed = used_ + encoder_.requiredSpace(utf16_units) + ascii_bytes;
-        if (needed > buffer_.size())
-            buffer_.resize(std::max(needed, buffer_.size() * 2));
+        const qsizetype room = encoder_.requiredSpace(utf16_units) + ascii_bytes;
+        if (used_ + room <= buffer_.size())
+            return;
+        if (sink_ != nullptr)
+            flush();
+        if (used_ + room > buffer_.size())
+            buffer_.resize(std::max(used_ + room, buffer_.size() * 2));
     }
 
     /// Appends @p text; room must have been made with reserve_more.
@@ -30,6 +42,17 @@ public:
     {
         char* const start = buffer_.data() + used_;
         used_ += encoder_.appendToBuffer(start, text) - start;
+    }
+
+    /// Appends a timecode: its ASCII as it lies, anything else encoded.
+    void timecode(const Timecode& timecode)
+    {
+        if (const QLatin1StringView ascii = timecode.ascii(); !ascii.isNull()) {
+            std::copy_n(ascii.data(), ascii.size(), buffer_.data() + used_);
+            used_ += ascii.size();
+        } else {
+            text(QStringView(timecode.toString()));
+        }
     }
 
     template <std::size_t N>
@@ -54,6 +77,15 @@ public:
         used_ += length;
     }
 
+    /// Hands what the buffer holds to the sink.
+    void flush()
+    {
+        if (sink_ != nullptr && used_ > 0)
+            sink_->write(QByteArrayView(buffer_.constData(), used_));
+        used_ = 0;
+    }
+
+    /// Everything built, when there is no sink.
     QByteArray take()
     {
         buffer_.truncate(used_);
@@ -61,6 +93,9 @@ public:
     }
 
 private:
+    static constexpr qsizetype SINK_BUFFER_SIZE = 64 * 1024;
+
+    ByteSink* sink_;
     QByteArray buffer_;
     qsizetype used_ = 0;
     // Stateless: each piece is a whole text, so nothing carries between them.
@@ -79,19 +114,8 @@ qsizetype _total_size(std::initializer_list<QStringView> pieces)
 // prefix and the line ends.
 constexpr qsizetype EVENT_FIXED_BYTES = 24 + 2 + 1 + 5 + 8 + 3 + 1 + 18 + 2;
 
-} // namespace
-
-QByteArray render_updated_edl(const EdlDocument& document, const MatchTables& tables,
-                              const ExportOptions& options)
+void _render(const EdlDocument& document, const DecisionSource& decide, Utf8Builder& out)
 {
-    return render_updated_edl(document, [&](std::size_t index) {
-        return decide_export(document.events, index, tables, options);
-    });
-}
-
-QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource& decide)
-{
-    Utf8Builder out;
     const QStringView marker(GENERATED_MARKER);
     out.reserve_more(document.title.size() + document.fcm.size() + marker.size(), 16);
     out.ascii("TITLE: ");
@@ -110,8 +134,8 @@ QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource&
             continue;
         const EdlClip& event = document.events[index];
         out.reserve_more(_total_size({decision.reel_to_use, event.tracks, event.transition,
-                             event.src_in, event.src_out, event.rec_in, event.rec_out,
-                             decision.clip_name_to_use}),
+                             decision.clip_name_to_use})
+                + event.src_in.size() + event.src_out.size() + event.rec_in.size() + event.rec_out.size(),
             EVENT_FIXED_BYTES);
         out.event_number(number);
         out.ascii("  ");
@@ -121,19 +145,35 @@ QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource&
         out.ascii("     ");
         out.text(event.transition);
         out.ascii("        ");
-        out.text(event.src_in);
+        out.timecode(event.src_in);
         out.ascii(' ');
-        out.text(event.src_out);
+        out.timecode(event.src_out);
         out.ascii(' ');
-        out.text(event.rec_in);
+        out.timecode(event.rec_in);
         out.ascii(' ');
-        out.text(event.rec_out);
+        out.timecode(event.rec_out);
         out.ascii('\n');
         out.ascii("* FROM CLIP NAME: ");
         out.text(decision.clip_name_to_use);
         out.ascii("\n\n");
         ++number;
     }
+}
+
+} // namespace
+
+QByteArray render_updated_edl(const EdlDocument& document, const MatchTables& tables,
+                              const ExportOptions& options)
+{
+    return render_updated_edl(document, [&](std::size_t index) {
+        return decide_export(document.events, index, tables, options);
+    });
+}
+
+QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource& decide)
+{
+    Utf8Builder out;
+    _render(document, decide, out);
     return out.take();
 }
 
@@ -143,8 +183,14 @@ void generate_updated_edl(const QString& output_path, const EdlDocument& documen
     // Written beside the old file and renamed over it only once complete and
     // on the disk (write_file_atomically), so a full disk or a lost network
     // share never leaves a half-written EDL in place of a good one, nor an
-    // export reported as done that did not reach the disk.
-    write_file_atomically(output_path, render_updated_edl(document, tables, options));
+    // export reported as done that did not reach the disk. It goes out a
+    // buffer at a time: the whole output of a long cut is never held.
+    write_file_atomically(output_path, [&](ByteSink& sink) {
+        Utf8Builder out(&sink);
+        _render(document, [&](std::size_t index) { return decide_export(document.events, index, tables, options); },
+                out);
+        out.flush();
+    });
 }
 
 QString output_file_name(const QString& edl_path)

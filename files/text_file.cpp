@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace kestrin {
@@ -182,47 +183,17 @@ struct IconvCloser {
     void operator()(iconv_t cd) const noexcept { iconv_close(cd); }
 };
 
-/// The one pass after decoding: a leading byte-order mark goes, CR LF and
-/// lone CR become LF.
-void _normalise(QString& text)
-{
-    qsizetype read = 0;
-    if (!text.isEmpty() && text.front() == QChar(0xFEFF))
-        read = 1;
-    const qsizetype first_cr = text.indexOf(u'\r', read);
-    if (first_cr < 0) {
-        if (read > 0)
-            text.remove(0, read);
-        return;
-    }
-    QChar* data = text.data();
-    const qsizetype size = text.size();
-    qsizetype write = first_cr - read;
-    if (read > 0)
-        std::memmove(data, data + read, size_t(write) * sizeof(QChar));
-    for (read = first_cr; read < size; ++read) {
-        const QChar c = data[read];
-        if (c == u'\r') {
-            data[write++] = u'\n';
-            if (read + 1 < size && data[read + 1] == u'\n')
-                ++read;
-        } else {
-            data[write++] = c;
-        }
-    }
-    text.resize(write);
-}
-
 /// Decodes a byte stream fed in pieces, strictly: the first invalid
 /// sequence, or an incomplete one at the very end, is a KestrinError naming
 /// the file, the encoding and the byte offset. UTF-8 (and ASCII) goes
 /// through our own check and Qt's converter, far quicker than iconv;
-/// every other encoding through iconv.
+/// every other encoding through iconv. The text decoded is made ready as it
+/// comes: a leading byte-order mark goes, CR LF and lone CR become LF.
 class StrictDecoder {
 public:
     /// @p first_bytes: the start of the input (enough to see a byte-order
-    /// mark); @p size_hint: the expected input size, for one allocation.
-    StrictDecoder(const QString& encoding, const QString& path, QByteArrayView first_bytes, qsizetype size_hint)
+    /// mark); @p capacity: room for this many code units at first.
+    StrictDecoder(const QString& encoding, const QString& path, QByteArrayView first_bytes, qsizetype capacity)
         : path_(path), encoding_(encoding), utf8_(_is_utf8_name(encoding))
     {
         if (utf8_) {
@@ -241,7 +212,7 @@ public:
         }
         // One code unit per byte is enough for UTF-8 and nearly every other
         // encoding; the buffer grows when a converter writes more.
-        text_ = QString(size_hint + 1, Qt::Uninitialized);
+        text_ = QString(capacity, Qt::Uninitialized);
     }
 
     /// Feeds the next piece; @p last: no more follows.
@@ -255,17 +226,31 @@ public:
             joined.append(chunk);
             data = joined;
         }
+        const qsizetype from = written_;
         if (utf8_)
             _feed_utf8(data, last);
         else
             _feed_iconv(data, last);
+        _normalise(from);
+    }
+
+    /// The text decoded and not yet dropped.
+    QStringView text() const noexcept { return QStringView(text_.constData(), written_); }
+
+    /// Drops the first @p units code units of text().
+    void drop_front(qsizetype units) noexcept
+    {
+        if (units <= 0)
+            return;
+        QChar* data = text_.data();
+        std::memmove(data, data + units, size_t(written_ - units) * sizeof(QChar));
+        written_ -= units;
     }
 
     /// The decoded text, once the last piece is fed.
     QString take()
     {
         text_.resize(written_);
-        _normalise(text_);
         return std::move(text_);
     }
 
@@ -326,6 +311,52 @@ private:
         offset_ += in - data.data();
     }
 
+    /// The one pass over new text: a byte-order mark at the very start goes,
+    /// CR LF and lone CR become LF. A CR that ends one piece and a LF that
+    /// begins the next are one line end.
+    void _normalise(qsizetype from)
+    {
+        if (from == written_)
+            return;
+        QChar* data = text_.data();
+        qsizetype read = from;
+        if (at_start_) {
+            at_start_ = false;
+            if (data[read] == QChar(0xFEFF))
+                ++read;
+        }
+        if (after_cr_ && read < written_) {
+            after_cr_ = false;
+            if (data[read] == u'\n')
+                ++read;
+        }
+        qsizetype write = from;
+        const qsizetype first_cr = QStringView(data + read, written_ - read).indexOf(u'\r');
+        if (first_cr < 0) {
+            if (read > write)
+                std::memmove(data + write, data + read, size_t(written_ - read) * sizeof(QChar));
+            written_ -= read - write;
+            return;
+        }
+        if (read > write)
+            std::memmove(data + write, data + read, size_t(first_cr) * sizeof(QChar));
+        write += first_cr;
+        read += first_cr;
+        for (; read < written_; ++read) {
+            const QChar c = data[read];
+            if (c != u'\r') {
+                data[write++] = c;
+                continue;
+            }
+            data[write++] = u'\n';
+            if (read + 1 == written_)
+                after_cr_ = true;
+            else if (data[read + 1] == u'\n')
+                ++read;
+        }
+        written_ = write;
+    }
+
     /// Room for at least @p units more code units.
     void _ensure_room(qsizetype units)
     {
@@ -349,6 +380,8 @@ private:
     qsizetype offset_ = 0;  // input offset of the first byte not yet decoded
     QString text_;
     qsizetype written_ = 0; // code units
+    bool at_start_ = true;  // no text decoded yet: a byte-order mark may come
+    bool after_cr_ = false; // the last text normalised ended in a CR
 };
 
 static_assert(READ_CHUNK_SIZE > ENCODING_SAMPLE_SIZE, "the first piece must hold the sample");
@@ -381,32 +414,87 @@ QString detect_encoding(const QByteArray& bytes)
 QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path)
 {
     return _reading(file_path, [&] {
-        StrictDecoder decoder(encoding, file_path, bytes, bytes.size());
+        StrictDecoder decoder(encoding, file_path, bytes, bytes.size() + 1);
         decoder.feed(bytes, true);
         return decoder.take();
     });
 }
 
-QString read_text_file(const QString& file_path)
-{
-    return _reading(file_path, [&] {
-        InputFile file(file_path);
-        QByteArray chunk(READ_CHUNK_SIZE, Qt::Uninitialized);
-        qsizetype filled = file.read_fully(chunk.data(), chunk.size());
-        bool at_end = filled < chunk.size();
-
+/// What both kinds of reading share: the file, its first piece of bytes,
+/// the encoding guessed from it and the decoder for the rest.
+struct TextPieceReader::Source {
+    Source(const QString& path, bool whole) : file(path), chunk(READ_CHUNK_SIZE, Qt::Uninitialized)
+    {
+        const qsizetype filled = file.read_fully(chunk.data(), chunk.size());
+        at_end = filled < chunk.size();
         // The first piece holds the sample, and shows whether more follows it.
         const QByteArrayView first(chunk.constData(), filled);
         const QString encoding
             = _detect(first.first(std::min(filled, ENCODING_SAMPLE_SIZE)), filled > ENCODING_SAMPLE_SIZE);
-        StrictDecoder decoder(encoding, file_path, first, std::max(file.size(), filled));
-        decoder.feed(first, at_end);
-        while (!at_end) {
-            filled = file.read_fully(chunk.data(), chunk.size());
-            at_end = filled < chunk.size();
-            decoder.feed(QByteArrayView(chunk.constData(), filled), at_end);
+        // Whole, the text takes one buffer as large as the file; in pieces,
+        // a buffer for one piece of bytes, which grows only for a longer line.
+        const qsizetype capacity = whole ? std::max(file.size(), filled) : READ_CHUNK_SIZE;
+        decoder.emplace(encoding, path, first, capacity + 1);
+        decoder->feed(first, at_end);
+    }
+
+    /// Reads and decodes the next piece of bytes; false at the end of the file.
+    bool read_more()
+    {
+        if (at_end)
+            return false;
+        const qsizetype filled = file.read_fully(chunk.data(), chunk.size());
+        at_end = filled < chunk.size();
+        decoder->feed(QByteArrayView(chunk.constData(), filled), at_end);
+        return true;
+    }
+
+    InputFile file;
+    QByteArray chunk;
+    bool at_end = false;
+    std::optional<StrictDecoder> decoder;
+};
+
+QString read_text_file(const QString& file_path)
+{
+    return _reading(file_path, [&] {
+        TextPieceReader::Source source(file_path, true);
+        while (source.read_more()) {
         }
-        return decoder.take();
+        return source.decoder->take();
+    });
+}
+
+TextPieceReader::TextPieceReader(const QString& file_path)
+    : path_(file_path), source_(_reading(file_path, [&] { return std::make_unique<Source>(file_path, false); }))
+{
+}
+
+TextPieceReader::~TextPieceReader() = default;
+
+qsizetype TextPieceReader::file_size() const noexcept { return source_->file.size(); }
+
+QStringView TextPieceReader::next_piece()
+{
+    return _reading(path_, [&] {
+        StrictDecoder& decoder = *source_->decoder;
+        decoder.drop_front(std::exchange(handed_, 0));
+        for (;;) {
+            const QStringView text = decoder.text();
+            const qsizetype last_lf = text.sliced(searched_).lastIndexOf(u'\n');
+            if (last_lf >= 0) {
+                handed_ = searched_ + last_lf + 1;
+                // What follows the last line feed holds none.
+                searched_ = text.size() - handed_;
+                return text.first(handed_);
+            }
+            searched_ = text.size();
+            if (!source_->read_more()) {
+                handed_ = text.size();
+                searched_ = 0;
+                return handed_ > 0 ? text : QStringView();
+            }
+        }
     });
 }
 

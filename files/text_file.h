@@ -6,6 +6,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
+
+#include <memory>
 
 namespace kestrin {
 
@@ -14,7 +17,7 @@ inline constexpr qsizetype ENCODING_SAMPLE_SIZE = 10000;
 
 /// @brief Files are read and decoded in pieces of this size, so that a large
 /// file's bytes are never held whole next to its text.
-inline constexpr qsizetype READ_CHUNK_SIZE = 1 << 20;
+inline constexpr qsizetype READ_CHUNK_SIZE = 256 * 1024;
 
 /// @brief The name of the file's character encoding, guessed by uchardet from
 /// its first 10,000 bytes; "utf-8" when the detector names none, and also when
@@ -39,6 +42,39 @@ QString decode_text(const QByteArray& bytes, const QString& encoding, const QStr
 /// @throws KestrinError naming the file, also when memory runs out
 /// (too_large_to_read).
 QString read_text_file(const QString& file_path);
+
+/// @brief A text file read, detected and decoded as read_text_file does it,
+/// handed over a piece at a time: each piece but the last ends with a line
+/// feed, so no line is ever cut. Only one piece of bytes and of text is held
+/// at a time (more only for a line longer than a piece), where the whole
+/// text of a large file would take twice its size in memory.
+class TextPieceReader {
+public:
+    /// @brief Opens the file and guesses its encoding from its first bytes.
+    /// @throws KestrinError as read_text_file does.
+    explicit TextPieceReader(const QString& file_path);
+    ~TextPieceReader();
+    TextPieceReader(const TextPieceReader&) = delete;
+    TextPieceReader& operator=(const TextPieceReader&) = delete;
+
+    /// @brief The size of the file in bytes; 0 for a pipe, whose size nobody knows.
+    qsizetype file_size() const noexcept;
+
+    /// @brief The next piece of the text, never empty, valid until the next
+    /// call; a null view once the whole text has been handed over.
+    /// @throws KestrinError as read_text_file does, when a later part of the
+    /// file cannot be read or decoded.
+    QStringView next_piece();
+
+    /// The file and its decoder, which read_text_file shares.
+    struct Source;
+
+private:
+    QString path_;
+    std::unique_ptr<Source> source_;
+    qsizetype handed_ = 0;   // code units of the last piece, dropped at the next call
+    qsizetype searched_ = 0; // code units at the front of the text known to hold no line feed
+};
 
 /// @brief The message for a file whose text does not fit in memory:
 /// "Cannot read "PATH": the file is too large to read (out of memory)".

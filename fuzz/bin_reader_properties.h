@@ -49,6 +49,23 @@ inline void _check(QStringView text)
     KESTRIN_FUZZ_CHECK(clips == index.clip_count());
     // At most one clip per line after the header.
     KESTRIN_FUZZ_CHECK(qsizetype(clips) <= text.count(u'\n'));
+
+    // A file is read in pieces that end at line feeds: the text fed a line
+    // at a time gives the same index.
+    BinTableParser parser;
+    qsizetype begin = 0;
+    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', begin)) {
+        parser.feed(text.sliced(begin, lf + 1 - begin));
+        begin = lf + 1;
+    }
+    if (begin < text.size())
+        parser.feed(text.sliced(begin));
+    const BinIndex pieces = parser.finish();
+    KESTRIN_FUZZ_CHECK(pieces.entries().size() == index.entries().size());
+    for (std::size_t i = 0; i < index.entries().size(); ++i) {
+        const BinIndex::Entry& entry = index.entries()[i];
+        KESTRIN_FUZZ_CHECK(pieces.entries()[i].key == entry.key && pieces.entries()[i].clips == entry.clips, entry.key);
+    }
 }
 
 } // namespace bin_properties

@@ -242,6 +242,28 @@ inline MatchTables tables_taking(const EdlDocument& document, const std::vector<
     return tables;
 }
 
+namespace edl_properties {
+
+/// A file is read in pieces that end at line feeds: the text fed a line at
+/// a time gives the document the whole text gives.
+inline void _check_pieces(QStringView text, const EdlDocument& whole)
+{
+    EdlParser parser;
+    qsizetype begin = 0;
+    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', begin)) {
+        parser.feed(text.sliced(begin, lf + 1 - begin));
+        begin = lf + 1;
+    }
+    if (begin < text.size())
+        parser.feed(text.sliced(begin));
+    const EdlDocument pieces = parser.finish();
+    KESTRIN_FUZZ_CHECK(pieces.title == whole.title, pieces.title + QStringLiteral(" <> ") + whole.title);
+    KESTRIN_FUZZ_CHECK(pieces.fcm == whole.fcm, pieces.fcm + QStringLiteral(" <> ") + whole.fcm);
+    KESTRIN_FUZZ_CHECK(pieces.events == whole.events, QStringLiteral("the events read in pieces differ"));
+}
+
+} // namespace edl_properties
+
 /// @brief The properties this target checks, for one input.
 inline void check_edl_input(const std::uint8_t* data, std::size_t size)
 {
@@ -251,6 +273,7 @@ inline void check_edl_input(const std::uint8_t* data, std::size_t size)
     const QString text = decoded_text(bytes_of(data, size));
     const EdlDocument document = parse_edl_text(text);
     _check_well_formed(document);
+    _check_pieces(text, document);
     _check_round_trip(document);
 
     // The input's text as bin cells, taken by events in place of their own.
@@ -265,6 +288,7 @@ inline void check_edl_input(const std::uint8_t* data, std::size_t size)
     const QStringView raw_text = raw_utf16(data, size);
     const EdlDocument raw = parse_edl_text(raw_text);
     _check_well_formed(raw);
+    _check_pieces(raw_text, raw);
     static_cast<void>(render_updated_edl(raw, MatchTables{}, ExportOptions{true, false}));
     const std::vector<BinClip> raw_clips = _bin_clips_of(raw_text, 64);
     const EdlDocument raw_takers = _document_for(raw_clips.size());

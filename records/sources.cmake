@@ -3,4 +3,6 @@
 # nothing of ours but common/.
 target_sources(kestrin_core PRIVATE
   records/edl_document.h
+  records/timecode.h
+  records/timecode.cpp
   records/bin_index.h)

@@ -5,6 +5,10 @@
 
 #include <QHash>
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace kestrin {
 
 namespace {
@@ -34,6 +38,77 @@ const BinClip& _newest(const std::vector<BinClip>& candidates)
     return *best;
 }
 
+/// Normalised, lower-cased bin clip name to the first clip in bin index
+/// order that has it: what a scan of the whole index would find. Kept as
+/// the hashes of the names alone, in an open-addressed table: a name is
+/// lower-cased again to tell it from another with the same hash, which
+/// happens for a bin's repeated names and seldom otherwise. Holding every
+/// lower-cased name instead would cost a heap text per bin clip.
+class ExactNames {
+public:
+    explicit ExactNames(const BinIndex& bin_clips)
+    {
+        const std::size_t count = bin_clips.clip_count();
+        std::size_t size = 16;
+        while (size < count * 2)
+            size *= 2;
+        slots_.assign(size, EMPTY);
+        clips_.reserve(count);
+        hashes_.reserve(count);
+        for (const BinIndex::Entry& entry : bin_clips.entries()) {
+            for (const BinClip& clip : entry.clips) {
+                _lowered(clip, wanted_);
+                const std::size_t hash = qHash(wanted_);
+                std::size_t slot = _find(hash);
+                if (slots_[slot] != EMPTY)
+                    continue; // an earlier clip has the name
+                slots_[slot] = std::uint32_t(clips_.size());
+                clips_.push_back(&clip);
+                hashes_.push_back(hash);
+            }
+        }
+    }
+
+    /// The first clip whose name is @p name normalised and lower-cased, or nullptr.
+    const BinClip* find(QStringView name)
+    {
+        unicode_lower_into(normalized_clip_name_view(name), wanted_);
+        const std::uint32_t at = slots_[_find(qHash(wanted_))];
+        return at == EMPTY ? nullptr : clips_[at];
+    }
+
+private:
+    static constexpr std::uint32_t EMPTY = ~std::uint32_t(0);
+
+    static void _lowered(const BinClip& clip, QString& out)
+    {
+        unicode_lower_into(normalized_clip_name_view(clip.name), out);
+    }
+
+    /// The slot that holds the name in wanted_ (whose hash is @p hash), or
+    /// the empty slot where it would go.
+    std::size_t _find(std::size_t hash)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+            const std::uint32_t at = slots_[slot];
+            if (at == EMPTY)
+                return slot;
+            if (hashes_[at] != hash)
+                continue;
+            _lowered(*clips_[at], other_);
+            if (other_ == wanted_)
+                return slot;
+        }
+    }
+
+    std::vector<std::uint32_t> slots_;   // index into clips_, or EMPTY
+    std::vector<const BinClip*> clips_;  // in bin index order
+    std::vector<std::size_t> hashes_;    // of each clip's lower-cased name
+    QString wanted_;                     // the name looked for, lower-cased
+    QString other_;                      // a name met on the way, lower-cased
+};
+
 /// One matching run's working state. The choice for a base name depends on
 /// its candidate list alone, so it is worked out once per list; the
 /// exact-name lookup is built on the first event whose key the index lacks.
@@ -45,7 +120,8 @@ public:
     /// The bin clip chosen for an event's (non-empty) name, or none.
     Choice choose(QStringView name, const ClipNameSplit& split)
     {
-        if (const std::vector<BinClip>* candidates = bin_clips_.find(unicode_lower(split.base_name))) {
+        unicode_lower_into(split.base_name, key_);
+        if (const std::vector<BinClip>* candidates = bin_clips_.find(key_)) {
             auto it = choices_.find(candidates);
             if (it == choices_.end()) {
                 const BinClip& newest = _newest(*candidates);
@@ -53,35 +129,19 @@ public:
             }
             return *it;
         }
-        const BinClip* exact = _exact_name_lookup().value(unicode_lower(normalized_clip_name_view(name)));
+        if (!exact_names_)
+            exact_names_.emplace(bin_clips_);
+        const BinClip* exact = exact_names_->find(name);
         if (exact == nullptr)
             return {};
         return Choice{exact, split_clip_name(exact->name).version_digits};
     }
 
 private:
-    /// Normalised, lower-cased bin clip name to the first clip in bin index
-    /// order that has it: what a scan of the whole index would find.
-    const QHash<QString, const BinClip*>& _exact_name_lookup()
-    {
-        if (!exact_names_built_) {
-            exact_names_.reserve(qsizetype(bin_clips_.clip_count()));
-            for (const BinIndex::Entry& entry : bin_clips_.entries()) {
-                for (const BinClip& clip : entry.clips) {
-                    QString key = unicode_lower(normalized_clip_name_view(clip.name));
-                    if (!exact_names_.contains(key))
-                        exact_names_.insert(std::move(key), &clip);
-                }
-            }
-            exact_names_built_ = true;
-        }
-        return exact_names_;
-    }
-
     const BinIndex& bin_clips_;
     QHash<const std::vector<BinClip>*, Choice> choices_;
-    QHash<QString, const BinClip*> exact_names_;
-    bool exact_names_built_ = false;
+    std::optional<ExactNames> exact_names_;
+    QString key_; // the event's key, lower-cased in place
 };
 
 /// The decision that writes the bin clip in @p event's place. What the
@@ -148,6 +208,12 @@ std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clip
         return std::nullopt;
 
     MatchTables tables;
+    // Room for every event in each table, though each event takes room in
+    // one alone: room that is never written costs no memory, where growing
+    // a table would copy it again and again.
+    tables.matched_clips.reserve(edl_clips.size());
+    tables.downgrade_clips.reserve(edl_clips.size());
+    tables.unmatched_clips.reserve(edl_clips.size());
     MatchingRun run(bin_clips);
     for (std::size_t i = 0; i < edl_clips.size(); ++i) {
         const EdlClip& event = edl_clips[i];
@@ -155,16 +221,16 @@ std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clip
         const ClipNameSplit split = split_clip_name(event.clip_name);
         const Choice choice = event.clip_name.isEmpty() ? Choice{} : run.choose(event.clip_name, split);
         if (choice.clip == nullptr) {
-            tables.unmatched_clips.emplace_back(i, event);
+            tables.unmatched_clips.push_back(i);
             continue;
         }
         // A version text is V and its digits, whose first run of digits is
         // those digits: comparing the digits compares the texts.
-        // Keys grow with i, so each insertion goes at the end of its map.
+        // Keys grow with i, so each entry goes at the end of its table.
         if (compare_versions(split.version_digits, choice.version_digits) > 0)
-            tables.downgrade_clips.emplace_hint(tables.downgrade_clips.end(), i, *choice.clip);
+            tables.downgrade_clips.emplace(i, *choice.clip);
         else
-            tables.matched_clips.emplace_hint(tables.matched_clips.end(), i, *choice.clip);
+            tables.matched_clips.emplace(i, *choice.clip);
     }
     return tables;
 }

@@ -5,19 +5,95 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <cstddef>
-#include <map>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
 namespace kestrin {
 
+/// @brief A match table: event index to the chosen bin clip, in increasing
+/// order of index, with the lookups of a std::map. A sorted array rather
+/// than a tree: a matching run adds each index at the end, a lookup is a
+/// binary search, and an entry costs the pair alone, not a tree node
+/// allocated for it.
+class EventClipTable {
+public:
+    using value_type = std::pair<std::size_t, BinClip>;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    const_iterator begin() const noexcept { return entries_.begin(); }
+    const_iterator end() const noexcept { return entries_.end(); }
+    std::size_t size() const noexcept { return entries_.size(); }
+    bool empty() const noexcept { return entries_.empty(); }
+
+    /// @brief The entry of @p index, or end().
+    const_iterator find(std::size_t index) const noexcept
+    {
+        const auto it = _lower_bound(index);
+        return it != entries_.end() && it->first == index ? it : entries_.end();
+    }
+    std::size_t count(std::size_t index) const noexcept { return find(index) != end() ? 1 : 0; }
+    bool contains(std::size_t index) const noexcept { return find(index) != end(); }
+
+    /// @brief The clip of @p index. @throws std::out_of_range when there is none.
+    const BinClip& at(std::size_t index) const
+    {
+        const auto it = find(index);
+        if (it == end())
+            throw std::out_of_range("no entry for this event index");
+        return it->second;
+    }
+
+    /// @brief The clip of @p index, added empty when there is none.
+    BinClip& operator[](std::size_t index) { return _insert(index, BinClip{}).first->second; }
+
+    /// @brief Adds @p clip under @p index unless the index has one; at the
+    /// end, without moving anything, when @p index is the greatest so far.
+    /// Returns the entry and whether it was added.
+    std::pair<const_iterator, bool> emplace(std::size_t index, BinClip clip)
+    {
+        const auto [it, added] = _insert(index, std::move(clip));
+        return {it, added};
+    }
+
+    void reserve(std::size_t count) { entries_.reserve(count); }
+
+    bool operator==(const EventClipTable&) const = default;
+
+private:
+    std::vector<value_type>::const_iterator _lower_bound(std::size_t index) const noexcept
+    {
+        return std::lower_bound(entries_.begin(), entries_.end(), index,
+                                [](const value_type& entry, std::size_t wanted) { return entry.first < wanted; });
+    }
+
+    std::pair<std::vector<value_type>::iterator, bool> _insert(std::size_t index, BinClip&& clip)
+    {
+        if (entries_.empty() || entries_.back().first < index) {
+            entries_.emplace_back(index, std::move(clip));
+            return {entries_.end() - 1, true};
+        }
+        auto it = entries_.begin() + (_lower_bound(index) - entries_.cbegin());
+        if (it->first == index)
+            return {it, false};
+        return {entries_.emplace(it, index, std::move(clip)), true};
+    }
+
+    std::vector<value_type> entries_;
+};
+
 /// @brief The three match tables, keyed by event index.
 struct MatchTables {
-    std::map<std::size_t, BinClip> matched_clips;   ///< bin clip not older than the event's
-    std::map<std::size_t, BinClip> downgrade_clips; ///< bin clip older than the event's
-    std::vector<std::pair<std::size_t, EdlClip>> unmatched_clips; ///< in event order
+    EventClipTable matched_clips;   ///< bin clip not older than the event's
+    EventClipTable downgrade_clips; ///< bin clip older than the event's
+    /// Events without a bin clip, or with an empty clip name: their indices,
+    /// in event order. The event itself is the one at that index of the
+    /// event list matched (nothing but its being unmatched is read here, so
+    /// no copy of it is kept).
+    std::vector<std::size_t> unmatched_clips;
 
     /// @brief All three empty: matching has not run (or found nothing to file).
     bool empty() const noexcept

@@ -41,7 +41,7 @@ protected:
         std::vector<EdlClip> events;
         QString title;
         std::size_t bin_clips = 0;
-        std::map<std::size_t, BinClip> matched;
+        EventClipTable matched;
         std::size_t unmatched = 0;
 
         bool operator==(const Snapshot&) const = default;

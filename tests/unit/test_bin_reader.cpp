@@ -1,4 +1,5 @@
 #include "files/bin_reader.h"
+#include "files/text_file.h"
 
 #include "common/error.h"
 #include "tests/support/file_bytes.h"
@@ -218,7 +219,56 @@ TEST(BinReader, WideRowsReadTheirColumns)
     EXPECT_EQ(shot3->back(), (BinClip{"Shot3_v48", "TAPE48"}));
 }
 
+// A file is read in pieces that end at line feeds: wherever they end, the
+// index is the one the whole text gives, and so are the failures.
+TEST(BinReader, PiecesGiveTheIndexOfTheWholeText)
+{
+    const QString texts[] = {
+        table({{"Name", "Tape"}, {"A_v01", "T1"}, {""}, {"a_V02"}, {"B_v1", "T2"}, {"A_v03", "T3"}}),
+        u"Name\tTape\n\n\n"_s,
+        u"\nName\nA_v1"_s,
+        u"Clip\tTape\nName\tT1\n"_s,
+        u"Color\tName\tTape\n\tA_v01\tT1\nX\u000CB\tC_v2\t\u2028\n"_s,
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const auto whole = [&] { return entries_of(parse_bin_text(text)); };
+        const std::optional<QString> whole_failure = failure_of(whole);
+        for (qsizetype cut = 0; cut < text.size(); ++cut) {
+            if (text[cut] != u'\n')
+                continue;
+            const auto pieces = [&] {
+                BinTableParser parser;
+                parser.feed(QStringView(text).first(cut + 1));
+                if (cut + 1 < text.size())
+                    parser.feed(QStringView(text).sliced(cut + 1));
+                return entries_of(parser.finish());
+            };
+            EXPECT_EQ(failure_of(pieces), whole_failure);
+            if (!whole_failure)
+                EXPECT_EQ(pieces(), whole());
+        }
+    }
+}
+
 class BinFileTest : public test::TemporaryFolderTest {};
+
+// Larger than a piece of the file: rows across the pieces' ends.
+TEST_F(BinFileTest, AFileOfManyPiecesReadsAsItsWholeText)
+{
+    QString text = u"Name\tDuration\tTape\r\n"_s;
+    for (int i = 0; text.size() < 3 * READ_CHUNK_SIZE; ++i)
+        text += QStringLiteral("Sh\u00F6t_%1_v%2\t00:00:0%3:00\tT%4%5")
+                    .arg(i % 1000)
+                    .arg(i % 7)
+                    .arg(i % 10)
+                    .arg(i % 3)
+                    .arg(i % 2 == 0 ? u"\r\n"_s : u"\n"_s);
+    const QString path = write("long.txt", text.toUtf8());
+    const Entries whole = entries_of(parse_bin_text(read_text_file(path)));
+    ASSERT_EQ(whole.size(), 1000u);
+    EXPECT_EQ(entries_of(parse_bin_file(path)), whole);
+}
 
 TEST_F(BinFileTest, ReadsUtf16WithByteOrderMarkAndCarriageReturns)
 {

@@ -1,5 +1,6 @@
 #include "common/error.h"
 #include "files/edl_reader.h"
+#include "files/text_file.h"
 #include "files/event_pattern.h"
 #include "tests/support/file_bytes.h"
 
@@ -300,6 +301,67 @@ TEST(EdlReader, LongLinesReadInLinearTime)
     EXPECT_EQ(feeds.events.size(), 1u);
 }
 
+// ------------------------------------------------------------------ pieces
+
+namespace {
+
+/// @p text fed to an EdlParser in pieces cut after the line feeds at @p cuts.
+EdlDocument parse_in_pieces(QStringView text, const std::vector<qsizetype>& cuts)
+{
+    EdlParser parser;
+    qsizetype begin = 0;
+    for (const qsizetype cut : cuts) {
+        parser.feed(text.sliced(begin, cut - begin));
+        begin = cut;
+    }
+    if (begin < text.size())
+        parser.feed(text.sliced(begin));
+    return parser.finish();
+}
+
+void expect_same_document(const EdlDocument& got, const EdlDocument& expected)
+{
+    EXPECT_EQ(got.title, expected.title);
+    EXPECT_EQ(got.fcm, expected.fcm);
+    EXPECT_EQ(got.events, expected.events);
+}
+
+} // namespace
+
+// A file is read in pieces that end at line feeds: wherever they end, the
+// document is the one the whole text gives. The title's whitespace and an
+// event's look-ahead for its name comment both run on over piece ends.
+TEST(EdlReader, PiecesGiveTheDocumentOfTheWholeText)
+{
+    const QString e1 = u"001  R1 V C "_qs + TIMECODES + u'\n';
+    const QString e2 = u"002  R2 V C "_qs + TIMECODES + u'\n';
+    const QString ax = u"003  AX V C "_qs + TIMECODES + u'\n';
+    const QString texts[] = {
+        u"TITLE:\n\n\nFCM: DROP FRAME\n"_qs + e1 + u"\n\n* FROM CLIP NAME: a\n"_qs + e2,
+        u"FCM:\n\n  TITLE: x\n"_qs,
+        u"TITLE: \n\n\n"_qs,
+        u"TITLE:\t\n\n"_qs,
+        e1 + u"TITLE:"_qs,
+        e1 + e2 + u"* FROM CLIP NAME: b\n"_qs,
+        e1 + ax + u"* FROM CLIP NAME: ax name\n"_qs + e2 + u"\n\n* SOURCE FILE: s\n* FROM CLIP NAME: last"_qs,
+        e1 + u"002  R2 V D 030 "_qs + TIMECODES + u"\n\n* FROM CLIP NAME: after a dissolve\n"_qs,
+        u"TITLE: REEL 1\u000C001  R1 V C "_qs + TIMECODES + u"\n* FROM CLIP NAME: x\n"_qs,
+        e1 + u"* FROM CLIP NAME:\n\n* FROM CLIP NAME: later...\n"_qs + e2,
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const EdlDocument whole = parse_edl_text(text);
+        std::vector<qsizetype> every_line;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'\n')
+                continue;
+            every_line.push_back(i + 1);
+            expect_same_document(parse_in_pieces(text, {i + 1}), whole);
+        }
+        expect_same_document(parse_in_pieces(text, every_line), whole);
+    }
+}
+
 // ------------------------------------------------------------------- files
 
 class EdlFile : public test::TemporaryFolderTest {};
@@ -331,6 +393,26 @@ TEST_F(EdlFile, Utf16WithByteOrderMark)
     const EdlDocument document = parse_edl_file(write("utf16.edl", bytes));
     EXPECT_EQ(document.title, u"\u00C9t\u00E9");
     EXPECT_EQ(clip_names(document), std::vector<QString>{u"\u00E9"_qs});
+}
+
+// Larger than a piece of the file, with line ends of both kinds, names of
+// other scripts and events whose comments come far behind them.
+TEST_F(EdlFile, AFileOfManyPiecesReadsAsItsWholeText)
+{
+    QString text = u"TITLE:\r\n\r\n  LONG CUT\r\nFCM: NON-DROP FRAME\r\n"_qs;
+    for (int i = 0; text.size() < 3 * READ_CHUNK_SIZE; ++i) {
+        text += QStringLiteral("%1  R%2 V C ").arg(i, 6, 10, QLatin1Char('0')).arg(i % 97) + TIMECODES;
+        text += i % 3 == 0 ? u"\r\n"_qs : u"\n"_qs;
+        for (int filler = 0; filler < i % 5; ++filler)
+            text += u"* SOURCE FILE: Ch\u00E2teau_\u65E5\u672C_\U0001F3AC\n"_qs;
+        if (i % 4 != 0)
+            text += QStringLiteral("* FROM CLIP NAME: Sh\u00F6t_%1_v%2..\r\n").arg(i).arg(i % 13);
+    }
+    const QString path = write("long.edl", text.toUtf8());
+    const EdlDocument whole = parse_edl_text(read_text_file(path));
+    ASSERT_GT(whole.events.size(), 1000u);
+    EXPECT_EQ(whole.title, u"LONG CUT");
+    expect_same_document(parse_edl_file(path), whole);
 }
 
 TEST_F(EdlFile, EmptyFileReadsAsAnEmptyList)

@@ -95,7 +95,7 @@ TEST(EdlWriter, WritesTheWorkedExample)
     // written unchanged only when such events are kept.
     MatchTables tables;
     tables.matched_clips[0] = BinClip{"SH010_COMP_v014", ""};
-    tables.unmatched_clips.emplace_back(1, document.events[1]);
+    tables.unmatched_clips.push_back(1);
     tables.downgrade_clips[2] = BinClip{"sh030_comp_v002", "T2"};
     EXPECT_EQ(render_updated_edl(document, tables, ExportOptions{false, false}),
         expected.left(expected.indexOf("  2 ")))
@@ -114,7 +114,7 @@ TEST(EdlWriter, NumbersTheWrittenEventsWithoutGaps)
     tables.matched_clips[0] = BinClip{"shot0_v2", "TAPE0"};
     tables.matched_clips[1] = BinClip{"shot1_v1", "TAPE1"}; // same version: left out
     tables.downgrade_clips[2] = BinClip{"shot2_v0", ""};    // written when downgrades are on
-    tables.unmatched_clips.emplace_back(3, document.events[3]); // left out
+    tables.unmatched_clips.push_back(3); // left out
     tables.matched_clips[4] = BinClip{"shot4_v3", ""};
 
     const QList<QByteArray> lines = lines_of(render_updated_edl(document, tables, ExportOptions{false, true}));
@@ -217,9 +217,9 @@ TEST(EdlWriter, ReadsBackAsWritten)
     document.events[2].src_in = u"23:59:59:23"_s;
     MatchTables tables;
     tables.matched_clips[0] = BinClip{"SH010_COMP_v014", "A001C003_NEW"};
-    tables.unmatched_clips.emplace_back(1, document.events[1]);
-    tables.unmatched_clips.emplace_back(2, document.events[2]);
-    tables.unmatched_clips.emplace_back(3, document.events[3]);
+    tables.unmatched_clips.push_back(1);
+    tables.unmatched_clips.push_back(2);
+    tables.unmatched_clips.push_back(3);
     tables.matched_clips[4] = BinClip{"skipped_v1", ""};
 
     const ExportOptions options{true, false};

@@ -82,11 +82,7 @@ TEST(Matching, FilesEachEventOnceInEventOrder)
     EXPECT_EQ(filing(tables, 0), std::make_pair(Filed::matched, std::string("shot_v5")));
     EXPECT_EQ(filing(tables, 3), std::make_pair(Filed::downgrade, std::string("shot_v5")));
     EXPECT_EQ(filing(tables, 4), std::make_pair(Filed::matched, std::string("shot_v5")));
-    ASSERT_EQ(tables.unmatched_clips.size(), 2u);
-    EXPECT_EQ(tables.unmatched_clips[0].first, 1u);
-    EXPECT_EQ(tables.unmatched_clips[0].second, events[1]);
-    EXPECT_EQ(tables.unmatched_clips[1].first, 2u);
-    EXPECT_EQ(tables.unmatched_clips[1].second, events[2]);
+    EXPECT_EQ(tables.unmatched_clips, (std::vector<std::size_t>{1, 2}));
     EXPECT_EQ(tables.matched_clips.size() + tables.downgrade_clips.size() + tables.unmatched_clips.size(),
         events.size());
 }
@@ -169,6 +165,41 @@ TEST(Matching, ExactNameScanForKeysTheIndexLacks)
     EXPECT_EQ(filing(scanned, 0), std::make_pair(Filed::matched, std::string("Shot_V3")));
     EXPECT_EQ(filing(scanned, 1), std::make_pair(Filed::unmatched, std::string()));
     EXPECT_EQ(filing(scanned, 2), std::make_pair(Filed::matched, std::string("shot_v4")));
+}
+
+// Lower-casing a base name alone can differ from lower-casing it inside the
+// whole name: a final sigma before ".v3" is no final sigma in the name. The
+// keys then differ, and only the exact-name scan pairs the two.
+TEST(Matching, ExactNameScanWhereAKeyLowerCasesOtherwise)
+{
+    const MatchTables tables = match({event(u"A\u03A3.v3"), event(u"B\u03A3.v3")},
+        bin({{u"B_v1"}, {u"A\u03C3.v3", u"T1"}, {u"a\u03C3.V3", u"T2"}}));
+    EXPECT_EQ(filing(tables, 0), std::make_pair(Filed::matched, utf8(u"A\u03C3.v3")));
+    EXPECT_EQ(filing(tables, 1), std::make_pair(Filed::unmatched, std::string()));
+}
+
+// A match table keeps its entries in order of event index however they
+// come, with the lookups of a map.
+TEST(Matching, EventClipTableKeepsIndexOrder)
+{
+    EventClipTable table;
+    table[4] = BinClip{u"d_v1"_s, {}};
+    table[1] = BinClip{u"a_v1"_s, {}};
+    EXPECT_TRUE(table.emplace(9, BinClip{u"z_v1"_s, u"T"_s}).second);
+    EXPECT_TRUE(table.emplace(2, BinClip{u"b_v1"_s, {}}).second);
+    EXPECT_FALSE(table.emplace(4, BinClip{u"other"_s, {}}).second) << "an index has one entry";
+    std::vector<std::size_t> order;
+    for (const auto& [index, clip] : table)
+        order.push_back(index);
+    EXPECT_EQ(order, (std::vector<std::size_t>{1, 2, 4, 9}));
+    EXPECT_EQ(table.at(4).name, u"d_v1");
+    EXPECT_EQ(table.find(9)->second.tape, u"T");
+    EXPECT_EQ(table.find(3), table.end());
+    EXPECT_EQ(table.count(2), 1u);
+    EXPECT_FALSE(table.contains(0));
+    EXPECT_THROW(static_cast<void>(table.at(5)), std::out_of_range);
+    table[2].tape = u"T2"_s;
+    EXPECT_EQ(table.at(2), (BinClip{u"b_v1"_s, u"T2"_s}));
 }
 
 TEST(ExportDecision, WholeRule)

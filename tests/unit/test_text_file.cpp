@@ -40,6 +40,23 @@ std::string failure_of(Action action)
     return {};
 }
 
+/// The whole text as TextPieceReader hands it over, each piece checked: never
+/// empty, and ending with a line feed unless it is the last.
+QString joined_pieces(const QString& path)
+{
+    TextPieceReader reader(path);
+    QString text;
+    QStringView previous;
+    for (QStringView piece = reader.next_piece(); !piece.isNull(); piece = reader.next_piece()) {
+        EXPECT_FALSE(piece.isEmpty());
+        EXPECT_TRUE(previous.isNull() || previous.endsWith(u'\n')) << "a piece cut a line";
+        text += piece;
+        previous = QStringView(text).last(piece.size());
+    }
+    EXPECT_TRUE(reader.next_piece().isNull()) << "more after the end";
+    return text;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- detection
@@ -232,6 +249,9 @@ TEST_F(TextFile, EmptyFileIsEmptyText)
 {
     const QString path = write("empty.edl", {});
     EXPECT_EQ(read_text_file(path), QString());
+    TextPieceReader reader(path);
+    EXPECT_EQ(reader.file_size(), 0);
+    EXPECT_TRUE(reader.next_piece().isNull());
 }
 
 // Files are decoded in pieces: sequences cut by a piece's end, and faults
@@ -252,6 +272,11 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
         cases.push_back({"file ends inside a sequence, shift " + std::to_string(shift), head + letters.left(shift % 4 + 1)});
     }
     cases.push_back({"CR at the edge, LF after it", ascii(edge - 1) + "\r\nx"});
+    cases.push_back({"CR at the edge, CR after it", ascii(edge - 1) + "\r\r\nx\r"});
+    cases.push_back({"LF at the edge", ascii(edge - 1) + "\n" + ascii(10)});
+    cases.push_back({"a line over three pieces", "a\n" + ascii(3 * edge + 5) + "\r\nb\n"});
+    cases.push_back({"line feeds only", ascii(2 * edge, '\n')});
+    cases.push_back({"mark, then lines", "\xEF\xBB\xBF\xEF\xBB\xBF\n" + ascii(edge) + "\n"});
     cases.push_back({"exactly one piece", ascii(edge - 2) + "\xC3\xA9"});
     cases.push_back({"exactly one piece, cut sequence at its end", ascii(edge - 1) + "\xC3"});
     // UTF-16 goes through iconv, which also meets pieces cut mid-character.
@@ -264,6 +289,8 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
         cases.push_back({"UTF-16 lone surrogate after the edge, shift " + std::to_string(shift),
             utf16 + QByteArray("x\0\x3C\xD8z\0", 6)});
         cases.push_back({"UTF-16 odd end, shift " + std::to_string(shift), utf16 + "x"});
+        cases.push_back({"UTF-16 CR LF at the edge, shift " + std::to_string(shift),
+            utf16 + QByteArray("\r\0\n\0b\0\r\0", 8)});
     }
 
     for (const Case& c : cases) {
@@ -273,8 +300,13 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
             = failure_of([&] { decode_text(c.bytes, detect_encoding(c.bytes), path); });
         const std::string piecewise_failure = failure_of([&] { read_text_file(path); });
         EXPECT_EQ(piecewise_failure, whole_failure);
+        // Handed over a line-ending piece at a time, the text is the same.
+        QString pieces;
+        EXPECT_EQ(failure_of([&] { pieces = joined_pieces(path); }), whole_failure);
         if (whole_failure.empty() && piecewise_failure.empty()) {
-            EXPECT_EQ(read_text_file(path), decode_text(c.bytes, detect_encoding(c.bytes), path));
+            const QString whole = decode_text(c.bytes, detect_encoding(c.bytes), path);
+            EXPECT_EQ(read_text_file(path), whole);
+            EXPECT_EQ(pieces, whole);
         }
     }
 }
