@@ -1,5 +1,6 @@
 #include "files/edl_reader.h"
 
+#include "common/huge_pages.h"
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
 #include "files/text_file.h"
@@ -316,7 +317,9 @@ void EdlParser::reserve_events(std::size_t count)
         events_.reserve(count);
     } catch (const std::bad_alloc&) {
         // Only room asked for ahead: the list grows as events come.
+        return;
     }
+    advise_huge_pages(events_.data(), events_.capacity() * sizeof(EdlClip));
 }
 
 void EdlParser::feed(QStringView piece)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/huge_pages.h"
 #include "records/bin_index.h"
 #include "records/edl_document.h"
 
@@ -59,7 +60,12 @@ public:
         return {it, added};
     }
 
-    void reserve(std::size_t count) { entries_.reserve(count); }
+    /// @brief Room for @p count entries, in large pages where the system has them.
+    void reserve(std::size_t count)
+    {
+        entries_.reserve(count);
+        advise_huge_pages(entries_.data(), entries_.capacity() * sizeof(value_type));
+    }
 
     bool operator==(const EventClipTable&) const = default;
 
