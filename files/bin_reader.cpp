@@ -64,6 +64,18 @@ struct RowCells {
     std::optional<QStringView> tape;
 };
 
+/// The first TAB in @p row from @p from on, or -1. Cells are short: a plain
+/// loop beats the general search, which costs more to set up than to run.
+qsizetype _next_tab(QStringView row, qsizetype from) noexcept
+{
+    const char16_t* const data = row.utf16();
+    for (qsizetype i = from; i < row.size(); ++i) {
+        if (data[i] == u'\t')
+            return i;
+    }
+    return -1;
+}
+
 RowCells _row_cells(QStringView row, const ColumnRoles& roles)
 {
     RowCells cells;
@@ -71,7 +83,7 @@ RowCells _row_cells(QStringView row, const ColumnRoles& roles)
     qsizetype number = 0;
     qsizetype start = 0;
     while (number <= last) {
-        const qsizetype tab = row.indexOf(TAB, start);
+        const qsizetype tab = _next_tab(row, start);
         const qsizetype stop = tab < 0 ? row.size() : tab;
         const QStringView cell = row.sliced(start, stop - start);
         if (number == *roles.name)
