@@ -43,7 +43,9 @@ const BinClip& _newest(const std::vector<BinClip>& candidates)
 /// the hashes of the names alone, in an open-addressed table: a name is
 /// lower-cased again to tell it from another with the same hash, which
 /// happens for a bin's repeated names and seldom otherwise. Holding every
-/// lower-cased name instead would cost a heap text per bin clip.
+/// lower-cased name instead would cost a heap text per bin clip. Each slot
+/// holds the upper half of its name's hash beside the clip's number, so a
+/// probe passes over other names without reading anything but the slot.
 class ExactNames {
 public:
     explicit ExactNames(const BinIndex& bin_clips)
@@ -54,17 +56,15 @@ public:
             size *= 2;
         slots_.assign(size, EMPTY);
         clips_.reserve(count);
-        hashes_.reserve(count);
         for (const BinIndex::Entry& entry : bin_clips.entries()) {
             for (const BinClip& clip : entry.clips) {
                 _lowered(clip, wanted_);
-                const std::size_t hash = qHash(wanted_);
-                std::size_t slot = _find(hash);
+                const std::uint64_t hash = qHash(wanted_);
+                const std::size_t slot = _find(hash);
                 if (slots_[slot] != EMPTY)
                     continue; // an earlier clip has the name
-                slots_[slot] = std::uint32_t(clips_.size());
+                slots_[slot] = (hash & TAG_MASK) | std::uint64_t(clips_.size());
                 clips_.push_back(&clip);
-                hashes_.push_back(hash);
             }
         }
     }
@@ -73,12 +73,15 @@ public:
     const BinClip* find(QStringView name)
     {
         unicode_lower_into(normalized_clip_name_view(name), wanted_);
-        const std::uint32_t at = slots_[_find(qHash(wanted_))];
-        return at == EMPTY ? nullptr : clips_[at];
+        const std::uint64_t at = slots_[_find(qHash(wanted_))];
+        return at == EMPTY ? nullptr : clips_[std::size_t(at & ~TAG_MASK)];
     }
 
 private:
-    static constexpr std::uint32_t EMPTY = ~std::uint32_t(0);
+    static constexpr std::uint64_t EMPTY = ~std::uint64_t(0);
+    // The upper half of a slot is the upper half of the name's hash; the
+    // lower half, the clip's number (a bin holds far fewer than 2^32 clips).
+    static constexpr std::uint64_t TAG_MASK = ~std::uint64_t(0) << 32;
 
     static void _lowered(const BinClip& clip, QString& out)
     {
@@ -87,26 +90,26 @@ private:
 
     /// The slot that holds the name in wanted_ (whose hash is @p hash), or
     /// the empty slot where it would go.
-    std::size_t _find(std::size_t hash)
+    std::size_t _find(std::uint64_t hash)
     {
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t at = slots_[slot];
+        const std::uint64_t tag = hash & TAG_MASK;
+        for (std::size_t slot = std::size_t(hash) & mask;; slot = (slot + 1) & mask) {
+            const std::uint64_t at = slots_[slot];
             if (at == EMPTY)
                 return slot;
-            if (hashes_[at] != hash)
+            if ((at & TAG_MASK) != tag)
                 continue;
-            _lowered(*clips_[at], other_);
+            _lowered(*clips_[std::size_t(at & ~TAG_MASK)], other_);
             if (other_ == wanted_)
                 return slot;
         }
     }
 
-    std::vector<std::uint32_t> slots_;   // index into clips_, or EMPTY
-    std::vector<const BinClip*> clips_;  // in bin index order
-    std::vector<std::size_t> hashes_;    // of each clip's lower-cased name
-    QString wanted_;                     // the name looked for, lower-cased
-    QString other_;                      // a name met on the way, lower-cased
+    std::vector<std::uint64_t> slots_;  // hash tag and clip number, or EMPTY
+    std::vector<const BinClip*> clips_; // in bin index order
+    QString wanted_;                    // the name looked for, lower-cased
+    QString other_;                     // a name met on the way, lower-cased
 };
 
 /// One matching run's working state. The choice for a base name depends on
