@@ -228,7 +228,8 @@ std::optional<QString> _single_path(const QCommandLineParser& parser, const QCom
 /// Whether a flag was given; twice is a usage error.
 bool _single_flag(const QCommandLineParser& parser, const QCommandLineOption& option)
 {
-    const QString& name = option.names().front();
+    // names() returns a temporary list: keep a copy, not a reference into it.
+    const QString name = option.names().front();
     const qsizetype times = parser.optionNames().count(name);
     if (times > 1)
         throw UsageError{_dashed(name) + QStringLiteral(" given twice")};
