@@ -401,7 +401,7 @@ QString KestrinApp::analysis_summary_text() const
     // A path is recorded only once its file was read, so a set path means a
     // file read, whatever it yielded.
     return analysis_summary(count_analysis(edl_clips, bin_clips, match_tables, export_options()),
-                            LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()});
+                            LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()}, edl_document.passed_over);
 }
 
 void KestrinApp::_update_summary()

@@ -145,8 +145,10 @@ void KestrinApp::select_bin_file()
 {
     const QString path = dialogs_.get_open_file_name(
         root, QStringLiteral("Select Avid Bin File (Tab Delimited)"),
+        // ALE beside the tab-delimited filters, in both spellings of its
+        // extension: native file dialogs (GTK) match patterns case-sensitively.
         {QStringLiteral("Text files (*.txt)"), QStringLiteral("Tab delimited (*.tab)"),
-         QStringLiteral("All files (*.*)")});
+         QStringLiteral("ALE files (*.ale *.ALE)"), QStringLiteral("All files (*.*)")});
     if (path.isEmpty())
         return;
 

@@ -1,6 +1,7 @@
 #include "cli/conform_command.h"
 
 #include "analysis/analysis_rows.h"
+#include "analysis/analysis_summary.h"
 #include "common/error.h"
 #include "common/native_path.h"
 #include "conform/conform.h"
@@ -336,18 +337,29 @@ QString _one_line(const QString& message)
     return line.remove(u'\n');
 }
 
+/// The window's line on the event-like lines the EDL reader passed over,
+/// when there are any: said as soon as both files are read, so that it
+/// stands before a failure it may explain ("No clips found in EDL file").
+void _say_passed_over(std::ostream& err, const EdlDocument& document)
+{
+    if (const QString line = passed_over_summary(document.passed_over); !line.isEmpty())
+        _write_message(err, line);
+}
+
 int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
     const ConformRequest request = _request_of(args);
+    const PreparedConform prepared = prepare_conform(request);
+    _say_passed_over(err, prepared.document);
     ExportOutcome outcome;
     if (args.to_stdout) {
-        RenderedConform rendered = render_conform(request);
+        RenderedConform rendered = render_conform(request, prepared);
         _write_bytes(out, rendered.bytes);
         if (!out.flush())
             throw ConformFailure{QString::fromUtf16(conform_text::WRITE_FAILED) + QStringLiteral("Cannot write to standard output")};
         outcome = std::move(rendered.outcome);
     } else {
-        outcome = conform_files(request);
+        outcome = conform_files(request, prepared);
         _write_path(out, outcome.output_path);
     }
     // Done, with a word on the events that kept their own reel or name.
@@ -430,12 +442,13 @@ QByteArray _rows_as_json(const std::vector<AnalysisRow>& rows, const std::vector
     return text;
 }
 
-int _run_analysis(const ConformArguments& args, std::ostream& out)
+int _run_analysis(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
     // No file is written, so there is nothing to guard against in an EDL
     // that this program wrote: it is shown like any other.
     const EdlDocument document = args.edl ? read_edl(*args.edl).document : EdlDocument{};
     const BinIndex bin = args.bin ? read_bin(*args.bin) : BinIndex{};
+    _say_passed_over(err, document);
     MatchTables tables;
     if (std::optional<MatchTables> matched = perform_matching(document.events, bin))
         tables = std::move(*matched);
@@ -465,7 +478,7 @@ QString conform_usage()
         "every event whose clip the bin holds in another version, and prints its path.\n"
         "\n"
         "  --edl FILE           the EDL (CMX 3600) to conform\n"
-        "  --bin FILE           the Avid bin listing, saved as tab-delimited text\n"
+        "  --bin FILE           the Avid bin listing: tab-delimited text or an ALE\n"
         "  --keep-unmatched     also write the events without a version update\n"
         "  --allow-downgrades   write older bin versions in place of newer ones\n"
         "  --output-dir DIR     write into DIR instead of the EDL's folder\n"
@@ -479,6 +492,8 @@ QString conform_usage()
         "An EDL that is not a regular file (a pipe, /dev/stdin) is read once; an export\n"
         "from it needs --output-dir or --stdout. Events whose new reel or clip name an\n"
         "EDL cannot hold keep their own, and a line on standard error says how many.\n"
+        "Event lines of the EDL that are not read as events are counted on standard\n"
+        "error by cause (AX reels, transitions, other tracks, drop-frame, others).\n"
         "In TSV rows, TAB, line feed, carriage return and backslash inside a field are\n"
         "written as \\t, \\n, \\r and \\\\. Messages show control characters escaped.\n"
         "\n"
@@ -505,7 +520,7 @@ int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& e
             _write_line(out, QString::fromUtf16(PROGRAM_NAME) + QStringLiteral(" " KESTRIN_VERSION));
             return CONFORM_EXIT_OK;
         case Mode::analysis:
-            return _run_analysis(args, out);
+            return _run_analysis(args, out, err);
         case Mode::conform:
             return _run_export(args, out, err);
         }

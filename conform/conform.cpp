@@ -271,14 +271,22 @@ PreparedConform prepare_conform(const ConformRequest& request)
 
 ExportOutcome conform_files(const ConformRequest& request)
 {
-    const PreparedConform prepared = prepare_conform(request);
+    return conform_files(request, prepare_conform(request));
+}
+
+ExportOutcome conform_files(const ConformRequest& request, const PreparedConform& prepared)
+{
     RequestAnswers answers(request);
     return export_conform(_inputs_of(request, prepared), answers);
 }
 
 RenderedConform render_conform(const ConformRequest& request)
 {
-    const PreparedConform prepared = prepare_conform(request);
+    return render_conform(request, prepare_conform(request));
+}
+
+RenderedConform render_conform(const ConformRequest& request, const PreparedConform& prepared)
+{
     RequestAnswers answers(request);
     const ExportInputs inputs = _inputs_of(request, prepared);
     const ExportCount count = check_export(inputs, answers);

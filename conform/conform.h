@@ -201,6 +201,10 @@ PreparedConform prepare_conform(const ConformRequest& request);
 /// and may not be replaced.
 ExportOutcome conform_files(const ConformRequest& request);
 
+/// @brief The same for files that prepare_conform has read and matched
+/// already (the caller looks at what was read before the export).
+ExportOutcome conform_files(const ConformRequest& request, const PreparedConform& prepared);
+
 /// @brief The bytes an export would write, and how it went.
 struct RenderedConform {
     QByteArray bytes;
@@ -210,5 +214,8 @@ struct RenderedConform {
 /// @brief prepare_conform and check_export, then the bytes that the export
 /// would write, for writing elsewhere (standard output).
 RenderedConform render_conform(const ConformRequest& request);
+
+/// @brief The same for files that prepare_conform has read and matched already.
+RenderedConform render_conform(const ConformRequest& request, const PreparedConform& prepared);
 
 } // namespace kestrin

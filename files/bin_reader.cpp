@@ -5,6 +5,8 @@
 #include "files/text_file.h"
 #include "versioning/clip_names.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <optional>
 
@@ -31,6 +33,18 @@ QStringView _next_line(QStringView text, qsizetype& pos)
     return line;
 }
 
+/// How a line of the table is cut into cells.
+enum class CellLayout {
+    /// The line is trimmed first: empty cells at either end vanish, and the
+    /// cells after leading empty ones move that many columns to the left.
+    /// This is how tab-delimited bins have always been read.
+    trimmed_line,
+    /// Each TAB separates two cells where it stands, and each cell is
+    /// trimmed. An ALE's first column (Color) is mostly empty: trimming the
+    /// line would read the next cell, a date, as the clip name.
+    positional,
+};
+
 /// An exact "name" header wins over any earlier one; otherwise the first
 /// header merely containing "name" (Clip Name, but Tape Name too) counts.
 /// The tape column goes to the last exact "tape", else the first "tapeid".
@@ -38,7 +52,7 @@ ColumnRoles _column_roles(QStringView header_line)
 {
     ColumnRoles roles;
     qsizetype number = 0;
-    for (const QStringView cell : trimmed_view(header_line).tokenize(TAB)) {
+    for (const QStringView cell : header_line.tokenize(TAB)) {
         const QString lowered = unicode_lower(cell);
         const QStringView h = trimmed_view(lowered);
         if (h == u"name")
@@ -84,24 +98,22 @@ RowCells _row_cells(QStringView row, const ColumnRoles& roles)
     return cells;
 }
 
-} // namespace
-
-BinIndex parse_bin_text(QStringView text)
+/// The table: @p header_line, then the rows in the lines of @p text from
+/// @p pos on.
+BinIndex _read_table(QStringView header_line, QStringView text, qsizetype pos, CellLayout layout)
 {
-    if (text.isEmpty())
-        throw KestrinError(QStringLiteral("Empty bin file"));
-
-    qsizetype pos = 0;
-    const ColumnRoles roles = _column_roles(_next_line(text, pos));
+    const bool trim_lines = layout == CellLayout::trimmed_line;
+    const ColumnRoles roles = _column_roles(trim_lines ? trimmed_view(header_line) : header_line);
     if (!roles.name)
         throw KestrinError(QStringLiteral("Could not find 'Name' column in bin file"));
 
     BinIndex index;
     while (pos <= text.size()) {
-        const QStringView row = trimmed_view(_next_line(text, pos));
+        const QStringView line = _next_line(text, pos);
+        const QStringView row = trimmed_view(line);
         if (row.isEmpty())
             continue;
-        const RowCells cells = _row_cells(row, roles);
+        const RowCells cells = _row_cells(trim_lines ? row : line, roles);
         if (!cells.name)
             continue;
         BinClip clip{trimmed(*cells.name), cells.tape ? trimmed(*cells.tape) : QString()};
@@ -111,9 +123,145 @@ BinIndex parse_bin_text(QStringView text)
     return index;
 }
 
+// ---- ALE (Avid Log Exchange) -----------------------------------------------
+//
+// "Heading", its KEY<TAB>VALUE lines (one line may hold several pairs),
+// "Column", the line of column names, "Data", the rows; blank lines may
+// stand between them. Only FIELD_DELIM is read from the heading.
+
+/// Whether the first line that holds anything but whitespace is "Heading".
+bool _is_ale(QStringView text)
+{
+    qsizetype pos = 0;
+    while (pos <= text.size()) {
+        const QStringView line = trimmed_view(_next_line(text, pos));
+        if (!line.isEmpty())
+            return line == u"Heading";
+    }
+    return false;
+}
+
+/// Walks the lines of an ALE, counting them from 1 for the messages.
+class AleLines {
+public:
+    AleLines(QStringView text, const QString& file_path) : text_(text), file_path_(file_path) {}
+
+    bool at_end() const noexcept { return pos_ > text_.size(); }
+
+    /// The next line as it stands.
+    QStringView next()
+    {
+        ++number_;
+        return _next_line(text_, pos_);
+    }
+
+    qsizetype number() const noexcept { return number_; }
+    qsizetype pos() const noexcept { return pos_; }
+
+    /// A failure of the file as a whole.
+    [[noreturn]] void fail(const QString& reason) const
+    {
+        throw KestrinError(_file_text() + QStringLiteral(" ") + reason);
+    }
+
+    /// A failure at the line last read.
+    [[noreturn]] void fail_here(const QString& reason) const
+    {
+        throw KestrinError(QStringLiteral("%1, line %2: %3").arg(_file_text()).arg(number_).arg(reason));
+    }
+
+private:
+    QString _file_text() const
+    {
+        if (file_path_.isEmpty())
+            return QStringLiteral("The ALE bin file");
+        return QStringLiteral("The ALE bin file \"%1\"").arg(QDir::toNativeSeparators(file_path_));
+    }
+
+    QStringView text_;
+    const QString& file_path_;
+    qsizetype pos_ = 0;
+    qsizetype number_ = 0;
+};
+
+/// Checks the heading's key-value pairs on one line: a FIELD_DELIM other
+/// than TABS would cut the rows wrongly.
+void _check_heading_line(QStringView line, const AleLines& lines)
+{
+    const QList<QStringView> cells = line.split(TAB);
+    for (qsizetype i = 0; i < cells.size(); i += 2) {
+        if (trimmed_view(cells[i]) != u"FIELD_DELIM")
+            continue;
+        const QStringView value = i + 1 < cells.size() ? trimmed_view(cells[i + 1]) : QStringView();
+        if (value.compare(u"TABS", Qt::CaseInsensitive) != 0) {
+            lines.fail_here(QStringLiteral("FIELD_DELIM is \"%1\"; only TABS can be read").arg(value));
+        }
+    }
+}
+
+BinIndex _parse_ale(QStringView text, const QString& file_path)
+{
+    AleLines lines(text, file_path);
+    while (trimmed_view(lines.next()) != u"Heading") {
+    }
+
+    for (;;) {
+        if (lines.at_end())
+            lines.fail(QStringLiteral("has no \"Column\" line"));
+        const QStringView line = trimmed_view(lines.next());
+        if (line == u"Column")
+            break;
+        if (line == u"Data")
+            lines.fail_here(QStringLiteral("\"Data\" before any \"Column\" line"));
+        _check_heading_line(line, lines);
+    }
+
+    // The column names: the first line after "Column" that holds anything,
+    // untrimmed, so that its cells keep their columns as the rows' do.
+    QStringView header;
+    for (;;) {
+        if (lines.at_end())
+            lines.fail(QStringLiteral("has no column names after its \"Column\" line"));
+        header = lines.next();
+        const QStringView trimmed_header = trimmed_view(header);
+        if (trimmed_header == u"Data")
+            lines.fail_here(QStringLiteral("\"Data\" follows \"Column\" without a line of column names"));
+        if (!trimmed_header.isEmpty())
+            break;
+    }
+    const qsizetype header_line_number = lines.number();
+
+    for (;;) {
+        if (lines.at_end())
+            lines.fail(QStringLiteral("has no \"Data\" line"));
+        const QStringView line = trimmed_view(lines.next());
+        if (line == u"Data")
+            break;
+        if (!line.isEmpty()) {
+            lines.fail_here(QStringLiteral("only \"Data\" may follow the column names of line %1")
+                                .arg(header_line_number));
+        }
+    }
+    return _read_table(header, text, lines.pos(), CellLayout::positional);
+}
+
+} // namespace
+
+BinIndex parse_bin_text(QStringView text, const QString& file_path)
+{
+    if (text.isEmpty())
+        throw KestrinError(QStringLiteral("Empty bin file"));
+    if (_is_ale(text))
+        return _parse_ale(text, file_path);
+
+    qsizetype pos = 0;
+    const QStringView header_line = _next_line(text, pos);
+    return _read_table(header_line, text, pos, CellLayout::trimmed_line);
+}
+
 BinIndex parse_bin_file(const QString& file_path)
 {
-    return parse_bin_text(read_text_file(file_path));
+    return parse_bin_text(read_text_file(file_path), file_path);
 }
 
 } // namespace kestrin

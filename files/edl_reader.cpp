@@ -2,6 +2,7 @@
 
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
+#include "files/passed_over_lines.h"
 #include "files/text_file.h"
 
 #include <algorithm>
@@ -226,6 +227,7 @@ EdlDocument parse_edl_text(QStringView text)
         const QStringView line = trimmed_view(lines.line());
         const bool matched = std::exchange(matched_ahead, false) || match_event_line(line, &match);
         if (!matched || !_is_event(match)) {
+            document.passed_over.add(classify_passed_over_line(line));
             lines.advance();
             continue;
         }
@@ -243,6 +245,8 @@ EdlDocument parse_edl_text(QStringView text)
                 matched_ahead = true;
                 break;
             }
+            // Passed by here, so the loop never sees it: counted now.
+            document.passed_over.add(classify_passed_over_line(next));
             QStringView name;
             if (find_clip_name_comment(next, &name)) {
                 clip.clip_name = _clip_name(name);

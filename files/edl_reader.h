@@ -8,7 +8,8 @@
 namespace kestrin {
 
 /// @brief Parses decoded EDL text (LF line ends) into a new document.
-/// Never fails: lines that fit no rule are passed over.
+/// Never fails: lines that fit no rule are passed over, and those among
+/// them that look like event lines are counted in passed_over by cause.
 EdlDocument parse_edl_text(QStringView text);
 
 /// @brief Reads, decodes and parses the EDL at @p file_path.

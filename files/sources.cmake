@@ -5,6 +5,8 @@ target_sources(kestrin_core PRIVATE
   files/edl_reader.cpp
   files/edl_line_matcher.h
   files/edl_line_matcher.cpp
+  files/passed_over_lines.h
+  files/passed_over_lines.cpp
   files/bin_reader.h
   files/bin_reader.cpp
   files/edl_writer.h

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/passed_over_lines.h"
+
 #include <QString>
 
 #include <vector>
@@ -27,6 +29,8 @@ struct EdlDocument {
     QString title = QStringLiteral("Untitled");
     QString fcm = QStringLiteral("NON-DROP FRAME");
     std::vector<EdlClip> events;
+    /// Event-like lines that were not read as events, by cause.
+    PassedOverLines passed_over;
 };
 
 } // namespace kestrin
