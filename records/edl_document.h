@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace kestrin {
+
+struct WholeCutLayout;
 
 /// @brief One event of an input EDL, every field as text exactly as read.
 struct EdlClip {
@@ -27,6 +30,10 @@ struct EdlDocument {
     QString title = QStringLiteral("Untitled");
     QString fcm = QStringLiteral("NON-DROP FRAME");
     std::vector<EdlClip> events;
+    /// Set when the EDL was read whole (every event line, to be updated in
+    /// place): the text and where each event stands in it. Null for the
+    /// default reading.
+    std::shared_ptr<const WholeCutLayout> whole_cut;
 };
 
 } // namespace kestrin

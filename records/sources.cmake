@@ -3,4 +3,5 @@
 # nothing of ours but common/.
 target_sources(kestrin_core PRIVATE
   records/edl_document.h
-  records/bin_index.h)
+  records/bin_index.h
+  records/whole_cut_layout.h)
