@@ -32,8 +32,9 @@ struct EdlDocument {
     std::vector<EdlClip> events;
     /// Set when the EDL was read whole (every event line, to be updated in
     /// place): the text and where each event stands in it. Null for the
-    /// default reading.
-    std::shared_ptr<const WholeCutLayout> whole_cut;
+    /// default reading. (Its initialiser lets a brace list that names the
+    /// members before it alone leave it out without a warning.)
+    std::shared_ptr<const WholeCutLayout> whole_cut{};
 };
 
 } // namespace kestrin
