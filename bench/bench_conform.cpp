@@ -4,10 +4,12 @@
 // one, so that each is timed: the EDL read (one pass, which also looks for
 // the generated marker), the bin read, matching, the analysis rows, and
 // export_conform (its checks, the count and the write). Counters give each
-// step's share of one run in milliseconds.
+// step's share of one run in milliseconds. BM_WholeCutConform runs the same
+// steps on the same files with the EDL read whole and written in place.
 
 #include "analysis/analysis_rows.h"
 #include "conform/conform.h"
+#include "files/edl_in_place_writer.h"
 #include "support/bench_sizes.h"
 #include "support/bin_generator.h"
 #include "support/edl_generator.h"
@@ -68,7 +70,7 @@ double _ms_since(Clock::time_point& start)
     return ms;
 }
 
-void BM_WholeConform(benchmark::State& state)
+void _conform(benchmark::State& state, EdlReading reading)
 {
     const ConformFiles& files = _files(std::size_t(state.range(0)));
     BenchAnswers answers;
@@ -82,7 +84,7 @@ void BM_WholeConform(benchmark::State& state)
     std::size_t downgraded = 0;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
-        const EdlImport edl = kestrin::read_edl(files.edl.path());
+        const EdlImport edl = kestrin::read_edl(files.edl.path(), reading);
         if (edl.generated)
             throw std::logic_error("the generated cut carries the marker");
         const EdlDocument& document = edl.document;
@@ -96,7 +98,8 @@ void BM_WholeConform(benchmark::State& state)
             throw std::logic_error("matching did not run");
         match += _ms_since(start);
 
-        const std::vector<AnalysisRow> analysis = build_analysis_rows(document.events, bin, *tables, options);
+        const std::vector<AnalysisRow> analysis
+            = build_analysis_rows(document.events, bin, *tables, export_options_for(document, options));
         rows += _ms_since(start);
 
         const ExportOutcome outcome = export_conform(
@@ -122,9 +125,22 @@ void BM_WholeConform(benchmark::State& state)
     state.counters["downgrade"] = double(downgraded);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_WholeConform(benchmark::State& state) { _conform(state, EdlReading::standard); }
+
+void BM_WholeCutConform(benchmark::State& state) { _conform(state, EdlReading::whole_cut); }
 // On a busy machine the fastest of several repetitions says most about the
 // code: run with --benchmark_repetitions=N to get it.
 BENCHMARK(BM_WholeConform)
+    ->Arg(bench::size(10000))
+    ->Arg(bench::size(100000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ComputeStatistics("min", [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    });
+// Within 1.5 times BM_WholeConform on the same files.
+BENCHMARK(BM_WholeCutConform)
     ->Arg(bench::size(10000))
     ->Arg(bench::size(100000))
     ->Unit(benchmark::kMillisecond)

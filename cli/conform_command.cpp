@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/native_path.h"
 #include "conform/conform.h"
+#include "files/edl_in_place_writer.h"
 #include "versioning/matching.h"
 
 #include <QByteArray>
@@ -55,6 +56,7 @@ struct ConformArguments {
     bool to_stdout = false;
     bool force = false;
     bool allow_generated = false;
+    bool whole_cut = false;
     ExportOptions options;
 };
 
@@ -160,6 +162,7 @@ struct Options {
     QCommandLineOption to_stdout{QStringLiteral("stdout")};
     QCommandLineOption force{QStringLiteral("force")};
     QCommandLineOption allow_generated{QStringLiteral("allow-generated")};
+    QCommandLineOption whole_cut{QStringLiteral("whole-cut")};
     QCommandLineOption analysis{QStringLiteral("analysis")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
     QCommandLineOption version{QStringLiteral("version")};
@@ -167,7 +170,7 @@ struct Options {
     std::vector<const QCommandLineOption*> all() const
     {
         return {&edl, &bin, &output_dir, &search, &format, &keep_unmatched, &allow_downgrades,
-                &to_stdout, &force, &allow_generated, &analysis, &help, &version};
+                &to_stdout, &force, &allow_generated, &whole_cut, &analysis, &help, &version};
     }
 };
 
@@ -260,6 +263,7 @@ ConformArguments _parse_arguments(const QStringList& arguments)
     parsed.to_stdout = _single_flag(parser, options.to_stdout);
     parsed.force = _single_flag(parser, options.force);
     parsed.allow_generated = _single_flag(parser, options.allow_generated);
+    parsed.whole_cut = _single_flag(parser, options.whole_cut);
     const bool analysis = _single_flag(parser, options.analysis);
 
     if (parser.isSet(options.help)) {
@@ -315,6 +319,11 @@ ConformArguments _parse_arguments(const QStringList& arguments)
 
 // --- the road of one conform -----------------------------------------------
 
+EdlReading _reading_of(const ConformArguments& args)
+{
+    return args.whole_cut ? EdlReading::whole_cut : EdlReading::standard;
+}
+
 ConformRequest _request_of(const ConformArguments& args)
 {
     ConformRequest request;
@@ -324,6 +333,7 @@ ConformRequest _request_of(const ConformArguments& args)
     request.output_dir = args.output_dir;
     request.replace_existing = args.force;
     request.allow_generated = args.allow_generated;
+    request.edl_reading = _reading_of(args);
     return request;
 }
 
@@ -446,14 +456,16 @@ int _run_analysis(const ConformArguments& args, std::ostream& out, std::ostream&
 {
     // No file is written, so there is nothing to guard against in an EDL
     // that this program wrote: it is shown like any other.
-    const EdlDocument document = args.edl ? read_edl(*args.edl).document : EdlDocument{};
+    const EdlDocument document = args.edl ? read_edl(*args.edl, _reading_of(args)).document : EdlDocument{};
     const BinIndex bin = args.bin ? read_bin(*args.bin) : BinIndex{};
     _say_passed_over(err, document);
     MatchTables tables;
     if (std::optional<MatchTables> matched = perform_matching(document.events, bin))
         tables = std::move(*matched);
 
-    const std::vector<AnalysisRow> rows = build_analysis_rows(document.events, bin, tables, args.options);
+    // A cut read whole keeps every event, as its export would.
+    const std::vector<AnalysisRow> rows
+        = build_analysis_rows(document.events, bin, tables, export_options_for(document, args.options));
     const std::vector<std::size_t> shown = filter_rows(rows, args.search.value_or(QString()));
 
     _write_bytes(out, args.format == RowFormat::json ? _rows_as_json(rows, shown) : _rows_as_tsv(rows, shown));
@@ -470,8 +482,10 @@ QString conform_usage()
         "Usage:\n"
         "  kestrin-conform --edl FILE --bin FILE [--keep-unmatched] [--allow-downgrades]\n"
         "                  [--output-dir DIR | --stdout] [--force] [--allow-generated]\n"
+        "                  [--whole-cut]\n"
         "  kestrin-conform --analysis [--edl FILE] [--bin FILE] [--keep-unmatched]\n"
-        "                  [--allow-downgrades] [--search TEXT] [--format tsv|json]\n"
+        "                  [--allow-downgrades] [--whole-cut] [--search TEXT]\n"
+        "                  [--format tsv|json]\n"
         "  kestrin-conform --help | --version\n"
         "\n"
         "Writes <DIR>/<EDL name>_matched.edl (DIR defaults to the EDL's folder) with\n"
@@ -485,6 +499,8 @@ QString conform_usage()
         "  --stdout             write the EDL to standard output instead of a file\n"
         "  --force              replace an existing output file\n"
         "  --allow-generated    conform an EDL that Kestrin wrote itself\n"
+        "  --whole-cut          keep every line of the EDL and update versions in place:\n"
+        "                       every event line is read, the whole cut is written\n"
         "  --analysis           print the analysis rows instead of writing an EDL\n"
         "  --search TEXT        with --analysis: only rows whose clip name text holds TEXT\n"
         "  --format tsv|json    with --analysis: the output format (default tsv)\n"

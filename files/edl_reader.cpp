@@ -260,6 +260,14 @@ EdlDocument parse_edl_text(QStringView text)
     return document;
 }
 
+EdlDocument parse_edl_header(QStringView text)
+{
+    EdlDocument document;
+    document.title = _header_value(_title_pattern(), u"TITLE:", text, QStringLiteral("Untitled"));
+    document.fcm = _header_value(_fcm_pattern(), u"FCM:", text, QStringLiteral("NON-DROP FRAME"));
+    return document;
+}
+
 EdlDocument parse_edl_file(const QString& file_path)
 {
     return parse_edl_text(read_text_file(file_path));

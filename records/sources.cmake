@@ -4,4 +4,5 @@
 target_sources(kestrin_core PRIVATE
   records/edl_document.h
   records/bin_index.h
-  records/passed_over_lines.h)
+  records/passed_over_lines.h
+  records/whole_cut_layout.h)
