@@ -81,7 +81,8 @@ TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
     import_both(cut(), bin());
     // The default reading: the cut line 001 and the outgoing side of 003.
     EXPECT_EQ(clip_names(), (QStringList{"SH010_COMP_v012.0000", "B002C011"}));
-    EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written"));
+    EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written \u00b7 "
+                             "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track"));
 
     set_whole_cut(true);
     EXPECT_EQ(app->whole_cut, 1) << "at once, before any save";
@@ -94,6 +95,7 @@ TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
     EXPECT_EQ(app->all_tree_items[1].tag, RowTag::matched);
     EXPECT_EQ(app->all_tree_items[2].clip_name, QStringLiteral("B002C011 (same version: will be exported)"));
     EXPECT_EQ(app->all_tree_items[4].clip_name, QStringLiteral("MUSIC (no new version: will be exported)"));
+    // Read whole, nothing is passed over.
     EXPECT_EQ(app->summary_label->text(),
               QStringLiteral("Whole cut \u00b7 5 events: 3 updated, 1 unchanged, 1 not in bin \u00b7 5 will be written"));
     EXPECT_FALSE(app->keep_unmatched_check->isEnabled());
@@ -104,7 +106,8 @@ TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
     EXPECT_EQ(clip_names(), (QStringList{"SH010_COMP_v012.0000", "B002C011"}));
     EXPECT_EQ(app->analysis_model->rowCount(), 6);
     EXPECT_TRUE(app->keep_unmatched_check->isEnabled());
-    EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written"));
+    EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written \u00b7 "
+                             "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track"));
 }
 
 TEST_F(WholeCutWindow, AnImportInTheModeReadsWholeAndTheExportWritesTheWholeCut)
