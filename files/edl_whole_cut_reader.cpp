@@ -1,8 +1,10 @@
 #include "files/edl_whole_cut_reader.h"
 
 #include "common/text_rules.h"
+#include "files/edl_line_matcher.h"
 #include "files/edl_reader.h"
 #include "files/edl_writer.h"
+#include "files/line_scan.h"
 #include "records/whole_cut_layout.h"
 
 #include <QLatin1StringView>
@@ -14,104 +16,25 @@
 
 namespace kestrin {
 
+using namespace line_scan;
+
 namespace {
-
-struct CodePoint {
-    char32_t value;
-    qsizetype length; // in UTF-16 code units
-};
-
-// Digits are code points: a digit beyond the BMP is two code units.
-inline CodePoint _code_point_at(QStringView s, qsizetype i) noexcept
-{
-    const char16_t c = s[i].unicode();
-    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
-        return {QChar::surrogateToUcs4(c, s[i + 1].unicode()), 2};
-    return {c, 1};
-}
-
-inline qsizetype _skip_whitespace(QStringView s, qsizetype i) noexcept
-{
-    while (i < s.size() && is_whitespace(s[i]))
-        ++i;
-    return i;
-}
-
-inline qsizetype _skip_non_whitespace(QStringView s, qsizetype i) noexcept
-{
-    while (i < s.size() && !is_whitespace(s[i]))
-        ++i;
-    return i;
-}
-
-/// One digit at @p i: its end, or -1.
-inline qsizetype _digit_end(QStringView s, qsizetype i) noexcept
-{
-    if (i >= s.size())
-        return -1;
-    const CodePoint c = _code_point_at(s, i);
-    return is_digit(c.value) ? i + c.length : -1;
-}
-
-inline qsizetype _skip_digits(QStringView s, qsizetype i) noexcept
-{
-    for (qsizetype next = _digit_end(s, i); next >= 0; next = _digit_end(s, i))
-        i = next;
-    return i;
-}
-
-/// Four pairs of digits joined by ":" or ";" (drop-frame lists write ";")
-/// at @p i: its end, or -1.
-qsizetype _timecode_end(QStringView s, qsizetype i) noexcept
-{
-    for (int pair = 0; pair < 4; ++pair) {
-        if (pair > 0) {
-            if (i >= s.size() || (s[i] != u':' && s[i] != u';'))
-                return -1;
-            ++i;
-        }
-        for (int digit = 0; digit < 2; ++digit) {
-            i = _digit_end(s, i);
-            if (i < 0)
-                return -1;
-        }
-    }
-    return i;
-}
-
-inline bool _is_capital(QChar c) noexcept { return c >= u'A' && c <= u'Z'; }
 
 /// A track or transition code: a capital letter, then capitals, digits or
 /// "/" (V, A12, AA/V, NONE, W001, KB).
 bool _is_code(QStringView word) noexcept
 {
-    if (word.isEmpty() || !_is_capital(word.front()))
+    if (word.isEmpty() || !is_capital(word.front()))
         return false;
     for (const QChar c : word)
-        if (!_is_capital(c) && !(c >= u'0' && c <= u'9') && c != u'/')
+        if (!is_capital(c) && !(c >= u'0' && c <= u'9') && c != u'/')
             return false;
     return true;
 }
 
 bool _is_number(QStringView word) noexcept
 {
-    return !word.isEmpty() && _skip_digits(word, 0) == word.size();
-}
-
-/// @p word (lower-case ASCII letters and punctuation) at @p i, ignoring
-/// case: its end, or -1.
-qsizetype _caseless_word_end(QStringView s, qsizetype i, QLatin1StringView word) noexcept
-{
-    if (s.size() - i < word.size())
-        return -1;
-    for (qsizetype k = 0; k < word.size(); ++k) {
-        const char16_t expected = char16_t(word[k].unicode());
-        const char16_t actual = s[i + k].unicode();
-        const bool letter = expected >= u'a' && expected <= u'z';
-        if (actual != expected && !(letter && actual == expected - 0x20))
-            return -1;
-    }
-    return i + word.size();
+    return !word.isEmpty() && skip_digits(word, 0) == word.size();
 }
 
 QLatin1StringView _comment_word(NameComment kind) noexcept
@@ -281,16 +204,16 @@ constexpr qsizetype MIN_EVENT_LINE_SIZE = 52;
 bool match_whole_cut_event_line(QStringView s, WholeCutLineMatch* match) noexcept
 {
     const qsizetype n = s.size();
-    const qsizetype event_begin = _skip_whitespace(s, 0);
-    qsizetype i = _skip_digits(s, event_begin);
+    const qsizetype event_begin = skip_whitespace(s, 0);
+    qsizetype i = skip_digits(s, event_begin);
     if (i == event_begin)
         return false;
     const qsizetype event_end = i;
-    const qsizetype reel_begin = _skip_whitespace(s, i);
+    const qsizetype reel_begin = skip_whitespace(s, i);
     if (reel_begin == i || reel_begin == n)
         return false;
-    const qsizetype reel_end = _skip_non_whitespace(s, reel_begin);
-    i = _skip_whitespace(s, reel_end);
+    const qsizetype reel_end = skip_non_whitespace(s, reel_begin);
+    i = skip_whitespace(s, reel_end);
     const qsizetype gap_size = i - reel_end;
     if (gap_size == 0)
         return false;
@@ -300,8 +223,8 @@ bool match_whole_cut_event_line(QStringView s, WholeCutLineMatch* match) noexcep
     QStringView words[4];
     int word_count = 0;
     QStringView duration;
-    while (i < n && _timecode_end(s, i) < 0) {
-        const qsizetype word_end = _skip_non_whitespace(s, i);
+    while (i < n && loose_timecode_end(s, i) < 0) {
+        const qsizetype word_end = skip_non_whitespace(s, i);
         const QStringView word = s.sliced(i, word_end - i);
         if (!duration.isEmpty() || word_count + 1 > 4)
             return false;
@@ -311,7 +234,7 @@ bool match_whole_cut_event_line(QStringView s, WholeCutLineMatch* match) noexcep
             words[word_count++] = word;
         else
             return false;
-        const qsizetype next = _skip_whitespace(s, word_end);
+        const qsizetype next = skip_whitespace(s, word_end);
         if (next == word_end)
             return false;
         i = next;
@@ -321,12 +244,12 @@ bool match_whole_cut_event_line(QStringView s, WholeCutLineMatch* match) noexcep
 
     QStringView timecodes[4];
     for (int k = 0; k < 4; ++k) {
-        const qsizetype end = _timecode_end(s, i);
+        const qsizetype end = loose_timecode_end(s, i);
         if (end < 0)
             return false;
         timecodes[k] = s.sliced(i, end - i);
         if (k < 3) {
-            const qsizetype next = _skip_whitespace(s, end);
+            const qsizetype next = skip_whitespace(s, end);
             if (next == end)
                 return false;
             i = next;
@@ -351,40 +274,7 @@ bool match_whole_cut_event_line(QStringView s, WholeCutLineMatch* match) noexcep
 
 bool find_name_comment(QStringView s, NameComment kind, QStringView* name) noexcept
 {
-    const QLatin1StringView word = _comment_word(kind);
-    const qsizetype n = s.size();
-    // A failed try stops at a character that is no whitespace, letter of the
-    // words or colon, so the tries never overlap: the search is linear.
-    for (qsizetype star = s.indexOf(u'*'); star >= 0; star = s.indexOf(u'*', star + 1)) {
-        qsizetype i = _skip_whitespace(s, star + 1);
-        i = _caseless_word_end(s, i, word);
-        if (i < 0)
-            continue;
-        qsizetype next = _skip_whitespace(s, i);
-        if (next == i)
-            continue;
-        i = _caseless_word_end(s, next, QLatin1StringView("clip"));
-        if (i < 0)
-            continue;
-        next = _skip_whitespace(s, i);
-        if (next == i)
-            continue;
-        const qsizetype colon_end = _caseless_word_end(s, next, QLatin1StringView("name:"));
-        if (colon_end < 0)
-            continue;
-        const qsizetype value_begin = _skip_whitespace(s, colon_end);
-        if (value_begin < n) {
-            *name = s.sliced(value_begin); // "(.+)" runs to the end of the line
-            return true;
-        }
-        if (colon_end < n) {
-            // Only whitespace follows: "\s*" gives back its last character
-            // so that "(.+)" can take it.
-            *name = s.sliced(n - 1);
-            return true;
-        }
-    }
-    return false;
+    return find_named_clip_comment(s, _comment_word(kind), name);
 }
 
 EdlDocument parse_whole_cut_edl_text(const QString& text)

@@ -1,58 +1,23 @@
 #include "files/passed_over_lines.h"
 
 #include "common/text_rules.h"
+#include "files/line_scan.h"
 
 namespace kestrin {
 
+using namespace line_scan;
+
 namespace {
-
-/// One decimal digit (a code point of category Nd, possibly beyond the BMP)
-/// at @p i: where it ends, or -1.
-qsizetype _digit_end(QStringView s, qsizetype i) noexcept
-{
-    if (i >= s.size())
-        return -1;
-    const char16_t c = s[i].unicode();
-    if (c >= u'0' && c <= u'9')
-        return i + 1;
-    if (c < 0x80)
-        return -1;
-    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
-        return is_digit(QChar::surrogateToUcs4(c, s[i + 1].unicode())) ? i + 2 : -1;
-    return is_digit(char32_t(c)) ? i + 1 : -1;
-}
-
-/// Where the run of digits from @p i ends (@p i itself when there is none).
-qsizetype _digits_end(QStringView s, qsizetype i) noexcept
-{
-    for (qsizetype end = _digit_end(s, i); end >= 0; end = _digit_end(s, i))
-        i = end;
-    return i;
-}
 
 /// Whether @p field begins with two digits and three times a colon or a
 /// semicolon followed by two digits; @p semicolon tells whether it used one.
 bool _begins_with_timecode(QStringView field, bool& semicolon) noexcept
 {
     semicolon = false;
-    qsizetype i = 0;
-    for (int pair = 0; pair < 4; ++pair) {
-        if (pair > 0) {
-            if (i >= field.size() || (field[i] != u':' && field[i] != u';'))
-                return false;
-            semicolon = semicolon || field[i] == u';';
-            ++i;
-        }
-        for (int digit = 0; digit < 2; ++digit) {
-            i = _digit_end(field, i);
-            if (i < 0)
-                return false;
-        }
-    }
-    return true;
+    return loose_timecode_end(field, 0, &semicolon) >= 0;
 }
 
-bool _is_number(QStringView field) noexcept { return !field.isEmpty() && _digits_end(field, 0) == field.size(); }
+bool _is_number(QStringView field) noexcept { return !field.isEmpty() && skip_digits(field, 0) == field.size(); }
 
 bool _is_track_code(QStringView field) noexcept
 {
@@ -75,7 +40,7 @@ bool _is_capitals(QStringView field) noexcept
 PassOverCause classify_passed_over_line(QStringView s) noexcept
 {
     const qsizetype size = s.size();
-    qsizetype i = _digits_end(s, 0);
+    qsizetype i = skip_digits(s, 0);
     if (i == 0 || i == size || !is_whitespace(s[i]))
         return PassOverCause::none;
 

@@ -4,6 +4,7 @@ target_sources(kestrin_core PRIVATE
   files/edl_reader.h
   files/edl_reader.cpp
   files/edl_line_matcher.h
+  files/line_scan.h
   files/edl_line_matcher.cpp
   files/passed_over_lines.h
   files/passed_over_lines.cpp
