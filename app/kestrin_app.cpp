@@ -11,6 +11,7 @@
 #include "app/user_dialogs.h"
 #include "app/wait_cursor.h"
 #include "common/error.h"
+#include "files/edl_in_place_writer.h"
 #include "prefs/preferences_dialog.h"
 
 #include <QApplication>
@@ -115,8 +116,10 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
     };
     auto_prompt_secondary = truth("auto_prompt_secondary") ? 1 : 0;
     allow_downgrades = truth("allow_downgrades") ? 1 : 0;
+    whole_cut = truth("whole_cut") ? 1 : 0;
 
     setup_ui();
+    _show_whole_cut_on_options();
 
     if (!prefs_manager) {
         dialogs_.show_error(root, QStringLiteral("Error"),
@@ -400,8 +403,13 @@ QString KestrinApp::analysis_summary_text() const
 {
     // A path is recorded only once its file was read, so a set path means a
     // file read, whatever it yielded.
-    return analysis_summary(count_analysis(edl_clips, bin_clips, match_tables, export_options()),
-                            LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()});
+    const QString summary = analysis_summary(count_analysis(edl_clips, bin_clips, match_tables, export_options()),
+                                             LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()},
+                                             edl_document.passed_over);
+    // The mode lives in the Preferences dialog: the window says when it is on.
+    if (whole_cut != 0 && !summary.isEmpty())
+        return QStringLiteral("Whole cut \u00b7 ") + summary;
+    return summary;
 }
 
 void KestrinApp::_update_summary()
@@ -435,7 +443,17 @@ void KestrinApp::clear_search()
 
 ExportOptions KestrinApp::export_options() const
 {
-    return ExportOptions{keep_unmatched_clips != 0, allow_downgrades != 0};
+    return export_options_for(edl_document, ExportOptions{keep_unmatched_clips != 0, allow_downgrades != 0});
+}
+
+void KestrinApp::_show_whole_cut_on_options()
+{
+    // The whole cut keeps every event whatever this option says: it is set
+    // aside (its value stays for when the mode is off again).
+    const bool on = whole_cut != 0;
+    keep_unmatched_check->setEnabled(!on);
+    keep_unmatched_check->setToolTip(
+        on ? QStringLiteral("The whole cut is written: every event is kept (Preferences: Whole cut)") : QString());
 }
 
 } // namespace kestrin

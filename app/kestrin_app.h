@@ -9,6 +9,7 @@
 
 #include "analysis/analysis_rows.h"
 #include "app/resources.h"
+#include "conform/conform.h"
 #include "records/bin_index.h"
 #include "records/edl_document.h"
 #include "prefs/preferences_manager.h"
@@ -111,6 +112,10 @@ public:
     /// on with the defaults and nothing can be stored.
     std::unique_ptr<PreferencesManager> prefs_manager;
     int auto_prompt_secondary = 0;    ///< 1 or 0, live; the Preferences dialog binds to it
+    /// 1 or 0, live; the Preferences dialog binds to it through set_whole_cut.
+    /// On, the EDL is read whole and the export writes the whole cut with
+    /// its versions updated in place.
+    int whole_cut = 0;
     QString status_var;
 
     // ---- Widgets -----------------------------------------------------------
@@ -137,7 +142,14 @@ public:
     void perform_matching();
     ExportDecision decide_export(std::size_t index) const;
     void generate_updated_edl(const QString& output_path) const;
+    /// @brief The two check boxes' values as the current EDL is decided with:
+    /// an EDL read whole keeps every event (export_options_for).
     ExportOptions export_options() const;
+    /// @brief Sets whole_cut and reads the current EDL again in that mode,
+    /// from the text its import decoded (not from the disk, which may hold
+    /// another file by now), then matches again: the events of the two
+    /// readings differ, and the window always shows those it would export.
+    void set_whole_cut(bool on);
 
     // ---- Analysis view ------------------------------------------------------
     /// @brief Rebuilds the rows, shows those that pass the filter, and
@@ -187,8 +199,12 @@ private:
     void _create_status_bar(QVBoxLayout* main_layout, QWidget* parent);
 
     /// @brief Replaces events, title and frame-count mode with @p document,
-    /// and empties the match tables.
-    void _use_edl(EdlDocument&& document);
+    /// read from @p text, and empties the match tables.
+    void _use_edl(EdlDocument&& document, QString text);
+    /// @brief How an EDL is read while whole_cut is as it is.
+    EdlReading _edl_reading() const noexcept;
+    /// @brief The export option that whole_cut overrides shows it.
+    void _show_whole_cut_on_options();
     void _start_secondary_import_timer();
     /// @brief Both paths are set and both lists hold something: the matching
     /// that follows an import runs and rebuilds the view itself.
@@ -216,6 +232,8 @@ private:
     UserDialogs& dialogs_;
     /// Why the preferences store could not be made; empty when it was.
     QString preferences_failure_;
+    /// The decoded text of the current EDL, read again when whole_cut changes.
+    QString edl_text_;
     std::unique_ptr<Launcher> own_launcher_;
     Launcher* launcher_ = nullptr;
     ResourceLocation resources_;

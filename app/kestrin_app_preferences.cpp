@@ -21,7 +21,7 @@ void KestrinApp::show_preferences()
         return;
     }
 
-    auto* dialog = new PreferencesDialog(root, auto_prompt_secondary != 0);
+    auto* dialog = new PreferencesDialog(root, auto_prompt_secondary != 0, whole_cut != 0);
     prefs_window = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFixedSize(PreferencesDialog::WIDTH, PreferencesDialog::HEIGHT);
@@ -33,6 +33,10 @@ void KestrinApp::show_preferences()
     // it last beyond this run.
     connect(dialog->auto_prompt_check(), &QCheckBox::toggled, this,
             [this](bool on) { auto_prompt_secondary = on ? 1 : 0; });
+    // The whole-cut mode changes how the EDL is read: the window reads the
+    // current EDL again at once and shows its events as the mode sees them.
+    connect(dialog->whole_cut_check(), &QCheckBox::toggled, this,
+            [this](bool on) { _run_guarded([this, on] { set_whole_cut(on); }); });
     connect(dialog->save_button(), &QPushButton::clicked, this,
             [this] { _run_guarded([this] { save_preferences(); }); });
     // Escape and the close control reject the dialog, which closes it and
@@ -49,6 +53,10 @@ void KestrinApp::save_preferences()
     Json preferences = Json::object();
     preferences["auto_prompt_secondary"] = auto_prompt_secondary != 0;
     preferences["allow_downgrades"] = allow_downgrades_check->isChecked();
+    // Written once it differs from its default, or the file holds it
+    // already: a file that never had it keeps its exact layout.
+    if (whole_cut != 0 || (prefs_manager && prefs_manager->load_preferences().contains("whole_cut")))
+        preferences["whole_cut"] = whole_cut != 0;
 
     // The reason names the file, so that the user knows which one to mend.
     QString reason = preferences_failure_;

@@ -7,6 +7,7 @@
 #include "app/user_dialogs.h"
 #include "app/wait_cursor.h"
 #include "conform/conform.h"
+#include "files/edl_in_place_writer.h"
 #include "files/edl_writer.h"
 
 #include <QCoreApplication>
@@ -24,12 +25,14 @@ void KestrinApp::parse_edl_file()
 {
     if (edl_file.isEmpty())
         return;
-    _use_edl(read_edl(edl_file).document);
+    EdlImport import = read_edl(edl_file, _edl_reading(), KeepText::yes);
+    _use_edl(std::move(import.document), std::move(import.text));
 }
 
-void KestrinApp::_use_edl(EdlDocument&& document)
+void KestrinApp::_use_edl(EdlDocument&& document, QString text)
 {
     edl_document = std::move(document);
+    edl_text_ = std::move(text);
     // The tables are keyed by event index: kept over a new event list they
     // would pair its events with the bin clips of the previous list's events,
     // and an export would write those names under the wrong timecodes.
@@ -64,7 +67,31 @@ std::size_t KestrinApp::_count_clips_for_export() const
 
 void KestrinApp::generate_updated_edl(const QString& output_path) const
 {
-    kestrin::generate_updated_edl(output_path, edl_document, match_tables, export_options());
+    if (edl_document.whole_cut)
+        write_whole_cut_edl(output_path, edl_document, match_tables, export_options());
+    else
+        kestrin::generate_updated_edl(output_path, edl_document, match_tables, export_options());
+}
+
+EdlReading KestrinApp::_edl_reading() const noexcept
+{
+    return whole_cut != 0 ? EdlReading::whole_cut : EdlReading::standard;
+}
+
+void KestrinApp::set_whole_cut(bool on)
+{
+    whole_cut = on ? 1 : 0;
+    _show_whole_cut_on_options();
+    if (edl_file.isEmpty()) {
+        update_analysis(); // the summary says which mode is on
+        return;
+    }
+    const WaitCursor busy;
+    _use_edl(parse_edl(edl_text_, _edl_reading()), edl_text_);
+    if (_matching_follows())
+        perform_matching();
+    else
+        update_analysis();
 }
 
 // ---- Imports ----------------------------------------------------------------------------
@@ -114,8 +141,10 @@ void KestrinApp::select_edl_file()
     // its entry and the list as they were, so that what the window shows,
     // the analysis and the export always describe the same files.
     QString failure;
-    std::optional<EdlImport> import =
-        _read_input<EdlImport>(path, conform_text::EDL_READ_FAILED, read_edl, failure);
+    const EdlReading reading = _edl_reading();
+    std::optional<EdlImport> import = _read_input<EdlImport>(
+        path, conform_text::EDL_READ_FAILED, [reading](const QString& file) { return read_edl(file, reading, KeepText::yes); },
+        failure);
     if (!import) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
     } else {
@@ -128,7 +157,7 @@ void KestrinApp::select_edl_file()
         const WaitCursor busy;
         edl_file = path;
         edl_entry->setText(path);
-        _use_edl(std::move(import->document));
+        _use_edl(std::move(import->document), std::move(import->text));
         // The matching below rebuilds the view when it runs.
         if (!_matching_follows())
             update_analysis();
@@ -145,8 +174,10 @@ void KestrinApp::select_bin_file()
 {
     const QString path = dialogs_.get_open_file_name(
         root, QStringLiteral("Select Avid Bin File (Tab Delimited)"),
+        // ALE beside the tab-delimited filters, in both spellings of its
+        // extension: native file dialogs (GTK) match patterns case-sensitively.
         {QStringLiteral("Text files (*.txt)"), QStringLiteral("Tab delimited (*.tab)"),
-         QStringLiteral("All files (*.*)")});
+         QStringLiteral("ALE files (*.ale *.ALE)"), QStringLiteral("All files (*.*)")});
     if (path.isEmpty())
         return;
 

@@ -13,6 +13,8 @@
 // once in the benchmark's process, and each child reads them as
 // kestrin-conform would, with nothing left over from an earlier run. The
 // time of an iteration is the child's own time for the steps, not the fork.
+// BM_WholeCutConform runs the same steps with the EDL read whole and written
+// in place.
 
 #include "analysis/analysis_rows.h"
 #include "conform/conform.h"
@@ -138,14 +140,14 @@ private:
 
 /// One whole conform of @p files with both options on: every event is
 /// written, the largest output.
-RunFigures _run_conform(const ConformFiles& files)
+RunFigures _run_conform(const ConformFiles& files, EdlReading reading)
 {
     RunFigures figures;
     StepClock clock(figures);
     BenchAnswers answers;
     const ExportOptions options{true, true};
     {
-        auto edl = std::make_unique<EdlImport>(kestrin::read_edl(files.edl.path()));
+        auto edl = std::make_unique<EdlImport>(kestrin::read_edl(files.edl.path(), reading));
         if (edl->generated)
             throw std::logic_error("the generated cut carries the marker");
         const EdlDocument& document = edl->document;
@@ -182,7 +184,7 @@ RunFigures _run_conform(const ConformFiles& files)
 
 /// Runs @p files' conform in a child process of its own, so that it starts
 /// with fresh memory as a real run does; where there is no fork, here.
-RunFigures _run_fresh(const ConformFiles& files)
+RunFigures _run_fresh(const ConformFiles& files, EdlReading reading)
 {
 #ifdef KESTRIN_BENCH_FORK
     int channel[2];
@@ -195,7 +197,7 @@ RunFigures _run_fresh(const ConformFiles& files)
         close(channel[0]);
         int status = 0;
         try {
-            const RunFigures figures = _run_conform(files);
+            const RunFigures figures = _run_conform(files, reading);
             const auto* bytes = reinterpret_cast<const char*>(&figures);
             std::size_t left = sizeof figures;
             while (left > 0) {
@@ -230,18 +232,18 @@ RunFigures _run_fresh(const ConformFiles& files)
         throw std::runtime_error("the conform run failed");
     return figures;
 #else
-    return _run_conform(files);
+    return _run_conform(files, reading);
 #endif
 }
 
-void BM_WholeConform(benchmark::State& state)
+void _whole_conform(benchmark::State& state, EdlReading reading)
 {
     const ConformFiles& files = _files(std::size_t(state.range(0)));
 
     RunFigures total;
     RunFigures last;
     for (auto _ : state) {
-        last = _run_fresh(files);
+        last = _run_fresh(files, reading);
         double seconds = 0;
         for (int step = 0; step < STEP_COUNT; ++step) {
             total.ms[step] += last.ms[step];
@@ -264,9 +266,22 @@ void BM_WholeConform(benchmark::State& state)
     state.counters["downgrade"] = double(last.downgraded);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+void BM_WholeConform(benchmark::State& state) { _whole_conform(state, EdlReading::standard); }
+
+// The same steps on the same files with the EDL read whole and written in place.
+void BM_WholeCutConform(benchmark::State& state) { _whole_conform(state, EdlReading::whole_cut); }
+
 // On a busy machine the fastest of several repetitions says most about the
 // code: run with --benchmark_repetitions=N to get it.
 BENCHMARK(BM_WholeConform)
+    ->Arg(bench::size(10000))
+    ->Arg(bench::size(100000))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ComputeStatistics("min", [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    });
+BENCHMARK(BM_WholeCutConform)
     ->Arg(bench::size(10000))
     ->Arg(bench::size(100000))
     ->Unit(benchmark::kMillisecond)

@@ -1,9 +1,11 @@
 #include "cli/conform_command.h"
 
 #include "analysis/analysis_rows.h"
+#include "analysis/analysis_summary.h"
 #include "common/error.h"
 #include "common/native_path.h"
 #include "conform/conform.h"
+#include "files/edl_in_place_writer.h"
 #include "versioning/matching.h"
 
 #include <QByteArray>
@@ -54,6 +56,7 @@ struct ConformArguments {
     bool to_stdout = false;
     bool force = false;
     bool allow_generated = false;
+    bool whole_cut = false;
     ExportOptions options;
 };
 
@@ -159,6 +162,7 @@ struct Options {
     QCommandLineOption to_stdout{QStringLiteral("stdout")};
     QCommandLineOption force{QStringLiteral("force")};
     QCommandLineOption allow_generated{QStringLiteral("allow-generated")};
+    QCommandLineOption whole_cut{QStringLiteral("whole-cut")};
     QCommandLineOption analysis{QStringLiteral("analysis")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
     QCommandLineOption version{QStringLiteral("version")};
@@ -166,7 +170,7 @@ struct Options {
     std::vector<const QCommandLineOption*> all() const
     {
         return {&edl, &bin, &output_dir, &search, &format, &keep_unmatched, &allow_downgrades,
-                &to_stdout, &force, &allow_generated, &analysis, &help, &version};
+                &to_stdout, &force, &allow_generated, &whole_cut, &analysis, &help, &version};
     }
 };
 
@@ -228,7 +232,8 @@ std::optional<QString> _single_path(const QCommandLineParser& parser, const QCom
 /// Whether a flag was given; twice is a usage error.
 bool _single_flag(const QCommandLineParser& parser, const QCommandLineOption& option)
 {
-    const QString& name = option.names().front();
+    // names() returns a temporary list: keep a copy, not a reference into it.
+    const QString name = option.names().front();
     const qsizetype times = parser.optionNames().count(name);
     if (times > 1)
         throw UsageError{_dashed(name) + QStringLiteral(" given twice")};
@@ -258,6 +263,7 @@ ConformArguments _parse_arguments(const QStringList& arguments)
     parsed.to_stdout = _single_flag(parser, options.to_stdout);
     parsed.force = _single_flag(parser, options.force);
     parsed.allow_generated = _single_flag(parser, options.allow_generated);
+    parsed.whole_cut = _single_flag(parser, options.whole_cut);
     const bool analysis = _single_flag(parser, options.analysis);
 
     if (parser.isSet(options.help)) {
@@ -313,6 +319,11 @@ ConformArguments _parse_arguments(const QStringList& arguments)
 
 // --- the road of one conform -----------------------------------------------
 
+EdlReading _reading_of(const ConformArguments& args)
+{
+    return args.whole_cut ? EdlReading::whole_cut : EdlReading::standard;
+}
+
 ConformRequest _request_of(const ConformArguments& args)
 {
     ConformRequest request;
@@ -322,6 +333,7 @@ ConformRequest _request_of(const ConformArguments& args)
     request.output_dir = args.output_dir;
     request.replace_existing = args.force;
     request.allow_generated = args.allow_generated;
+    request.edl_reading = _reading_of(args);
     return request;
 }
 
@@ -335,18 +347,29 @@ QString _one_line(const QString& message)
     return line.remove(u'\n');
 }
 
+/// The window's line on the event-like lines the EDL reader passed over,
+/// when there are any: said as soon as both files are read, so that it
+/// stands before a failure it may explain ("No clips found in EDL file").
+void _say_passed_over(std::ostream& err, const EdlDocument& document)
+{
+    if (const QString line = passed_over_summary(document.passed_over); !line.isEmpty())
+        _write_message(err, line);
+}
+
 int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
     const ConformRequest request = _request_of(args);
+    const PreparedConform prepared = prepare_conform(request);
+    _say_passed_over(err, prepared.document);
     ExportOutcome outcome;
     if (args.to_stdout) {
-        RenderedConform rendered = render_conform(request);
+        RenderedConform rendered = render_conform(request, prepared);
         _write_bytes(out, rendered.bytes);
         if (!out.flush())
             throw ConformFailure{QString::fromUtf16(conform_text::WRITE_FAILED) + QStringLiteral("Cannot write to standard output")};
         outcome = std::move(rendered.outcome);
     } else {
-        outcome = conform_files(request);
+        outcome = conform_files(request, prepared);
         _write_path(out, outcome.output_path);
     }
     // Done, with a word on the events that kept their own reel or name.
@@ -429,17 +452,20 @@ QByteArray _rows_as_json(const std::vector<AnalysisRow>& rows, const std::vector
     return text;
 }
 
-int _run_analysis(const ConformArguments& args, std::ostream& out)
+int _run_analysis(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
     // No file is written, so there is nothing to guard against in an EDL
     // that this program wrote: it is shown like any other.
-    const EdlDocument document = args.edl ? read_edl(*args.edl).document : EdlDocument{};
+    const EdlDocument document = args.edl ? read_edl(*args.edl, _reading_of(args)).document : EdlDocument{};
     const BinIndex bin = args.bin ? read_bin(*args.bin) : BinIndex{};
+    _say_passed_over(err, document);
     MatchTables tables;
     if (std::optional<MatchTables> matched = perform_matching(document.events, bin))
         tables = std::move(*matched);
 
-    const std::vector<AnalysisRow> rows = build_analysis_rows(document.events, bin, tables, args.options);
+    // A cut read whole keeps every event, as its export would.
+    const std::vector<AnalysisRow> rows
+        = build_analysis_rows(document.events, bin, tables, export_options_for(document, args.options));
     const std::vector<std::size_t> shown = filter_rows(rows, args.search.value_or(QString()));
 
     _write_bytes(out, args.format == RowFormat::json ? _rows_as_json(rows, shown) : _rows_as_tsv(rows, shown));
@@ -456,21 +482,25 @@ QString conform_usage()
         "Usage:\n"
         "  kestrin-conform --edl FILE --bin FILE [--keep-unmatched] [--allow-downgrades]\n"
         "                  [--output-dir DIR | --stdout] [--force] [--allow-generated]\n"
+        "                  [--whole-cut]\n"
         "  kestrin-conform --analysis [--edl FILE] [--bin FILE] [--keep-unmatched]\n"
-        "                  [--allow-downgrades] [--search TEXT] [--format tsv|json]\n"
+        "                  [--allow-downgrades] [--whole-cut] [--search TEXT]\n"
+        "                  [--format tsv|json]\n"
         "  kestrin-conform --help | --version\n"
         "\n"
         "Writes <DIR>/<EDL name>_matched.edl (DIR defaults to the EDL's folder) with\n"
         "every event whose clip the bin holds in another version, and prints its path.\n"
         "\n"
         "  --edl FILE           the EDL (CMX 3600) to conform\n"
-        "  --bin FILE           the Avid bin listing, saved as tab-delimited text\n"
+        "  --bin FILE           the Avid bin listing: tab-delimited text or an ALE\n"
         "  --keep-unmatched     also write the events without a version update\n"
         "  --allow-downgrades   write older bin versions in place of newer ones\n"
         "  --output-dir DIR     write into DIR instead of the EDL's folder\n"
         "  --stdout             write the EDL to standard output instead of a file\n"
         "  --force              replace an existing output file\n"
         "  --allow-generated    conform an EDL that Kestrin wrote itself\n"
+        "  --whole-cut          keep every line of the EDL and update versions in place:\n"
+        "                       every event line is read, the whole cut is written\n"
         "  --analysis           print the analysis rows instead of writing an EDL\n"
         "  --search TEXT        with --analysis: only rows whose clip name text holds TEXT\n"
         "  --format tsv|json    with --analysis: the output format (default tsv)\n"
@@ -478,6 +508,8 @@ QString conform_usage()
         "An EDL that is not a regular file (a pipe, /dev/stdin) is read once; an export\n"
         "from it needs --output-dir or --stdout. Events whose new reel or clip name an\n"
         "EDL cannot hold keep their own, and a line on standard error says how many.\n"
+        "Event lines of the EDL that are not read as events are counted on standard\n"
+        "error by cause (AX reels, transitions, other tracks, drop-frame, others).\n"
         "In TSV rows, TAB, line feed, carriage return and backslash inside a field are\n"
         "written as \\t, \\n, \\r and \\\\. Messages show control characters escaped.\n"
         "\n"
@@ -504,7 +536,7 @@ int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& e
             _write_line(out, QString::fromUtf16(PROGRAM_NAME) + QStringLiteral(" " KESTRIN_VERSION));
             return CONFORM_EXIT_OK;
         case Mode::analysis:
-            return _run_analysis(args, out);
+            return _run_analysis(args, out, err);
         case Mode::conform:
             return _run_export(args, out, err);
         }

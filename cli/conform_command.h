@@ -24,7 +24,9 @@ QString conform_usage();
 /// @param arguments the command-line arguments without the program name.
 /// @param out standard output: the written path, the EDL bytes (--stdout) or
 ///        the analysis rows.
-/// @param err standard error: one line per failure, or the usage.
+/// @param err standard error: the count of the EDL's passed-over event
+///        lines when there are any, a notice of kept reels or names, one
+///        line per failure, or the usage.
 /// @return CONFORM_EXIT_OK, CONFORM_EXIT_FAILED or CONFORM_EXIT_USAGE.
 int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& err);
 

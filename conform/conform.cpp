@@ -2,7 +2,9 @@
 
 #include "common/native_path.h"
 #include "files/bin_reader.h"
+#include "files/edl_in_place_writer.h"
 #include "files/edl_reader.h"
+#include "files/edl_whole_cut_reader.h"
 #include "files/edl_writer.h"
 #include "files/text_file.h"
 
@@ -68,6 +70,19 @@ ExportOutcome _outcome_of(const ExportCount& count)
     outcome.events_written = count.events;
     outcome.reels_kept = count.reels_kept;
     outcome.names_kept = count.names_kept;
+    return outcome;
+}
+
+/// A whole-cut export is counted by what the in-place writer does.
+ExportOutcome _outcome_of(const WholeCutCount& count)
+{
+    ExportOutcome outcome;
+    outcome.events_written = count.events;
+    outcome.reels_kept = count.reels_kept;
+    outcome.names_kept = count.names_kept;
+    outcome.whole_cut = true;
+    outcome.events_updated = count.updated;
+    outcome.names_unwritten = count.names_unwritten;
     return outcome;
 }
 
@@ -145,24 +160,38 @@ QString _read_failure(const std::exception& failure, const QString& path)
 
 } // namespace
 
-EdlImport read_edl(const QString& path)
+EdlImport read_edl(const QString& path, EdlReading reading, KeepText text)
 {
     try {
+        EdlImport import;
+        if (reading == EdlReading::whole_cut) {
+            // The whole cut is written from the text itself: it is kept whole.
+            import.text = read_text_file(path);
+            import.generated = import.text.contains(QStringView(GENERATED_MARKER));
+            import.document = parse_edl(import.text, reading);
+            return import;
+        }
         // Read in pieces, never whole: the text of a long cut would take
         // twice the file's size in memory next to the events read from it.
         TextPieceReader file(path);
         EdlParser parser(file.file_size());
-        EdlImport import;
         for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
             // The marker holds no line feed, so no piece cuts it in two.
             import.generated = import.generated || piece.contains(QStringView(GENERATED_MARKER));
             parser.feed(piece);
+            if (text == KeepText::yes)
+                import.text += piece;
         }
         import.document = parser.finish();
         return import;
     } catch (const std::exception& failure) {
         throw ConformError(_text(conform_text::EDL_READ_FAILED) + _read_failure(failure, path));
     }
+}
+
+EdlDocument parse_edl(const QString& text, EdlReading reading)
+{
+    return reading == EdlReading::whole_cut ? parse_whole_cut_edl_text(text) : parse_edl_text(text);
 }
 
 BinIndex read_bin(const QString& path)
@@ -196,7 +225,8 @@ ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
         throw ConformError(_text(conform_text::NO_EVENTS));
     if (inputs.tables.empty())
         questions.match();
-    const ExportCount count = count_export(inputs.document.events, inputs.tables, inputs.options);
+    const ExportCount count = count_export(inputs.document.events, inputs.tables,
+                                           export_options_for(inputs.document, inputs.options));
     if (count.events == 0) {
         throw ConformError(_text(conform_text::EMPTY_EDL), ConformError::Stage::checking,
                            _text(conform_text::EMPTY_EDL_TITLE));
@@ -224,8 +254,13 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
         // to now, however long the user took to answer.
         _refuse_to_replace_an_input(output_path, inputs);
 
-        generate_updated_edl(output_path, inputs.document, inputs.tables, inputs.options);
-        ExportOutcome outcome = _outcome_of(count);
+        ExportOutcome outcome;
+        if (inputs.document.whole_cut) {
+            outcome = _outcome_of(write_whole_cut_edl(output_path, inputs.document, inputs.tables, inputs.options));
+        } else {
+            generate_updated_edl(output_path, inputs.document, inputs.tables, inputs.options);
+            outcome = _outcome_of(count);
+        }
         outcome.written = true;
         outcome.output_path = output_path;
         return outcome;
@@ -241,7 +276,11 @@ QString export_detail(const ExportOutcome& outcome)
     const QString events = outcome.events_written == 1
         ? QStringLiteral("1 event")
         : QStringLiteral("%1 events").arg(outcome.events_written);
-    QString detail = QStringLiteral("%1\n%2 written.").arg(QDir::toNativeSeparators(outcome.output_path), events);
+    QString detail = outcome.whole_cut
+        ? QStringLiteral("%1\n%2 written (the whole cut), %3 updated.")
+              .arg(QDir::toNativeSeparators(outcome.output_path), events)
+              .arg(outcome.events_updated)
+        : QStringLiteral("%1\n%2 written.").arg(QDir::toNativeSeparators(outcome.output_path), events);
     if (const QString notice = export_notice(outcome); !notice.isEmpty())
         detail += u'\n' + notice;
     return detail;
@@ -258,16 +297,21 @@ QString export_notice(const ExportOutcome& outcome)
         sentences += _text(conform_text::ONE_NAME_KEPT);
     else if (outcome.names_kept > 1)
         sentences += _text(conform_text::NAMES_KEPT).arg(outcome.names_kept);
+    if (outcome.names_unwritten == 1)
+        sentences += _text(conform_text::ONE_NAME_UNWRITTEN);
+    else if (outcome.names_unwritten > 1)
+        sentences += _text(conform_text::NAMES_UNWRITTEN).arg(outcome.names_unwritten);
     return sentences.join(u' ');
 }
 
 PreparedConform prepare_conform(const ConformRequest& request)
 {
     PreparedConform prepared;
-    EdlImport edl = read_edl(request.edl_file);
+    EdlImport edl = read_edl(request.edl_file, request.edl_reading);
     if (edl.generated && !request.allow_generated)
         throw ConformError(_text(conform_text::GENERATED_EDL));
     prepared.document = std::move(edl.document);
+    edl.text = QString(); // a document read whole holds its own share
     prepared.bin = read_bin(request.bin_file);
     // Matching with its guard: with either list empty there is no earlier
     // run to keep, so the tables stay empty.
@@ -278,18 +322,31 @@ PreparedConform prepare_conform(const ConformRequest& request)
 
 ExportOutcome conform_files(const ConformRequest& request)
 {
-    const PreparedConform prepared = prepare_conform(request);
+    return conform_files(request, prepare_conform(request));
+}
+
+ExportOutcome conform_files(const ConformRequest& request, const PreparedConform& prepared)
+{
     RequestAnswers answers(request);
     return export_conform(_inputs_of(request, prepared), answers);
 }
 
 RenderedConform render_conform(const ConformRequest& request)
 {
-    const PreparedConform prepared = prepare_conform(request);
+    return render_conform(request, prepare_conform(request));
+}
+
+RenderedConform render_conform(const ConformRequest& request, const PreparedConform& prepared)
+{
     RequestAnswers answers(request);
     const ExportInputs inputs = _inputs_of(request, prepared);
     const ExportCount count = check_export(inputs, answers);
     try {
+        if (prepared.document.whole_cut) {
+            WholeCutCount written;
+            QByteArray bytes = render_whole_cut_edl(prepared.document, prepared.tables, request.options, &written);
+            return RenderedConform{std::move(bytes), _outcome_of(written)};
+        }
         return RenderedConform{render_updated_edl(prepared.document, prepared.tables, request.options),
                                _outcome_of(count)};
     } catch (const std::exception& failure) {

@@ -54,6 +54,12 @@ inline constexpr char16_t ONE_NAME_KEPT[] = u"1 event kept its own clip name and
 inline constexpr char16_t NAMES_KEPT[] = u"%1 events kept their own clip names and reels: the bin's clip names "
                                          u"would not read back from an EDL (they are empty, hold a line break, "
                                          u"have whitespace at either end, or end in a full stop).";
+/// Whole cut: how many updated events had no name comment to take the new
+/// clip name and a reel that stays, so that they were written as read.
+inline constexpr char16_t ONE_NAME_UNWRITTEN[] = u"1 event has no name comment to take the bin's clip name, and its "
+                                                 u"reel stays as it is: it was written unchanged.";
+inline constexpr char16_t NAMES_UNWRITTEN[] = u"%1 events have no name comment to take the bin's clip names, and "
+                                              u"their reels stay as they are: they were written unchanged.";
 } // namespace conform_text
 
 /// @brief A conform step that cannot go on. The window shows title() and
@@ -78,18 +84,38 @@ private:
     QString title_;
 };
 
+/// @brief How an EDL is read.
+enum class EdlReading {
+    /// The conform's own rules: the events it updates, written as a new list.
+    standard,
+    /// Every event line, kept where it stands to be updated in place
+    /// (files/edl_whole_cut_reader.h); the export writes the whole cut.
+    whole_cut,
+};
+
 /// @brief An EDL as an import reads it.
 struct EdlImport {
     EdlDocument document;
     /// The text holds the marker of an EDL this program wrote.
     bool generated = false;
+    /// The decoded text, from which parse_edl reads the document again in
+    /// the other reading (empty unless kept: see KeepText).
+    QString text;
 };
 
+/// @brief Whether an EdlImport keeps the decoded text of a standard reading
+/// (a whole-cut reading always does): the window keeps it to read the EDL
+/// again in the other reading; the command has no use for it.
+enum class KeepText { no, yes };
+
 /// @brief Reads the EDL at @p path once: decodes it, looks for the marker of
-/// a generated EDL in the decoded text, and parses it. Reading the file once
-/// matters: a named pipe gives its bytes only once.
+/// a generated EDL in the decoded text, and parses it in @p reading. Reading
+/// the file once matters: a named pipe gives its bytes only once.
 /// @throws ConformError "Error parsing EDL file: " and the reason.
-EdlImport read_edl(const QString& path);
+EdlImport read_edl(const QString& path, EdlReading reading = EdlReading::standard, KeepText text = KeepText::no);
+
+/// @brief Parses decoded EDL @p text in @p reading. Never fails.
+EdlDocument parse_edl(const QString& text, EdlReading reading);
 
 /// @brief Reads the bin table at @p path.
 /// @throws ConformError "Error parsing bin file: " and the reason.
@@ -145,27 +171,36 @@ struct ExportOutcome {
     std::size_t events_written = 0;
     std::size_t reels_kept = 0; ///< written events that kept their own reel
     std::size_t names_kept = 0; ///< written events that kept their own clip name and reel
+    /// The whole cut was written, with the events below updated in place.
+    bool whole_cut = false;
+    std::size_t events_updated = 0; ///< whole cut: events whose reel or clip name changed
+    /// Whole cut: updated events with no name comment, whose reel stayed.
+    std::size_t names_unwritten = 0;
 };
 
 /// @brief What the window's success box says below "Export completed!": the
-/// file written, how many events it holds, and export_notice when it says
-/// anything, each on a line of its own.
+/// file written, how many events it holds (for the whole cut, also how many
+/// of them were updated), and export_notice when it says anything, each on a
+/// line of its own.
 QString export_detail(const ExportOutcome& outcome);
 
 /// @brief One line saying how many written events kept their own reel, or
-/// their own clip name and reel, and why; empty when none did.
+/// their own clip name and reel (or, in the whole cut, had no name comment
+/// for the new name), and why; empty when none did.
 QString export_notice(const ExportOutcome& outcome);
 
 /// @brief The checks before anything is asked: a chosen EDL and bin, events
 /// to write, matching when it has not run, and at least one event that the
-/// export writes. Returns what it writes.
+/// export writes (a document read whole writes every event: it is decided
+/// with export_options_for). Returns what it writes.
 /// @throws ConformError at stage checking ("Empty EDL" under its own title).
 ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions);
 
 /// @brief The whole export: check_export, then the output folder, the
 /// question over an existing file, a last check that the file the write
 /// would replace is neither input (the same file by device and inode,
-/// whatever links or names lead to it), and the write.
+/// whatever links or names lead to it), and the write: the in-place writer
+/// for a document read whole, the EDL writer otherwise.
 /// @throws ConformError; at stage writing ("Error generating EDL: " and the
 /// reason) once ExportQuestions::started was called.
 ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions);
@@ -182,6 +217,8 @@ struct ConformRequest {
     bool replace_existing = false;
     /// Conform an EDL that this program wrote instead of failing.
     bool allow_generated = false;
+    /// How the EDL is read, and so what the export writes.
+    EdlReading edl_reading = EdlReading::standard;
 };
 
 /// @brief Both files read and matched, ready to write.
@@ -201,6 +238,10 @@ PreparedConform prepare_conform(const ConformRequest& request);
 /// and may not be replaced.
 ExportOutcome conform_files(const ConformRequest& request);
 
+/// @brief The same for files that prepare_conform has read and matched
+/// already (the caller looks at what was read before the export).
+ExportOutcome conform_files(const ConformRequest& request, const PreparedConform& prepared);
+
 /// @brief The bytes an export would write, and how it went.
 struct RenderedConform {
     QByteArray bytes;
@@ -210,5 +251,8 @@ struct RenderedConform {
 /// @brief prepare_conform and check_export, then the bytes that the export
 /// would write, for writing elsewhere (standard output).
 RenderedConform render_conform(const ConformRequest& request);
+
+/// @brief The same for files that prepare_conform has read and matched already.
+RenderedConform render_conform(const ConformRequest& request, const PreparedConform& prepared);
 
 } // namespace kestrin

@@ -1,68 +1,13 @@
 #include "files/edl_line_matcher.h"
 
 #include "common/text_rules.h"
+#include "files/line_scan.h"
 
 namespace kestrin {
 
+using namespace line_scan;
+
 namespace {
-
-struct CodePoint {
-    char32_t value;
-    qsizetype length; // in UTF-16 code units
-};
-
-// Regular expressions see code points: a digit beyond the BMP (such as
-// U+1D7CE) is one \d, written as two code units.
-inline CodePoint _code_point_at(QStringView s, qsizetype i) noexcept
-{
-    const char16_t c = s[i].unicode();
-    if (c < 0xD800) [[likely]]
-        return {c, 1};
-    if (QChar::isHighSurrogate(c) && i + 1 < s.size() && QChar::isLowSurrogate(s[i + 1].unicode()))
-        return {QChar::surrogateToUcs4(c, s[i + 1].unicode()), 2};
-    return {c, 1};
-}
-
-// Every whitespace character lies in the BMP, so whitespace is one code unit.
-inline qsizetype _skip_whitespace(QStringView s, qsizetype i) noexcept
-{
-    while (i < s.size() && is_whitespace(s[i]))
-        ++i;
-    return i;
-}
-
-inline qsizetype _skip_non_whitespace(QStringView s, qsizetype i) noexcept
-{
-    while (i < s.size() && !is_whitespace(s[i]))
-        ++i;
-    return i;
-}
-
-inline bool _is_ascii_digit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
-
-inline qsizetype _skip_digits(QStringView s, qsizetype i) noexcept
-{
-    while (i < s.size() && _is_ascii_digit(s[i].unicode()))
-        ++i;
-    while (i < s.size() && s[i].unicode() >= 0x80) { // digits of other scripts
-        const CodePoint c = _code_point_at(s, i);
-        if (!is_digit(c.value))
-            return i;
-        i += c.length;
-        while (i < s.size() && _is_ascii_digit(s[i].unicode()))
-            ++i;
-    }
-    return i;
-}
-
-/// One digit at @p i: its end, or -1.
-inline qsizetype _digit_end(QStringView s, qsizetype i) noexcept
-{
-    if (i >= s.size())
-        return -1;
-    const CodePoint c = _code_point_at(s, i);
-    return is_digit(c.value) ? i + c.length : -1;
-}
 
 /// \d{2}:\d{2}:\d{2}:\d{2} at @p i: its end, or -1.
 qsizetype _timecode_end(QStringView s, qsizetype i) noexcept
@@ -70,9 +15,9 @@ qsizetype _timecode_end(QStringView s, qsizetype i) noexcept
     // Nearly every timecode is written in ASCII digits: eleven code units.
     if (s.size() - i >= 11) {
         const char16_t* p = s.utf16() + i;
-        if (_is_ascii_digit(p[0]) && _is_ascii_digit(p[1]) && p[2] == u':' && _is_ascii_digit(p[3])
-            && _is_ascii_digit(p[4]) && p[5] == u':' && _is_ascii_digit(p[6]) && _is_ascii_digit(p[7])
-            && p[8] == u':' && _is_ascii_digit(p[9]) && _is_ascii_digit(p[10]))
+        if (is_ascii_digit(p[0]) && is_ascii_digit(p[1]) && p[2] == u':' && is_ascii_digit(p[3])
+            && is_ascii_digit(p[4]) && p[5] == u':' && is_ascii_digit(p[6]) && is_ascii_digit(p[7])
+            && p[8] == u':' && is_ascii_digit(p[9]) && is_ascii_digit(p[10]))
             return i + 11;
     }
     for (int pair = 0; pair < 4; ++pair) {
@@ -82,7 +27,7 @@ qsizetype _timecode_end(QStringView s, qsizetype i) noexcept
             ++i;
         }
         for (int digit = 0; digit < 2; ++digit) {
-            i = _digit_end(s, i);
+            i = digit_end(s, i);
             if (i < 0)
                 return -1;
         }
@@ -90,13 +35,12 @@ qsizetype _timecode_end(QStringView s, qsizetype i) noexcept
     return i;
 }
 
-inline bool _is_capital(QChar c) noexcept { return c >= u'A' && c <= u'Z'; }
 inline bool _is_track_letter(QChar c) noexcept { return c == u'V' || c == u'A' || c == u'C'; }
 
 bool _all_capitals(QStringView word) noexcept
 {
     for (QChar c : word)
-        if (!_is_capital(c))
+        if (!is_capital(c))
             return false;
     return true;
 }
@@ -110,42 +54,25 @@ qsizetype _track_prefix(QStringView word) noexcept
     return i;
 }
 
-/// @p word (lower-case ASCII letters and punctuation) at @p i, ignoring
-/// case: its end, or -1. None of these letters has a case partner outside
-/// ASCII under Unicode case folding.
-qsizetype _caseless_word_end(QStringView s, qsizetype i, QLatin1StringView word) noexcept
-{
-    if (s.size() - i < word.size())
-        return -1;
-    for (qsizetype k = 0; k < word.size(); ++k) {
-        const char16_t expected = char16_t(word[k].unicode());
-        const char16_t actual = s[i + k].unicode();
-        const bool letter = expected >= u'a' && expected <= u'z';
-        if (actual != expected && !(letter && actual == expected - 0x20))
-            return -1;
-    }
-    return i + word.size();
-}
-
 } // namespace
 
 bool match_event_line(QStringView s, EventLineMatch* match) noexcept
 {
     const qsizetype n = s.size();
     // (\d+)\s+ : the whole leading digit run, since \s+ must follow it.
-    const qsizetype event_begin = _skip_whitespace(s, 0);
-    qsizetype i = _skip_digits(s, event_begin);
+    const qsizetype event_begin = skip_whitespace(s, 0);
+    qsizetype i = skip_digits(s, event_begin);
     if (i == event_begin)
         return false;
     const qsizetype event_end = i;
-    qsizetype next = _skip_whitespace(s, i);
+    qsizetype next = skip_whitespace(s, i);
     if (next == i || next == n)
         return false;
 
     // (\S+)\s+ : the whole run up to the next whitespace.
     const qsizetype reel_begin = next;
-    const qsizetype reel_end = _skip_non_whitespace(s, reel_begin);
-    i = _skip_whitespace(s, reel_end);
+    const qsizetype reel_end = skip_non_whitespace(s, reel_begin);
+    i = skip_whitespace(s, reel_end);
     const qsizetype first_gap = i - reel_end;
     if (first_gap == 0)
         return false;
@@ -156,14 +83,14 @@ bool match_event_line(QStringView s, EventLineMatch* match) noexcept
     // timecode.
     QStringView words[2];
     int word_count = 0;
-    while (i < n && !is_digit(_code_point_at(s, i).value)) {
+    while (i < n && !is_digit(code_point_at(s, i).value)) {
         if (word_count == 2)
             return false;
-        const qsizetype word_end = _skip_non_whitespace(s, i);
+        const qsizetype word_end = skip_non_whitespace(s, i);
         const QStringView word = s.sliced(i, word_end - i);
         if (!_all_capitals(word))
             return false;
-        next = _skip_whitespace(s, word_end);
+        next = skip_whitespace(s, word_end);
         if (next == word_end)
             return false;
         words[word_count++] = word;
@@ -205,7 +132,7 @@ bool match_event_line(QStringView s, EventLineMatch* match) noexcept
             return false;
         timecodes[k] = s.sliced(i, end - i);
         if (k < 3) {
-            next = _skip_whitespace(s, end);
+            next = skip_whitespace(s, end);
             if (next == end)
                 return false;
             i = next;
@@ -225,38 +152,38 @@ bool match_event_line(QStringView s, EventLineMatch* match) noexcept
 
 bool is_ax_event_line(QStringView s) noexcept
 {
-    const qsizetype digits_end = _skip_digits(s, 0);
+    const qsizetype digits_end = skip_digits(s, 0);
     if (digits_end == 0)
         return false;
-    const qsizetype reel_begin = _skip_whitespace(s, digits_end);
+    const qsizetype reel_begin = skip_whitespace(s, digits_end);
     if (reel_begin == digits_end)
         return false;
     return s.sliced(reel_begin).startsWith(u"AX");
 }
 
-bool find_clip_name_comment(QStringView s, QStringView* name) noexcept
+bool find_named_clip_comment(QStringView s, QLatin1StringView first_word, QStringView* name) noexcept
 {
     const qsizetype n = s.size();
     // A failed try stops at a character that is no whitespace, letter of the
     // words or colon, so the tries never overlap: the search is linear.
     for (qsizetype star = s.indexOf(u'*'); star >= 0; star = s.indexOf(u'*', star + 1)) {
-        qsizetype i = _skip_whitespace(s, star + 1);
-        i = _caseless_word_end(s, i, QLatin1StringView("from"));
+        qsizetype i = skip_whitespace(s, star + 1);
+        i = caseless_word_end(s, i, first_word);
         if (i < 0)
             continue;
-        qsizetype next = _skip_whitespace(s, i);
+        qsizetype next = skip_whitespace(s, i);
         if (next == i)
             continue;
-        i = _caseless_word_end(s, next, QLatin1StringView("clip"));
+        i = caseless_word_end(s, next, QLatin1StringView("clip"));
         if (i < 0)
             continue;
-        next = _skip_whitespace(s, i);
+        next = skip_whitespace(s, i);
         if (next == i)
             continue;
-        const qsizetype colon_end = _caseless_word_end(s, next, QLatin1StringView("name:"));
+        const qsizetype colon_end = caseless_word_end(s, next, QLatin1StringView("name:"));
         if (colon_end < 0)
             continue;
-        const qsizetype value_begin = _skip_whitespace(s, colon_end);
+        const qsizetype value_begin = skip_whitespace(s, colon_end);
         if (value_begin < n) {
             *name = s.sliced(value_begin); // "(.+)" runs to the end of the line
             return true;
@@ -269,6 +196,11 @@ bool find_clip_name_comment(QStringView s, QStringView* name) noexcept
         }
     }
     return false;
+}
+
+bool find_clip_name_comment(QStringView s, QStringView* name) noexcept
+{
+    return find_named_clip_comment(s, QLatin1StringView("from"), name);
 }
 
 } // namespace kestrin

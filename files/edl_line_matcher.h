@@ -12,6 +12,7 @@
 // with \s our whitespace set, \d a decimal digit as is_digit says (the
 // engine's category Nd) and "." any character but LF.
 
+#include <QLatin1StringView>
 #include <QStringView>
 
 namespace kestrin {
@@ -39,5 +40,9 @@ bool is_ax_event_line(QStringView line) noexcept;
 /// @brief Searches @p line (which holds no LF) for the leftmost name
 /// comment; sets @p name to its group 1, untrimmed.
 bool find_clip_name_comment(QStringView line, QStringView* name) noexcept;
+
+/// @brief The same search for the comment whose first word is
+/// @p first_word (lower case: "from", "to", "key") in place of FROM.
+bool find_named_clip_comment(QStringView line, QLatin1StringView first_word, QStringView* name) noexcept;
 
 } // namespace kestrin

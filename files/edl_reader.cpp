@@ -3,6 +3,7 @@
 #include "common/huge_pages.h"
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
+#include "files/passed_over_lines.h"
 #include "files/text_file.h"
 
 #include <algorithm>
@@ -268,7 +269,8 @@ enum class LookAhead {
     ran_out,    ///< at the end of the lines: it goes on in the next piece
 };
 
-LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, TextArena& arena)
+LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, TextArena& arena,
+                     PassedOverLines& passed_over)
 {
     // The next event line ends the search; anything else that is no name
     // comment is passed by.
@@ -276,6 +278,8 @@ LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, T
         const QStringView next = trimmed_view(lines.line());
         if (match_event_line(next, &match))
             return LookAhead::next_event;
+        // Passed by here, so the reader's loop never sees it: counted now.
+        passed_over.add(classify_passed_over_line(next));
         QStringView name;
         if (find_clip_name_comment(next, &name)) {
             clip.clip_name = arena.make(_clip_name(name));
@@ -333,7 +337,7 @@ void EdlParser::feed(QStringView piece)
     bool matched_ahead = false;
     // The last event of the previous piece may find its name comment here.
     if (looking_ahead_) {
-        const LookAhead ended = _look_ahead(lines, events_.back(), match_, arena_);
+        const LookAhead ended = _look_ahead(lines, events_.back(), match_, arena_, passed_over_);
         if (ended == LookAhead::ran_out)
             return;
         looking_ahead_ = false;
@@ -343,6 +347,7 @@ void EdlParser::feed(QStringView piece)
         const QStringView line = trimmed_view(lines.line());
         const bool matched = std::exchange(matched_ahead, false) || match_event_line(line, &match_);
         if (!matched || !_is_event(match_)) {
+            passed_over_.add(classify_passed_over_line(line));
             lines.advance();
             continue;
         }
@@ -352,7 +357,7 @@ void EdlParser::feed(QStringView piece)
         _fill_clip(clip, match_, arena_);
         // Look ahead for the event's name comment.
         lines.advance();
-        const LookAhead ended = _look_ahead(lines, clip, match_, arena_);
+        const LookAhead ended = _look_ahead(lines, clip, match_, arena_, passed_over_);
         if (ended == LookAhead::ran_out) {
             looking_ahead_ = true; // on into the next piece
             return;
@@ -367,6 +372,7 @@ EdlDocument EdlParser::finish()
     document.title = title_->finish();
     document.fcm = fcm_->finish();
     document.events = std::move(events_);
+    document.passed_over = passed_over_;
     return document;
 }
 
@@ -376,6 +382,18 @@ EdlDocument parse_edl_text(QStringView text)
     parser.reserve_events(_event_count_bound(text));
     parser.feed(text);
     return parser.finish();
+}
+
+EdlDocument parse_edl_header(QStringView text)
+{
+    EdlDocument document;
+    EdlParser::HeaderSearch title(_title_pattern(), u"TITLE:", QStringLiteral("Untitled"));
+    EdlParser::HeaderSearch fcm(_fcm_pattern(), u"FCM:", QStringLiteral("NON-DROP FRAME"));
+    title.feed(text);
+    fcm.feed(text);
+    document.title = title.finish();
+    document.fcm = fcm.finish();
+    return document;
 }
 
 EdlDocument parse_edl_file(const QString& file_path)

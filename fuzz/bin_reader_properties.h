@@ -1,8 +1,8 @@
 #pragma once
 
 // What the bin fuzz target checks of the bin table reader: any text either fails with one of its two
-// messages or gives an index in which every clip sits under the key its
-// name gives.
+// messages (or, for an ALE, one that names the ALE) or gives an index in
+// which every clip sits under the key its name gives.
 
 #include "fuzz/fuzz_support.h"
 
@@ -17,6 +17,17 @@ namespace kestrin::fuzz {
 
 namespace bin_properties {
 
+/// Whether the first line that holds anything but whitespace is "Heading".
+inline bool _starts_with_heading(QStringView text)
+{
+    for (const QStringView line : text.tokenize(u'\n')) {
+        const QStringView trimmed_line = trimmed_view(line);
+        if (!trimmed_line.isEmpty())
+            return trimmed_line == u"Heading";
+    }
+    return false;
+}
+
 inline void _check(QStringView text)
 {
     BinIndex index;
@@ -26,6 +37,8 @@ inline void _check(QStringView text)
         const QString message = error.message();
         if (text.isEmpty())
             KESTRIN_FUZZ_CHECK(message == u"Empty bin file", message);
+        else if (message.startsWith(u"The ALE bin file"))
+            KESTRIN_FUZZ_CHECK(_starts_with_heading(text), message);
         else
             KESTRIN_FUZZ_CHECK(message == u"Could not find 'Name' column in bin file", message);
         return;

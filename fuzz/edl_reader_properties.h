@@ -128,6 +128,8 @@ inline void _check_round_trip(const EdlDocument& document)
         return;
 
     const EdlDocument again = parse_edl_text(text);
+    // Every line the writer writes is an event the reader reads, or no event-like line.
+    KESTRIN_FUZZ_CHECK(again.passed_over.total() == 0, QString::number(again.passed_over.total()));
     KESTRIN_FUZZ_CHECK(again.title == document.title, again.title + QStringLiteral(" <> ") + document.title);
     KESTRIN_FUZZ_CHECK(again.fcm == document.fcm, again.fcm + QStringLiteral(" <> ") + document.fcm);
     KESTRIN_FUZZ_CHECK(again.events.size() == document.events.size(),

@@ -9,7 +9,7 @@
 
 namespace kestrin {
 
-PreferencesDialog::PreferencesDialog(QWidget* main_window, bool auto_prompt_secondary)
+PreferencesDialog::PreferencesDialog(QWidget* main_window, bool auto_prompt_secondary, bool whole_cut)
     : QDialog(main_window)
 {
     setObjectName(QStringLiteral("prefs_window"));
@@ -27,7 +27,7 @@ PreferencesDialog::PreferencesDialog(QWidget* main_window, bool auto_prompt_seco
     main_layout->setContentsMargins(10, 10, 10, 10);
     main_layout->setSpacing(0);
 
-    // Labelled frame with the one check box; outer spacing 5 above and below.
+    // Labelled frame with the check boxes; outer spacing 5 above and below.
     auto* import_group = new QGroupBox(QStringLiteral("Import Files"), main_frame);
     import_group->setObjectName(QStringLiteral("prefs_import_group"));
     auto* group_layout = new QVBoxLayout(import_group);
@@ -38,6 +38,11 @@ PreferencesDialog::PreferencesDialog(QWidget* main_window, bool auto_prompt_seco
     auto_prompt_check_->setObjectName(QStringLiteral("auto_prompt_check"));
     auto_prompt_check_->setChecked(auto_prompt_secondary);
     group_layout->addWidget(auto_prompt_check_, 0, Qt::AlignLeft);
+    whole_cut_check_ = new QCheckBox(
+        QStringLiteral("Whole cut: keep every line of the EDL and update versions in place"), import_group);
+    whole_cut_check_->setObjectName(QStringLiteral("whole_cut_check"));
+    whole_cut_check_->setChecked(whole_cut);
+    group_layout->addWidget(whole_cut_check_, 0, Qt::AlignLeft);
     main_layout->addSpacing(5);
     main_layout->addWidget(import_group);
     main_layout->addSpacing(5);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The Preferences dialog: one check box for the automatic second import and a
-// "Save and Close" button. It only shows; the application binds the check box
-// to its live value and the button to its save operation.
+// The Preferences dialog: a check box for the automatic second import, one
+// for the whole-cut conform, and a "Save and Close" button. It only shows; the
+// application binds the check boxes to its live values and the button to its
+// save operation.
 
 #include <QDialog>
 
@@ -16,17 +17,21 @@ class PreferencesDialog : public QDialog {
 
 public:
     static constexpr int WIDTH = 520;
-    static constexpr int HEIGHT = 150;
+    /// Taller than the one check box needed, by the row of the second.
+    static constexpr int HEIGHT = 175;
 
     /// @brief Builds the content; the caller sizes, places and opens it.
-    /// @param auto_prompt_secondary the live value the check box starts with.
-    PreferencesDialog(QWidget* main_window, bool auto_prompt_secondary);
+    /// @param auto_prompt_secondary the live value the first check box starts with.
+    /// @param whole_cut the live value the second check box starts with.
+    PreferencesDialog(QWidget* main_window, bool auto_prompt_secondary, bool whole_cut = false);
 
     QCheckBox* auto_prompt_check() const noexcept { return auto_prompt_check_; }
+    QCheckBox* whole_cut_check() const noexcept { return whole_cut_check_; }
     QPushButton* save_button() const noexcept { return save_button_; }
 
 private:
     QCheckBox* auto_prompt_check_ = nullptr;
+    QCheckBox* whole_cut_check_ = nullptr;
     QPushButton* save_button_ = nullptr;
 };
 

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "records/passed_over_lines.h"
 #include "records/timecode.h"
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace kestrin {
+
+struct WholeCutLayout;
 
 /// @brief One event of an input EDL, every field as text exactly as read.
 /// The four timecodes are texts too, held in a small fixed form (Timecode).
@@ -30,6 +34,13 @@ struct EdlDocument {
     QString title = QStringLiteral("Untitled");
     QString fcm = QStringLiteral("NON-DROP FRAME");
     std::vector<EdlClip> events;
+    /// Event-like lines that were not read as events, by cause.
+    PassedOverLines passed_over{};
+    /// Set when the EDL was read whole (every event line, to be updated in
+    /// place): the text and where each event stands in it. Null for the
+    /// default reading. (The initialisers let a brace list that names the
+    /// members before them alone leave them out without a warning.)
+    std::shared_ptr<const WholeCutLayout> whole_cut{};
 };
 
 } // namespace kestrin

@@ -78,4 +78,23 @@ QByteArray generate_bin(std::size_t rows, std::uint32_t seed)
     return text.toUtf8();
 }
 
+QByteArray generate_ale(std::size_t rows, std::uint32_t seed)
+{
+    const QByteArray table = generate_bin(rows, seed);
+    const qsizetype header_end = table.indexOf('\n');
+    QByteArray ale = "Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nAUDIO_FORMAT\t48khz\nFPS\t24\n\nColumn\nColor\t";
+    ale.reserve(table.size() + qsizetype(rows) + 128);
+    ale += table.first(header_end);
+    ale += "\n\nData\n";
+    // The Color column stands first and is mostly empty.
+    qsizetype begin = header_end + 1;
+    while (begin < table.size()) {
+        const qsizetype end = table.indexOf('\n', begin);
+        ale += '\t';
+        ale += table.sliced(begin, end - begin + 1);
+        begin = end + 1;
+    }
+    return ale;
+}
+
 } // namespace kestrin::bench

@@ -19,4 +19,10 @@ namespace kestrin::bench {
 /// same bytes.
 QByteArray generate_bin(std::size_t rows, std::uint32_t seed);
 
+/// @brief The same header row and clip rows as generate_bin, as an ALE (Avid
+/// Log Exchange): a "Heading" with its FIELD_DELIM, FPS and format lines, the
+/// header row after "Column", the rows after "Data". Every row begins with an
+/// empty Color cell, as an Avid export does.
+QByteArray generate_ale(std::size_t rows, std::uint32_t seed);
+
 } // namespace kestrin::bench

@@ -20,3 +20,11 @@ target_compile_definitions(test_conform_file_limit PRIVATE
   KESTRIN_TEST_DATA_DIR="${KESTRIN_TEST_DATA_DIR}")
 add_dependencies(test_conform_file_limit kestrin-conform)
 gtest_discover_tests(test_conform_file_limit DISCOVERY_TIMEOUT 60)
+
+# kestrin-conform on an ALE bin and an EDL with event lines it passes over.
+add_executable(test_conform_passed_over "${CMAKE_CURRENT_LIST_DIR}/test_conform_passed_over.cpp")
+target_link_libraries(test_conform_passed_over PRIVATE Qt6::Core GTest::gtest kestrin_warnings)
+target_compile_definitions(test_conform_passed_over PRIVATE
+  KESTRIN_CONFORM_PROGRAM="$<TARGET_FILE:kestrin-conform>")
+add_dependencies(test_conform_passed_over kestrin-conform)
+gtest_discover_tests(test_conform_passed_over DISCOVERY_TIMEOUT 60)

@@ -18,7 +18,7 @@ namespace {
 
 const QString EDL_FILTERS = QStringLiteral("EDL files (*.edl);;All files (*.*)");
 const QString BIN_FILTERS =
-    QStringLiteral("Text files (*.txt);;Tab delimited (*.tab);;All files (*.*)");
+    QStringLiteral("Text files (*.txt);;Tab delimited (*.tab);;ALE files (*.ale *.ALE);;All files (*.*)");
 const QString EDL_TITLE = QStringLiteral("Select Original EDL File");
 const QString BIN_TITLE = QStringLiteral("Select Avid Bin File (Tab Delimited)");
 

@@ -51,11 +51,12 @@ TEST_F(PreferencesWindow, OpensModalFixedAndCentredWithItsContent)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Preferences"));
     EXPECT_EQ(dialog->parentWidget(), window.get());
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-    EXPECT_EQ(dialog->size(), QSize(520, 150));
-    EXPECT_EQ(dialog->minimumSize(), QSize(520, 150));
-    EXPECT_EQ(dialog->maximumSize(), QSize(520, 150));
+    // 150 high for the one check box of the import; 25 more for the whole cut's.
+    EXPECT_EQ(dialog->size(), QSize(520, 175));
+    EXPECT_EQ(dialog->minimumSize(), QSize(520, 175));
+    EXPECT_EQ(dialog->maximumSize(), QSize(520, 175));
     const QRect screen = dialog->screen()->geometry();
-    EXPECT_EQ(dialog->pos(), screen.topLeft() + centred_position(screen.size(), {520, 150}));
+    EXPECT_EQ(dialog->pos(), screen.topLeft() + centred_position(screen.size(), {520, 175}));
 
     auto* group = dialog->findChild<QGroupBox*>();
     ASSERT_NE(group, nullptr);

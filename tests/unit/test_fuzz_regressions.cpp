@@ -6,6 +6,7 @@
 #include "fuzz/clip_names_properties.h"
 #include "fuzz/edl_reader_properties.h"
 #include "fuzz/preferences_properties.h"
+#include "fuzz/whole_cut_properties.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ constexpr Target TARGETS[] = {
     {"fuzz_bin_reader", check_bin_input},
     {"fuzz_clip_names", check_clip_names_input},
     {"fuzz_preferences", check_preferences_input},
+    {"fuzz_whole_cut_reader", check_whole_cut_input},
 };
 
 TEST(FuzzRegressions, EverySavedInputKeepsItsProperties)

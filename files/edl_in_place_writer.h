@@ -1,0 +1,75 @@
+#pragma once
+
+// Writing an EDL read whole (files/edl_whole_cut_reader.h) with its versions
+// updated in place. The output is the input line for line, decoded and
+// written as UTF-8 with LF line ends, with the marker line after the header
+// (the leading TITLE: and FCM: lines, or at the top when there are none).
+// Only the updated events change: the clip name in their name comment
+// becomes the new one, and their reel the reel the export decision chose,
+// except on "AX" reels, which stay "AX" (file-based media are found by
+// name). A longer reel takes the room of the spaces behind it before the
+// fields after it move right, by the difference and no more; a shorter one
+// is filled with spaces, so that nothing moves. Every other line, and every
+// other character of a changed line, is written as it was read.
+//
+// Every event is written: whether an event without an update is kept is not
+// a question here, so a whole-cut document is decided with the unmatched
+// events kept (export_options_for).
+
+#include "files/edl_writer.h"
+#include "records/edl_document.h"
+#include "versioning/matching.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+
+namespace kestrin {
+
+/// @brief What a whole-cut export writes, event by event.
+struct WholeCutCount {
+    std::size_t events = 0;  ///< events in the cut: all of them are written
+    std::size_t updated = 0; ///< events whose reel or clip name changes
+    /// Events that take the bin's clip name but keep their own reel, since
+    /// the bin's would not stand in an event line ("AX" reels not counted:
+    /// they always stay).
+    std::size_t reels_kept = 0;
+    /// Events that keep their own clip name and reel, since the bin's name
+    /// would not read back from an EDL.
+    std::size_t names_kept = 0;
+    /// Events with an update but no name comment, whose reel cannot carry
+    /// it (it stays as it is): they are written as they were read.
+    std::size_t names_unwritten = 0;
+
+    bool operator==(const WholeCutCount&) const = default;
+};
+
+/// @brief The options a document is decided with: a whole-cut document
+/// keeps every event, so @c keep_unmatched_clips is on for it; any other
+/// document takes @p options as they are.
+ExportOptions export_options_for(const EdlDocument& document, ExportOptions options);
+
+/// @brief The bytes of the whole-cut EDL, each event's decision taken from
+/// @p decide, and what was written in @p count when given.
+/// @pre @p document was read whole (its @c whole_cut is set and holds a
+/// place for every event); throws std::invalid_argument otherwise.
+QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSource& decide,
+                                WholeCutCount* count = nullptr);
+
+/// @brief The same, decided by decide_export with export_options_for.
+QByteArray render_whole_cut_edl(const EdlDocument& document, const MatchTables& tables,
+                                const ExportOptions& options, WholeCutCount* count = nullptr);
+
+/// @brief What render_whole_cut_edl would write, counted without writing.
+WholeCutCount count_whole_cut_export(const EdlDocument& document, const MatchTables& tables,
+                                     const ExportOptions& options);
+
+/// @brief Writes the whole-cut EDL to @p output_path atomically
+/// (write_file_atomically), so a failure at any step leaves what was there
+/// before. Throws KestrinError naming the file, with the system's reason.
+WholeCutCount write_whole_cut_edl(const QString& output_path, const EdlDocument& document,
+                                  const MatchTables& tables, const ExportOptions& options);
+
+} // namespace kestrin

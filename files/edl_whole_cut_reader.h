@@ -1,0 +1,77 @@
+#pragma once
+
+// Reading an EDL whole, for a conform that keeps every line and updates the
+// versions in place. Where the default reading takes the narrow event line
+// of the conform rules and passes the rest over, this one takes every event
+// line of CMX 3600: any track code (V, A, A2 … A99, AA, B, AA/V, NONE), a
+// transition with its duration (D 030, W001 024, K B, K 000), timecodes
+// written with ":" or ";", reels of any length, "AX" reels. Each event
+// remembers where it stands in the text, so that the in-place writer
+// (files/edl_in_place_writer.h) can change its reel and clip name there.
+
+#include "records/edl_document.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace kestrin {
+
+/// @brief The fields of one event line as the whole reading takes them, as
+/// views into the line. @c tracks, @c transition and @c duration are empty
+/// when the line has none.
+struct WholeCutLineMatch {
+    QStringView event;
+    QStringView reel;
+    QStringView tracks;
+    QStringView transition; ///< "D", "W001", "K", or two codes as written ("K B")
+    QStringView duration;   ///< the digits of a transition's duration
+    QStringView src_in;
+    QStringView src_out;
+    QStringView rec_in;
+    QStringView rec_out;
+    qsizetype gap_size = 0; ///< the whitespace right after the reel
+};
+
+/// @brief Matches an event line at the start of @p line: an event number
+/// (digits), a reel (no whitespace), at most four codes (track, transition
+/// and its second part, each a capital letter followed by capitals, digits
+/// or "/"; then the duration, digits), and four timecodes of four pairs of
+/// digits joined by ":" or ";", all separated by whitespace. Whatever follows
+/// the fourth timecode is not looked at. Fills @p match only when it matches.
+bool match_whole_cut_event_line(QStringView line, WholeCutLineMatch* match) noexcept;
+
+/// @brief The three name comments an event line can take its clip name from.
+enum class NameComment {
+    from, ///< "* FROM CLIP NAME:" — a cut, and the outgoing side of a transition
+    to,   ///< "* TO CLIP NAME:" — the incoming side of a transition
+    key,  ///< "* KEY CLIP NAME:" — the incoming side of a key, when it has no TO
+};
+
+/// @brief Searches @p line (which holds no LF) for the leftmost comment of
+/// @p kind, "\*\s*WORD\s+CLIP\s+NAME:\s*(.+)" ignoring case, as the default
+/// reading searches for its name comment; sets @p name to group 1, untrimmed.
+bool find_name_comment(QStringView line, NameComment kind, QStringView* name) noexcept;
+
+/// @brief Reads decoded EDL text (LF line ends) whole. Never fails.
+///
+/// - Lines are cut at LF alone, and each is trimmed before it is looked at.
+/// - Every line that match_whole_cut_event_line takes is an event, in the
+///   order of the text.
+/// - The event lines of one number that follow each other with no name
+///   comment between them form one edit (a transition's outgoing and
+///   incoming sides, a key's background and foreground); the lines after
+///   the edit up to the next event line are its comments. A line with a
+///   duration (the incoming side) takes its clip name from the first
+///   "* TO CLIP NAME:" among them (a key's, from "* KEY CLIP NAME:" when it
+///   has no TO comment); every other line from the first
+///   "* FROM CLIP NAME:". A line holding more than one of these is the
+///   leftmost. The name is trimmed and stripped of trailing dots, as in the
+///   default reading.
+/// - An event with no such comment takes its reel as clip name, as in the
+///   default reading, except on an "AX" reel, which names no clip: its clip
+///   name is empty, so that it is never matched.
+/// - Title and frame-count mode are found as the default reading finds them.
+/// The document's @c whole_cut holds @p text and where each event stands.
+EdlDocument parse_whole_cut_edl_text(const QString& text);
+
+} // namespace kestrin

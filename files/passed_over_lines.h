@@ -1,0 +1,42 @@
+#pragma once
+
+// Which lines the EDL reader passes over that look like events, and why.
+// The reader reads only the narrow form of an event line; an editor who
+// finds a dissolve or a file-based clip missing from the conform must be
+// told how many such lines there were.
+//
+// An event-like line is a line that, trimmed, begins with an event number
+// (one or more decimal digits) followed by whitespace, and of whose fields
+// (runs of characters without whitespace) after the event number at least
+// one begins with a timecode: two digits, then three times a colon or a
+// semicolon followed by two digits. The field after the event number is the
+// reel; the code fields are those after the reel and before the first later
+// field that begins with a timecode.
+//
+// The cause of a passed-over event-like line is the first of these that
+// applies:
+//   1. AX reel: the reel begins with "AX" (the reader's own rule).
+//   2. Transition with a duration: there are two or three code fields, the
+//      last made of decimal digits (the duration) and the one before it not
+//      ("V D 030", "V W001 010", "NONE K 000", "V 008").
+//   3. Other track code: the first code field is not made of the letters
+//      V, A and C alone ("A2 C", "A10 C", "AA/V C", "B K B", "NONE C"),
+//      unless it is the only code field and made of capital letters, which
+//      the reader takes for a transition code.
+//   4. Drop-frame: a field that begins with a timecode writes it with a
+//      semicolon ("00:00:10;00").
+//   5. Anything else (frame numbers in place of source timecodes, a single
+//      space between the reel and the first timecode, lower-case codes, ...).
+
+#include "records/passed_over_lines.h"
+
+#include <QStringView>
+
+namespace kestrin {
+
+/// @brief The cause under which a line that the reader did not read as an
+/// event is counted, or PassOverCause::none when @p trimmed_line is not
+/// event-like. Call it only for lines that are not read as events.
+PassOverCause classify_passed_over_line(QStringView trimmed_line) noexcept;
+
+} // namespace kestrin

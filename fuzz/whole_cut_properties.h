@@ -1,0 +1,296 @@
+#pragma once
+
+// What the whole-cut fuzz target checks, on the whole reading and through it
+// the in-place writer: any text reads without failing, every event stands in
+// the text where its place says; written with no update, the output is the
+// input line for line with the marker line after the header; written with
+// updates, only the reel field of an updated event's line and the name in
+// its name comment change (the reel growing into the spaces behind it before
+// the fields after it move), and the output read whole again gives the
+// events as written. The corpus test holds every real EDL to the same.
+
+#include "fuzz/edl_reader_properties.h"
+#include "fuzz/fuzz_support.h"
+
+#include "common/text_rules.h"
+#include "files/edl_in_place_writer.h"
+#include "files/edl_whole_cut_reader.h"
+#include "records/whole_cut_layout.h"
+#include "versioning/matching.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace kestrin::fuzz {
+
+namespace whole_cut_properties {
+
+inline QStringList _lines_of(const QString& text)
+{
+    QStringList lines = text.split(u'\n');
+    if (text.isEmpty() || text.endsWith(u'\n'))
+        lines.removeLast();
+    return lines;
+}
+
+/// Where the marker goes: after the last TITLE: or FCM: line of the leading
+/// run of such lines and blank lines.
+inline qsizetype _header_end(const QStringList& lines)
+{
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QStringView line = trimmed_view(lines[i]);
+        if (line.startsWith(u"TITLE:") || line.startsWith(u"FCM:"))
+            end = i + 1;
+        else if (!line.isEmpty())
+            break;
+    }
+    return end;
+}
+
+inline bool _marker_follows_header(const QStringList& lines)
+{
+    const qsizetype at = _header_end(lines);
+    return at < lines.size() && trimmed_view(lines[at]) == QStringView(GENERATED_MARKER);
+}
+
+/// Characters, a pair of surrogates counting one.
+inline qsizetype _width(QStringView text)
+{
+    qsizetype width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++width)
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    return width;
+}
+
+inline bool _all_whitespace(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return is_whitespace(c); });
+}
+
+inline std::vector<qsizetype> _line_begins(QStringView text)
+{
+    std::vector<qsizetype> begins{0};
+    for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1))
+        begins.push_back(i + 1);
+    return begins;
+}
+
+} // namespace whole_cut_properties
+
+/// @brief Every event of a document read whole stands in its text where its
+/// place says: its reel there and whitespace behind it, its clip name in its
+/// name comment on a later line, or, without one, its reel (nothing on an
+/// "AX" reel). Throws PropertyViolation.
+inline void check_whole_cut_layout(const EdlDocument& document)
+{
+    using namespace whole_cut_properties;
+    KESTRIN_FUZZ_CHECK(document.whole_cut != nullptr);
+    const WholeCutLayout& layout = *document.whole_cut;
+    const QString& text = layout.text;
+    KESTRIN_FUZZ_CHECK(layout.places.size() == document.events.size());
+    KESTRIN_FUZZ_CHECK(layout.marker_offset >= 0 && layout.marker_offset <= text.size());
+    const std::vector<qsizetype> begins = _line_begins(text);
+    std::size_t previous_line = 0;
+    for (std::size_t i = 0; i < document.events.size(); ++i) {
+        const EdlClip& clip = document.events[i];
+        const WholeCutPlace& place = layout.places[i];
+        KESTRIN_FUZZ_CHECK(i == 0 || place.line > previous_line, clip.event);
+        previous_line = place.line;
+        KESTRIN_FUZZ_CHECK(place.line < begins.size() && place.reel_begin >= begins[place.line]);
+        KESTRIN_FUZZ_CHECK(place.reel_size > 0 && place.gap_size > 0
+                               && place.reel_begin + place.reel_size + place.gap_size <= text.size(),
+                           clip.reel);
+        KESTRIN_FUZZ_CHECK(text.mid(place.reel_begin, place.reel_size) == clip.reel, clip.reel);
+        KESTRIN_FUZZ_CHECK(!clip.reel.isEmpty() && !edl_properties::_has_whitespace(clip.reel), clip.reel);
+        KESTRIN_FUZZ_CHECK(_all_whitespace(QStringView(text).sliced(place.reel_begin + place.reel_size, place.gap_size)));
+        KESTRIN_FUZZ_CHECK(place.ax_reel == (clip.reel == u"AX"), clip.reel);
+        KESTRIN_FUZZ_CHECK(!clip.event.isEmpty() && !clip.src_in.isEmpty() && !clip.rec_out.isEmpty());
+        if (place.has_name_comment()) {
+            KESTRIN_FUZZ_CHECK(place.name_line > place.line && place.name_line < begins.size());
+            KESTRIN_FUZZ_CHECK(place.name_begin >= begins[place.name_line]);
+            KESTRIN_FUZZ_CHECK(text.mid(place.name_begin, place.name_size) == clip.clip_name, clip.clip_name);
+            // Trimmed, then stripped of trailing dots: whitespace before them stays.
+            KESTRIN_FUZZ_CHECK(clip.clip_name.isEmpty()
+                                   || (!is_whitespace(clip.clip_name.front()) && !clip.clip_name.endsWith(u'.')),
+                               clip.clip_name);
+        } else {
+            KESTRIN_FUZZ_CHECK(clip.clip_name == (place.ax_reel ? QString() : clip.reel), clip.clip_name);
+        }
+    }
+}
+
+/// @brief Written with no event updated, the output is the text, every line
+/// ending in LF, with the marker line after the header (once).
+inline void check_whole_cut_unchanged(const EdlDocument& document)
+{
+    using namespace whole_cut_properties;
+    const QString& text = document.whole_cut->text;
+    WholeCutCount count;
+    const QByteArray bytes = render_whole_cut_edl(
+        document,
+        [&](std::size_t i) { return ExportDecision{true, document.events[i].clip_name, document.events[i].reel}; },
+        &count);
+    QStringList lines = _lines_of(text);
+    if (!_marker_follows_header(lines))
+        lines.insert(_header_end(lines), QString::fromUtf16(GENERATED_MARKER));
+    KESTRIN_FUZZ_CHECK(bytes == (lines.join(u'\n') + u'\n').toUtf8(), QString::fromUtf8(bytes));
+    KESTRIN_FUZZ_CHECK(count.updated == 0 && count.events == document.events.size());
+}
+
+/// @brief The in-place update of @p document under @p tables and
+/// @p options (decided as the export decides a whole cut): every line of the
+/// output is the input's, but for the marker line and the lines of updated
+/// events; an updated event line differs in its reel field alone, with the
+/// fields after it where the reel's width and the spaces behind it put them;
+/// an updated name comment in its clip name alone; read whole again, the
+/// output gives every event's reel and clip name as written, and its marker.
+/// Returns how many events were updated. Throws PropertyViolation.
+inline std::size_t check_in_place_update(const EdlDocument& document, const MatchTables& tables,
+                                         const ExportOptions& options)
+{
+    using namespace whole_cut_properties;
+    const WholeCutLayout& layout = *document.whole_cut;
+    const QString& text = layout.text;
+    const ExportOptions decided = export_options_for(document, options);
+    WholeCutCount count;
+    const QByteArray bytes = render_whole_cut_edl(document, tables, options, &count);
+    const QString written = QString::fromUtf8(bytes);
+    KESTRIN_FUZZ_CHECK(written.toUtf8() == bytes, QStringLiteral("the writer wrote invalid UTF-8"));
+
+    QStringList input = _lines_of(text);
+    const qsizetype marker_at = _marker_follows_header(input) ? -1 : _header_end(input);
+    if (marker_at >= 0)
+        input.insert(marker_at, QString::fromUtf16(GENERATED_MARKER));
+    const QStringList output = _lines_of(written);
+    KESTRIN_FUZZ_CHECK(output.size() == input.size(),
+                       QString::number(output.size()) + QStringLiteral(" <> ") + QString::number(input.size()));
+    const auto marked = [marker_at](std::size_t line) {
+        return qsizetype(line) + (marker_at >= 0 && qsizetype(line) >= marker_at ? 1 : 0);
+    };
+    const std::vector<qsizetype> begins = _line_begins(text);
+
+    // What each event becomes: what its decision gives, where that can be
+    // written. Events that share a name comment share their name, and so
+    // their decision's name.
+    std::map<qsizetype, std::size_t> reel_lines; // marked line -> event
+    std::map<qsizetype, std::size_t> name_lines;
+    std::vector<EdlClip> expected = document.events;
+    std::size_t updated = 0;
+    for (std::size_t i = 0; i < document.events.size(); ++i) {
+        const EdlClip& event = document.events[i];
+        const WholeCutPlace& place = layout.places[i];
+        const ExportDecision decision = decide_export(document.events, i, tables, decided);
+        const bool new_name = decision.clip_name_to_use != event.clip_name;
+        if (decision.kept_name || (new_name && place.has_name_comment() && !is_writable_clip_name(decision.clip_name_to_use)))
+            continue;
+        const bool new_reel
+            = !place.ax_reel && decision.reel_to_use != event.reel && is_writable_reel(decision.reel_to_use);
+        if (new_name && place.has_name_comment()) {
+            name_lines.emplace(marked(place.name_line), i);
+            expected[i].clip_name = decision.clip_name_to_use;
+        }
+        if (new_reel) {
+            reel_lines.emplace(marked(place.line), i);
+            expected[i].reel = decision.reel_to_use;
+            if (!place.has_name_comment())
+                expected[i].clip_name = decision.reel_to_use;
+        }
+        updated += (new_name && place.has_name_comment()) || new_reel ? 1 : 0;
+    }
+    KESTRIN_FUZZ_CHECK(count.updated == updated, QString::number(count.updated) + QStringLiteral(" <> ")
+                                                     + QString::number(updated));
+
+    for (qsizetype line = 0; line < input.size(); ++line) {
+        const QString& in = input[line];
+        const QString& out = output[line];
+        if (const auto reel = reel_lines.find(line); reel != reel_lines.end()) {
+            const WholeCutPlace& place = layout.places[reel->second];
+            const qsizetype column = place.reel_begin - begins[place.line];
+            const QString& old_reel = document.events[reel->second].reel;
+            const QString& new_reel = expected[reel->second].reel;
+            const qsizetype next_field = column + place.reel_size + place.gap_size;
+            const qsizetype old_width = _width(old_reel);
+            const qsizetype new_width = _width(new_reel);
+            const qsizetype gap = new_width <= old_width
+                ? old_width - new_width + place.gap_size
+                : place.gap_size - std::min(new_width - old_width, place.gap_size - 1);
+            const QString head = in.left(column) + new_reel;
+            const QString tail = in.mid(next_field);
+            KESTRIN_FUZZ_CHECK(out.size() == head.size() + gap + tail.size() && out.startsWith(head)
+                                   && out.endsWith(tail) && _all_whitespace(QStringView(out).sliced(head.size(), gap)),
+                               in + QStringLiteral(" => ") + out);
+        } else if (const auto name = name_lines.find(line); name != name_lines.end()) {
+            const WholeCutPlace& place = layout.places[name->second];
+            const qsizetype column = place.name_begin - begins[place.name_line];
+            KESTRIN_FUZZ_CHECK(out == in.left(column) + expected[name->second].clip_name
+                                          + in.mid(column + place.name_size),
+                               in + QStringLiteral(" => ") + out);
+        } else {
+            KESTRIN_FUZZ_CHECK(out == in, QStringLiteral("line %1: ").arg(line + 1) + in + QStringLiteral(" => ") + out);
+        }
+    }
+
+    const EdlDocument again = parse_whole_cut_edl_text(written);
+    KESTRIN_FUZZ_CHECK(again.events.size() == expected.size());
+    KESTRIN_FUZZ_CHECK(again.whole_cut->has_marker);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        KESTRIN_FUZZ_CHECK(again.events[i].reel == expected[i].reel && again.events[i].clip_name == expected[i].clip_name,
+                           QStringLiteral("event %1: [%2] [%3] <> [%4] [%5]")
+                               .arg(i)
+                               .arg(again.events[i].reel, again.events[i].clip_name, expected[i].reel,
+                                    expected[i].clip_name));
+    }
+    return updated;
+}
+
+/// @brief Tables that give each clip name of @p document one of @p clips,
+/// matched or (every third name) downgraded, as matching files the events
+/// of one name alike.
+inline MatchTables tables_by_name(const EdlDocument& document, const std::vector<BinClip>& clips)
+{
+    MatchTables tables;
+    if (clips.empty())
+        return tables;
+    QHash<QString, std::size_t> chosen;
+    for (std::size_t i = 0; i < document.events.size(); ++i) {
+        const QString& name = document.events[i].clip_name;
+        if (name.isEmpty())
+            continue;
+        const std::size_t pick = chosen.value(name, chosen.size());
+        chosen.insert(name, pick);
+        auto& table = pick % 3 == 2 ? tables.downgrade_clips : tables.matched_clips;
+        table.emplace(i, clips[pick % clips.size()]);
+    }
+    return tables;
+}
+
+/// @brief The properties this target checks, for one input.
+inline void check_whole_cut_input(const std::uint8_t* data, std::size_t size)
+{
+    // As a read of a file gives the text.
+    const QString text = decoded_text(bytes_of(data, size));
+    const EdlDocument document = parse_whole_cut_edl_text(text);
+    check_whole_cut_layout(document);
+    check_whole_cut_unchanged(document);
+    // The input's text as bin cells, taken by its own events.
+    const std::vector<BinClip> clips = edl_properties::_bin_clips_of(text, 64);
+    for (const bool downgrades : {false, true})
+        check_in_place_update(document, tables_by_name(document, clips), ExportOptions{false, downgrades});
+
+    // Text no decoder gives (lone surrogates, CR kept): it must still read,
+    // and be written without failing.
+    const QString raw = raw_utf16(data, size).toString();
+    const EdlDocument raw_document = parse_whole_cut_edl_text(raw);
+    check_whole_cut_layout(raw_document);
+    static_cast<void>(render_whole_cut_edl(raw_document, tables_taking(raw_document, clips), ExportOptions{}));
+}
+
+} // namespace kestrin::fuzz

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+namespace kestrin {
+
+/// @brief Where one event of an EDL read whole stands in the text it was
+/// read from, so that the in-place writer can change its reel and its clip
+/// name there and nothing else. Offsets count UTF-16 code units from the
+/// start of the text; lines count from 0.
+struct WholeCutPlace {
+    static constexpr std::size_t NO_LINE = std::numeric_limits<std::size_t>::max();
+
+    std::size_t line = 0;       ///< the event line
+    qsizetype reel_begin = 0;   ///< the reel, as read
+    qsizetype reel_size = 0;
+    /// The whitespace between the reel and the next field (at least one
+    /// character): the room a longer reel takes before the fields move.
+    qsizetype gap_size = 0;
+    /// The reel is "AX": file-based media, found by name; the reel stays.
+    bool ax_reel = false;
+    std::size_t name_line = NO_LINE; ///< the line of the event's name comment
+    qsizetype name_begin = -1;       ///< the clip name in it; -1 when there is none
+    qsizetype name_size = 0;
+
+    bool has_name_comment() const noexcept { return name_begin >= 0; }
+
+    bool operator==(const WholeCutPlace&) const = default;
+};
+
+/// @brief An EDL read whole: its text and where its events stand in it.
+struct WholeCutLayout {
+    /// The decoded text, line ends LF; the writer copies it line for line.
+    QString text;
+    /// The lines of the header (the leading TITLE: and FCM: lines with the
+    /// blank lines among them); the marker line follows them.
+    std::size_t header_lines = 0;
+    qsizetype marker_offset = 0; ///< where the marker line goes in the text
+    /// The marker line already follows the header (a file this program
+    /// wrote): it is not written twice.
+    bool has_marker = false;
+    std::vector<WholeCutPlace> places; ///< one per event, in event order
+};
+
+} // namespace kestrin

@@ -1,0 +1,151 @@
+// kestrin-conform on real editorial input: an ALE bin, and an EDL with event
+// lines the reader passes over, which standard error counts by cause.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ProgramRun {
+    int exit_code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ProgramRun run_program(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(KESTRIN_CONFORM_PROGRAM), arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "the program did not finish normally: " << process.errorString().toStdString();
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exit_code = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+/// A cut as a file-based system writes one: one event on a tape reel, two
+/// on "AX" reels, and a dissolve whose incoming side carries a duration.
+const QByteArray MIXED_CUT = "TITLE: MIXED\n"
+                             "FCM: NON-DROP FRAME\n"
+                             "001  SH010    V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                             "* FROM CLIP NAME: SH010_COMP_v012\n"
+                             "002  AX       V     C        00:00:00:00 00:00:02:00 01:00:05:00 01:00:07:00\n"
+                             "* FROM CLIP NAME: SH020_COMP_v003.mov\n"
+                             "003  AX       V     C        00:00:00:00 00:00:00:00 01:00:07:00 01:00:07:00\n"
+                             "003  SH030    V     D    012 00:00:00:00 00:00:03:00 01:00:07:00 01:00:10:00\n"
+                             "* FROM CLIP NAME: SH020_COMP_v003.mov\n"
+                             "* TO CLIP NAME: SH030_COMP_v001\n";
+
+const QByteArray ONLY_AX_CUT = "TITLE: FILES\n"
+                               "001  AX       V     C        00:00:00:00 00:00:02:00 01:00:00:00 01:00:02:00\n"
+                               "* FROM CLIP NAME: SH020_COMP_v003.mov\n";
+
+/// The bin as Avid exports an ALE, with CR LF line ends and the empty
+/// Color column first.
+const QByteArray ALE_BIN = "Heading\r\n"
+                           "FIELD_DELIM\tTABS\r\n"
+                           "VIDEO_FORMAT\t1080\r\n"
+                           "FPS\t24\r\n"
+                           "\r\n"
+                           "Column\r\n"
+                           "Color\tName\tTape\tStart\r\n"
+                           "\r\n"
+                           "Data\r\n"
+                           "   \tSH010_COMP_v012\t\t01:00:00:00\r\n"
+                           "   \tSH010_COMP_v014\tSH010_V14\t01:00:00:00\r\n";
+
+const QByteArray PASSED_OVER = "3 event lines passed over: 2 on AX reels, 1 transition\n";
+
+class ConformRealInput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        write("mixed.edl", MIXED_CUT);
+        write("files.edl", ONLY_AX_CUT);
+        write("bin.ALE", ALE_BIN);
+    }
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(ConformRealInput, ExportFromAnAleSaysWhatWasPassedOver)
+{
+    const ProgramRun run = run_program({"--edl", path("mixed.edl"), "--bin", path("bin.ALE")});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QDir::toNativeSeparators(path("mixed_matched.edl")).toUtf8() + "\n");
+    EXPECT_EQ(run.err, PASSED_OVER);
+
+    QFile written(path("mixed_matched.edl"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("SH010_V14 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                              "* FROM CLIP NAME: SH010_COMP_v014\n"))
+        << text.toStdString();
+}
+
+TEST_F(ConformRealInput, EveryModeSaysItOnStandardError)
+{
+    const struct {
+        const char* what;
+        QStringList arguments;
+    } CASES[] = {
+        {"standard output", {"--edl", path("mixed.edl"), "--bin", path("bin.ALE"), "--stdout"}},
+        {"analysis", {"--analysis", "--edl", path("mixed.edl"), "--bin", path("bin.ALE")}},
+        {"analysis of the EDL alone", {"--analysis", "--edl", path("mixed.edl"), "--format", "json"}},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun run = run_program(c.arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+        EXPECT_FALSE(run.out.isEmpty());
+        EXPECT_EQ(run.err, PASSED_OVER);
+    }
+}
+
+TEST_F(ConformRealInput, TheCountStandsBeforeTheFailureItExplains)
+{
+    const ProgramRun run = run_program({"--edl", path("files.edl"), "--bin", path("bin.ALE")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "1 event line passed over: 1 on an AX reel\nNo clips found in EDL file\n");
+    EXPECT_FALSE(QFile::exists(path("files_matched.edl")));
+}
+
+TEST_F(ConformRealInput, AnAleWithoutItsDataLineFailsByName)
+{
+    write("broken.ale", "Heading\nFIELD_DELIM\tTABS\nColumn\nName\tTape\n");
+    const ProgramRun run = run_program({"--edl", path("mixed.edl"), "--bin", path("broken.ale")});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Error parsing bin file: The ALE bin file \"" + QDir::toNativeSeparators(path("broken.ale")).toUtf8()
+                           + "\" has no \"Data\" line\n");
+    EXPECT_FALSE(QFile::exists(path("mixed_matched.edl")));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

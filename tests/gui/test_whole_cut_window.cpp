@@ -1,0 +1,162 @@
+// The whole-cut mode in the window: its check box in the Preferences dialog,
+// bound to the live value, which reads the current EDL again at once; what
+// the window shows in the mode; the export of the whole cut; and the
+// preference, stored only once it was set.
+
+#include "gui_test_support.h"
+
+#include "analysis/analysis_model.h"
+#include "app/summary_label.h"
+#include "prefs/preferences_dialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace kestrin::testing {
+namespace {
+
+class WholeCutWindow : public WindowTest {
+protected:
+    void SetUp() override { build_shown(); }
+
+    QString cut() const { return gui_data(QStringLiteral("whole_cut.edl")); }
+    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
+
+    PreferencesDialog* open_dialog()
+    {
+        app->show_preferences();
+        PreferencesDialog* dialog = app->prefs_window.data();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    }
+
+    /// Turns the mode on or off in the dialog and closes it without saving.
+    void set_whole_cut(bool on)
+    {
+        PreferencesDialog* dialog = open_dialog();
+        ASSERT_NE(dialog, nullptr);
+        if (dialog->whole_cut_check()->isChecked() != on)
+            dialog->whole_cut_check()->click();
+        app->close_preferences();
+    }
+
+    QStringList clip_names() const
+    {
+        QStringList names;
+        for (const EdlClip& clip : app->edl_clips)
+            names << clip.clip_name;
+        return names;
+    }
+
+    void restart()
+    {
+        window.reset();
+        build_shown();
+    }
+};
+
+} // namespace
+
+TEST_F(WholeCutWindow, ItsCheckBoxStandsBelowTheFirstInTheDialog)
+{
+    PreferencesDialog* dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), QSize(PreferencesDialog::WIDTH, PreferencesDialog::HEIGHT));
+    QCheckBox* check = dialog->whole_cut_check();
+    EXPECT_EQ(check->text(), QStringLiteral("Whole cut: keep every line of the EDL and update versions in place"));
+    EXPECT_EQ(check->parentWidget(), dialog->auto_prompt_check()->parentWidget());
+    EXPECT_GT(check->y(), dialog->auto_prompt_check()->y());
+    EXPECT_FALSE(check->isChecked());
+    // Both check boxes and the button show whole in the dialog's size.
+    for (QWidget* widget : {static_cast<QWidget*>(check), static_cast<QWidget*>(dialog->save_button())}) {
+        const QRect shown(widget->mapTo(dialog, QPoint()), widget->size());
+        EXPECT_TRUE(dialog->rect().contains(shown)) << widget->objectName().toStdString();
+        EXPECT_GE(widget->width(), widget->sizeHint().width()) << widget->objectName().toStdString();
+    }
+}
+
+TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
+{
+    import_both(cut(), bin());
+    // The default reading: the cut line 001 and the outgoing side of 003.
+    EXPECT_EQ(clip_names(), (QStringList{"SH010_COMP_v012.0000", "B002C011"}));
+    EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written \u00b7 "
+                             "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track"));
+
+    set_whole_cut(true);
+    EXPECT_EQ(app->whole_cut, 1) << "at once, before any save";
+    EXPECT_EQ(clip_names(), (QStringList{"SH010_COMP_v012.0000", "SH040_COMP_v001.mov", "B002C011",
+                                         "SH020_COMP_v002", "music_v1.wav"}));
+    EXPECT_EQ(app->match_tables.matched_clips.size(), 4u) << "matched again";
+    // Every event row says what the export does; the whole cut keeps them all.
+    ASSERT_EQ(app->analysis_model->rowCount(), 7);
+    EXPECT_EQ(app->all_tree_items[1].clip_name, QStringLiteral("SH040_COMP"));
+    EXPECT_EQ(app->all_tree_items[1].tag, RowTag::matched);
+    EXPECT_EQ(app->all_tree_items[2].clip_name, QStringLiteral("B002C011 (same version: will be exported)"));
+    EXPECT_EQ(app->all_tree_items[4].clip_name, QStringLiteral("MUSIC (no new version: will be exported)"));
+    // Read whole, nothing is passed over.
+    EXPECT_EQ(app->summary_label->text(),
+              QStringLiteral("Whole cut \u00b7 5 events: 3 updated, 1 unchanged, 1 not in bin \u00b7 5 will be written"));
+    EXPECT_FALSE(app->keep_unmatched_check->isEnabled());
+    EXPECT_FALSE(app->keep_unmatched_check->toolTip().isEmpty());
+    EXPECT_FALSE(app->keep_unmatched_check->isChecked()) << "its own value stays";
+
+    set_whole_cut(false);
+    EXPECT_EQ(clip_names(), (QStringList{"SH010_COMP_v012.0000", "B002C011"}));
+    EXPECT_EQ(app->analysis_model->rowCount(), 6);
+    EXPECT_TRUE(app->keep_unmatched_check->isEnabled());
+    EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written \u00b7 "
+                             "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track"));
+}
+
+TEST_F(WholeCutWindow, AnImportInTheModeReadsWholeAndTheExportWritesTheWholeCut)
+{
+    set_whole_cut(true);
+    EXPECT_TRUE(app->summary_label->text().isEmpty()) << "nothing loaded, nothing to sum up";
+    import_both(cut(), bin());
+    EXPECT_EQ(app->edl_clips.size(), 5u);
+
+    dialogs.answer(out_dir());
+    app->process_files();
+    const QString output = out_dir() + QStringLiteral("/whole_cut_matched.edl");
+    EXPECT_EQ(read_bytes(output), read_bytes(gui_data(QStringLiteral("whole_cut_matched.edl"))));
+    const std::vector<DialogCall> shown = dialogs.of_kind(QStringLiteral("information"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].detail, output + QStringLiteral("\n5 events written (the whole cut), 3 updated."));
+    EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
+}
+
+TEST_F(WholeCutWindow, ThePreferenceIsStoredOnceSetAndRead)
+{
+    const QByteArray defaults = "{\n  \"auto_prompt_secondary\": false,\n  \"allow_downgrades\": false\n}";
+    // Never set: the file keeps its layout.
+    open_dialog()->save_button()->click();
+    EXPECT_EQ(read_bytes(prefs_file()), defaults);
+
+    PreferencesDialog* dialog = open_dialog();
+    dialog->whole_cut_check()->click();
+    dialog->save_button()->click();
+    EXPECT_EQ(read_bytes(prefs_file()),
+              QByteArray("{\n  \"auto_prompt_secondary\": false,\n  \"allow_downgrades\": false,\n"
+                         "  \"whole_cut\": true\n}"));
+
+    restart();
+    EXPECT_EQ(app->whole_cut, 1);
+    EXPECT_FALSE(app->keep_unmatched_check->isEnabled());
+    dialogs.answer(cut());
+    app->select_edl_file();
+    EXPECT_EQ(app->edl_clips.size(), 5u) << "read whole from the start";
+
+    // Turned off again, the key stays and says so.
+    dialog = open_dialog();
+    EXPECT_TRUE(dialog->whole_cut_check()->isChecked());
+    dialog->whole_cut_check()->click();
+    EXPECT_EQ(app->edl_clips.size(), 2u);
+    dialog->save_button()->click();
+    EXPECT_EQ(read_bytes(prefs_file()),
+              QByteArray("{\n  \"auto_prompt_secondary\": false,\n  \"allow_downgrades\": false,\n"
+                         "  \"whole_cut\": false\n}"));
+}
+
+} // namespace kestrin::testing

@@ -1,0 +1,397 @@
+// The whole-cut reading and the in-place writer: which lines are events and
+// what their fields are, which name comment each side of a transition takes,
+// where each event stands in the text, and what the writer changes there
+// (and that it changes nothing else).
+
+#include "files/edl_in_place_writer.h"
+#include "files/edl_whole_cut_reader.h"
+#include "records/whole_cut_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
+
+using namespace kestrin;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char TC4[] = "00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00";
+
+QString line_with(const char* start) { return QString::fromUtf8(start) + QString::fromLatin1(TC4); }
+
+/// The text at @p begin, @p size of the document's text.
+QString text_at(const EdlDocument& document, qsizetype begin, qsizetype size)
+{
+    return document.whole_cut->text.mid(begin, size);
+}
+
+/// Decisions given per event index; an index not given keeps the event.
+DecisionSource decisions_of(const EdlDocument& document, std::vector<std::pair<QString, QString>> changes)
+{
+    return [&document, changes](std::size_t index) {
+        const EdlClip& event = document.events[index];
+        if (index < changes.size() && !changes[index].first.isEmpty())
+            return ExportDecision{true, changes[index].first, changes[index].second};
+        return ExportDecision{true, event.clip_name, event.reel};
+    };
+}
+
+} // namespace
+
+TEST(WholeCutReader, TakesEveryKindOfEventLine)
+{
+    struct Case {
+        QString line;
+        bool event;
+        QString reel = {};
+        QString tracks = {};
+        QString transition = {};
+        QString duration = {};
+    };
+    const Case cases[] = {
+        {line_with("001  A001C003 V     C        "), true, u"A001C003"_s, u"V"_s, u"C"_s},
+        {line_with("002  TST V     D    010 "), true, u"TST"_s, u"V"_s, u"D"_s, u"010"_s},
+        {line_with("002  TST V     W001    010 "), true, u"TST"_s, u"V"_s, u"W001"_s, u"010"_s},
+        {line_with("016  AX       V     K B      "), true, u"AX"_s, u"V"_s, u"K B"_s},
+        {line_with("016  AX       V     K    000 "), true, u"AX"_s, u"V"_s, u"K"_s, u"000"_s},
+        {line_with("000003  AU601_SHARKS_WITH_STEVE_BACKSHALL_1_ATLANTIC A2    C        "), true,
+         u"AU601_SHARKS_WITH_STEVE_BACKSHALL_1_ATLANTIC"_s, u"A2"_s, u"C"_s},
+        {line_with("005  AX       NONE  W001 024 "), true, u"AX"_s, u"NONE"_s, u"W001"_s, u"024"_s},
+        {line_with("001  AX       AA/V  C        "), true, u"AX"_s, u"AA/V"_s, u"C"_s},
+        {line_with("007  002  A2/V  C        "), true, u"002"_s, u"A2/V"_s, u"C"_s},
+        {line_with("015  001  B     K B      "), true, u"001"_s, u"B"_s, u"K B"_s},
+        // A duration where the transition code should be (Avid's speed-ramped dissolves).
+        {line_with("005  EVL1_HEI V      008 "), true, u"EVL1_HEI"_s, u"V"_s, {}, u"008"_s},
+        {line_with("0095 EP_107 A1234  C        "), true, u"EP_107"_s, u"A1234"_s, u"C"_s},
+        {line_with("007  R1 "), true, u"R1"_s},
+        {u"\t001\tR1\tV\tC\t01:00:00;00\t01:00:01;00\t01:00:00;00\t01:00:01;00"_s, true, u"R1"_s, u"V"_s, u"C"_s},
+        {line_with("017  R1 V C ") + u"0 trailing text"_s, true, u"R1"_s, u"V"_s, u"C"_s},
+        // Not event lines.
+        {u"M2   AX       026.9                      00:00:06:03"_s, false},
+        {u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00"_s, false},
+        {line_with("001  R1 v C "), false},
+        {line_with("001  R1 V C 030 040 "), false},
+        {line_with("001  R1 V C K B 030 "), false},
+        {line_with("001  R1 V C-1 "), false},
+        {u"001  R1 V C 1001 1102 86400 86501"_s, false},
+        {u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:0"_s, false},
+        {u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00 01:00-05:00"_s, false},
+        {line_with("R1 V C "), false},
+        {u"AUD  3    "_s, false},
+        {u"* FROM CLIP NAME: 001 R1 V C 00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        WholeCutLineMatch match;
+        ASSERT_EQ(match_whole_cut_event_line(c.line, &match), c.event);
+        if (!c.event)
+            continue;
+        EXPECT_EQ(match.reel.toString(), c.reel);
+        EXPECT_EQ(match.tracks.toString(), c.tracks);
+        EXPECT_EQ(match.transition.toString(), c.transition);
+        EXPECT_EQ(match.duration.toString(), c.duration);
+        EXPECT_EQ(match.rec_out.size(), 11);
+    }
+}
+
+TEST(WholeCutReader, NameCommentsAreFoundAsTheDefaultReadingFindsThem)
+{
+    struct Case {
+        QString line;
+        NameComment kind;
+        const char* name; // nullptr: none
+    };
+    const Case cases[] = {
+        {u"* FROM CLIP NAME:  clip_A"_s, NameComment::from, "clip_A"},
+        {u"*from  clip\tname:x"_s, NameComment::from, "x"},
+        {u"* TO CLIP NAME:  clip_B"_s, NameComment::to, "clip_B"},
+        {u"* KEY CLIP NAME: AA021401.mov"_s, NameComment::key, "AA021401.mov"},
+        {u"* FROM CLIP NAME: a * TO CLIP NAME: b"_s, NameComment::to, "b"},
+        {u"* TO CLIP NAME: b"_s, NameComment::from, nullptr},
+        {u"* FROM CLIP NAME:"_s, NameComment::from, nullptr},
+        {u"FROM CLIP NAME: shot1"_s, NameComment::from, nullptr},
+        {u"* TOCLIP NAME: b"_s, NameComment::to, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        QStringView name;
+        ASSERT_EQ(find_name_comment(c.line, c.kind, &name), c.name != nullptr);
+        if (c.name != nullptr) {
+            EXPECT_EQ(name.toString(), QString::fromUtf8(c.name));
+        }
+    }
+}
+
+namespace {
+
+// Line numbers from 0 on the left.
+const QString MIXED_CUT = uR"(TITLE: MIXED
+FCM: NON-DROP FRAME
+
+001  SH010_v1 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00
+* FROM CLIP NAME:  SH010_COMP_v012.0000
+002  B002C011 V     C        00:01:00:00 00:01:03:00 01:00:05:00 01:00:08:00
+003  TST      V     C        01:00:04:14 01:00:04:14 01:00:08:00 01:00:08:00
+003  TST      V     D    010 01:00:08:08 01:00:08:18 01:00:08:00 01:00:08:10
+* BLEND, DISSOLVE
+* FROM CLIP NAME:  clip_A
+* TO CLIP NAME:  clip_B_v2
+016  AX       V     K B      18:06:17:04 18:06:22:23 01:00:08:10 01:00:09:00
+FCM: NON-DROP FRAME
+016  AX       V     K    000 15:56:11:19 15:56:17:14 01:00:08:10 01:00:09:00
+* FROM CLIP NAME: AA023101.mov
+* KEY CLIP NAME: AA021401_v3.mov
+017  AX       AA    C        00:00:00:00 00:56:55:22 01:00:09:00 01:00:10:00
+AUD  3
+018  SH030    A2    C        00:00:00:00 00:00:04:00 01:00:10:00 01:00:14:00
+* SOURCE FILE: SH030_PLATE
+*from clip name:  sh030_comp_v003...
+* TO CLIP NAME: not_this_one
+)"_s;
+
+} // namespace
+
+TEST(WholeCutReader, GivesEachSideOfAnEditItsOwnNameComment)
+{
+    const EdlDocument document = parse_whole_cut_edl_text(MIXED_CUT);
+    EXPECT_EQ(document.title, u"MIXED"_s);
+    EXPECT_EQ(document.fcm, u"NON-DROP FRAME"_s);
+    struct Expected {
+        const char* event;
+        const char* reel;
+        const char* clip_name;
+        std::size_t line;
+        std::size_t name_line; // NO_LINE: the event has no name comment
+    };
+    constexpr std::size_t NONE = WholeCutPlace::NO_LINE;
+    const Expected expected[] = {
+        {"001", "SH010_v1", "SH010_COMP_v012.0000", 3, 4},
+        {"002", "B002C011", "B002C011", 5, NONE},  // no comment: its reel
+        {"003", "TST", "clip_A", 6, 9},           // the outgoing side: FROM
+        {"003", "TST", "clip_B_v2", 7, 10},       // the incoming side: TO
+        {"016", "AX", "AA023101.mov", 11, 14},    // a key's background: FROM
+        {"016", "AX", "AA021401_v3.mov", 13, 15}, // its foreground: KEY, for want of TO
+        {"017", "AX", "", 16, NONE},              // "AX" without a comment names no clip
+        {"018", "SH030", "sh030_comp_v003", 18, 20},
+    };
+    ASSERT_EQ(document.events.size(), std::size(expected));
+    ASSERT_EQ(document.whole_cut->places.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const EdlClip& clip = document.events[i];
+        const WholeCutPlace& place = document.whole_cut->places[i];
+        EXPECT_EQ(clip.event, QString::fromUtf8(expected[i].event));
+        EXPECT_EQ(clip.reel, QString::fromUtf8(expected[i].reel));
+        EXPECT_EQ(clip.clip_name, QString::fromUtf8(expected[i].clip_name));
+        EXPECT_EQ(place.line, expected[i].line);
+        EXPECT_EQ(place.name_line, expected[i].name_line);
+        EXPECT_EQ(place.has_name_comment(), expected[i].name_line != NONE);
+        EXPECT_EQ(place.ax_reel, clip.reel == u"AX"_s);
+        // The places point at the texts the events hold.
+        EXPECT_EQ(text_at(document, place.reel_begin, place.reel_size), clip.reel);
+        if (place.has_name_comment()) {
+            EXPECT_EQ(text_at(document, place.name_begin, place.name_size), clip.clip_name);
+        }
+    }
+    EXPECT_EQ(document.events[3].transition, u"D"_s);
+    EXPECT_EQ(document.events[4].transition, u"K B"_s);
+    EXPECT_EQ(document.events[6].tracks, u"AA"_s);
+    EXPECT_EQ(document.whole_cut->places[0].gap_size, 1);
+    EXPECT_EQ(document.whole_cut->places[2].gap_size, 6);
+    EXPECT_EQ(document.whole_cut->header_lines, 2u);
+    EXPECT_FALSE(document.whole_cut->has_marker);
+}
+
+TEST(WholeCutReader, AnEditEndsAtAnotherNumberOrAfterANameComment)
+{
+    // Two cut lines of one number with one comment share it; a name comment
+    // between two lines of one number makes them two edits.
+    const EdlDocument document = parse_whole_cut_edl_text(uR"(001  R1 V  C  00:00:00:00 00:00:01:00 01:00:00:00 01:00:01:00
+001  R1 A  C  00:00:00:00 00:00:01:00 01:00:00:00 01:00:01:00
+* FROM CLIP NAME: both_v1
+020  R2 V  C  00:00:00:00 00:00:01:00 01:00:01:00 01:00:02:00
+* FROM CLIP NAME: cut_v1
+020  R3 V  D 010 00:00:00:00 00:00:01:00 01:00:01:00 01:00:02:00
+* FROM CLIP NAME: ignored_v1
+* TO CLIP NAME: dissolve_v1
+021  R4 V  D 010 00:00:00:00 00:00:01:00 01:00:02:00 01:00:03:00
+* FROM CLIP NAME: from_only_v1
+)"_s);
+    QStringList names;
+    for (const EdlClip& clip : document.events)
+        names << clip.clip_name;
+    // The last line is an incoming side without a TO comment: its reel.
+    EXPECT_EQ(names, (QStringList{u"both_v1"_s, u"both_v1"_s, u"cut_v1"_s, u"dissolve_v1"_s, u"R4"_s}));
+    EXPECT_EQ(document.whole_cut->places[0].name_begin, document.whole_cut->places[1].name_begin);
+}
+
+TEST(InPlaceWriter, WithoutUpdatesWritesTheInputAndTheMarker)
+{
+    struct Case {
+        QString input;
+        QString output;
+    };
+    const Case cases[] = {
+        {u""_s, u"* GENERATED BY KESTRIN\n"_s},
+        {u"TITLE: x"_s, u"TITLE: x\n* GENERATED BY KESTRIN\n"_s},
+        {u"TITLE: x\nFCM: NON-DROP FRAME\n\n001  R1 V C "_s + QString::fromLatin1(TC4),
+         u"TITLE: x\nFCM: NON-DROP FRAME\n* GENERATED BY KESTRIN\n\n001  R1 V C "_s + QString::fromLatin1(TC4)
+             + u"\n"_s},
+        // Blank lines inside the header, and before it.
+        {u"\n  TITLE: x\n\nFCM: DROP FRAME\n  \n* c\n"_s,
+         u"\n  TITLE: x\n\nFCM: DROP FRAME\n* GENERATED BY KESTRIN\n  \n* c\n"_s},
+        // No header: the marker goes first.
+        {u"EP 107 MUSIC EDL\nSMPTE FRAME CODE\n"_s, u"* GENERATED BY KESTRIN\nEP 107 MUSIC EDL\nSMPTE FRAME CODE\n"_s},
+        // A file this program wrote keeps its one marker.
+        {u"TITLE: x\n* GENERATED BY KESTRIN\n\n"_s, u"TITLE: x\n* GENERATED BY KESTRIN\n\n"_s},
+        // Everything else as it was: tabs, trailing spaces, NUL and Ctrl-Z padding.
+        {u"TITLE: t \n\t* odd\x0000\x001a\x001a\n"_s,
+         u"TITLE: t \n* GENERATED BY KESTRIN\n\t* odd\x0000\x001a\x001a\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const EdlDocument document = parse_whole_cut_edl_text(c.input);
+        WholeCutCount count;
+        const QByteArray bytes = render_whole_cut_edl(document, decisions_of(document, {}), &count);
+        EXPECT_EQ(bytes, c.output.toUtf8());
+        EXPECT_EQ(count.events, document.events.size());
+        EXPECT_EQ(count.updated, 0u);
+    }
+}
+
+TEST(InPlaceWriter, ChangesOnlyTheReelsAndNamesOfUpdatedEvents)
+{
+    const EdlDocument document = parse_whole_cut_edl_text(MIXED_CUT);
+    WholeCutCount count;
+    const QByteArray bytes = render_whole_cut_edl(document,
+        decisions_of(document,
+                     {
+                         {u"SH010_COMP_v014"_s, u"SH010_COMP_v014"_s}, // longer: the fields move by 7
+                         {u"B002C011_v2"_s, u"B2"_s},                  // no comment: only the reel, padded
+                         {},
+                         {u"clip_B_v3"_s, u"TSTLONGER"_s},             // takes the gap but one space
+                         {},
+                         {u"AA021401_v4.mov"_s, u"NEWREEL"_s},         // "AX" stays
+                         {},
+                         {u"sh030_comp_v004"_s, u"SH030"_s},           // the dots behind the name stay
+                     }),
+        &count);
+    EXPECT_EQ(bytes, uR"(TITLE: MIXED
+FCM: NON-DROP FRAME
+* GENERATED BY KESTRIN
+
+001  SH010_COMP_v014 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00
+* FROM CLIP NAME:  SH010_COMP_v014
+002  B2       V     C        00:01:00:00 00:01:03:00 01:00:05:00 01:00:08:00
+003  TST      V     C        01:00:04:14 01:00:04:14 01:00:08:00 01:00:08:00
+003  TSTLONGER V     D    010 01:00:08:08 01:00:08:18 01:00:08:00 01:00:08:10
+* BLEND, DISSOLVE
+* FROM CLIP NAME:  clip_A
+* TO CLIP NAME:  clip_B_v3
+016  AX       V     K B      18:06:17:04 18:06:22:23 01:00:08:10 01:00:09:00
+FCM: NON-DROP FRAME
+016  AX       V     K    000 15:56:11:19 15:56:17:14 01:00:08:10 01:00:09:00
+* FROM CLIP NAME: AA023101.mov
+* KEY CLIP NAME: AA021401_v4.mov
+017  AX       AA    C        00:00:00:00 00:56:55:22 01:00:09:00 01:00:10:00
+AUD  3
+018  SH030    A2    C        00:00:00:00 00:00:04:00 01:00:10:00 01:00:14:00
+* SOURCE FILE: SH030_PLATE
+*from clip name:  sh030_comp_v004...
+* TO CLIP NAME: not_this_one
+)"_s.toUtf8());
+    EXPECT_EQ(count, (WholeCutCount{8, 5, 0, 0, 0}));
+
+    // Read whole again, the output gives the written texts, and its marker
+    // is not written twice.
+    const EdlDocument again = parse_whole_cut_edl_text(QString::fromUtf8(bytes));
+    ASSERT_EQ(again.events.size(), document.events.size());
+    EXPECT_EQ(again.events[0].reel, u"SH010_COMP_v014"_s);
+    EXPECT_EQ(again.events[1].clip_name, u"B2"_s);
+    EXPECT_EQ(again.events[3].clip_name, u"clip_B_v3"_s);
+    EXPECT_EQ(again.events[5].clip_name, u"AA021401_v4.mov"_s);
+    EXPECT_EQ(again.events[7].clip_name, u"sh030_comp_v004"_s);
+    EXPECT_TRUE(again.whole_cut->has_marker);
+    EXPECT_EQ(render_whole_cut_edl(again, decisions_of(again, {})), bytes);
+}
+
+TEST(InPlaceWriter, WritesNothingThatWouldNotReadBackAndCountsWhy)
+{
+    const EdlDocument document = parse_whole_cut_edl_text(MIXED_CUT);
+    struct Case {
+        const char* what;
+        std::size_t index;
+        ExportDecision decision;
+        WholeCutCount count;
+    };
+    const Case cases[] = {
+        {"a name the reader would trim", 0, {true, u"x_v2 "_s, u"R9"_s}, {8, 0, 0, 1, 0}},
+        {"the decision's own kept name", 0, {true, u"SH010_COMP_v012.0000"_s, u"SH010_v1"_s, false, true},
+         {8, 0, 0, 1, 0}},
+        {"a reel with a space: the name alone", 0, {true, u"SH010_v2"_s, u"R 9"_s}, {8, 1, 1, 0, 0}},
+        {"a kept reel: the name alone", 0, {true, u"SH010_v2"_s, u"SH010_v1"_s, true, false}, {8, 1, 1, 0, 0}},
+        {"no comment and a reel that cannot change", 1, {true, u"B002C011_v2"_s, u"AX9"_s}, {8, 0, 0, 0, 1}},
+        {"no comment and the same reel", 1, {true, u"B002C011_v2"_s, u"B002C011"_s}, {8, 0, 0, 0, 1}},
+        {"left out: written as read all the same", 0, {false, {}, {}}, {8, 0, 0, 0, 0}},
+    };
+    const QByteArray unchanged = render_whole_cut_edl(document, decisions_of(document, {}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WholeCutCount count;
+        const QByteArray bytes = render_whole_cut_edl(
+            document,
+            [&](std::size_t index) {
+                return index == c.index ? c.decision
+                                        : ExportDecision{true, document.events[index].clip_name,
+                                                         document.events[index].reel};
+            },
+            &count);
+        EXPECT_EQ(count, c.count);
+        if (c.count.updated == 0) {
+            EXPECT_EQ(bytes, unchanged);
+        } else {
+            EXPECT_TRUE(bytes.contains("* FROM CLIP NAME:  SH010_v2\n") && bytes.contains("\n001  SH010_v1 V"));
+        }
+    }
+}
+
+TEST(InPlaceWriter, KeepsEveryEventWhateverTheKeepOption)
+{
+    const EdlDocument document = parse_whole_cut_edl_text(MIXED_CUT);
+    MatchTables tables;
+    tables.matched_clips.emplace(0, BinClip{u"SH010_COMP_v014"_s, u"A001"_s});
+    tables.matched_clips.emplace(7, BinClip{u"sh030_comp_v003"_s, {}}); // same version
+    const QByteArray off = render_whole_cut_edl(document, tables, ExportOptions{false, false});
+    EXPECT_EQ(off, render_whole_cut_edl(document, tables, ExportOptions{true, false}));
+    EXPECT_TRUE(off.startsWith("TITLE: MIXED\nFCM: NON-DROP FRAME\n* GENERATED BY KESTRIN\n\n"
+                               "001  A001     V     C        00:00:10:00"));
+    EXPECT_EQ(count_whole_cut_export(document, tables, ExportOptions{}), (WholeCutCount{8, 1, 0, 0, 0}));
+    EXPECT_TRUE(export_options_for(document, ExportOptions{}).keep_unmatched_clips);
+    EXPECT_FALSE(export_options_for(EdlDocument{}, ExportOptions{}).keep_unmatched_clips);
+    EXPECT_THROW(render_whole_cut_edl(EdlDocument{}, tables, ExportOptions{}), std::invalid_argument);
+}
+
+TEST(InPlaceWriter, ANameHoldingAnotherCommentLeavesItsLineTheCommentItWas)
+{
+    // A line is the leftmost of the name comments it holds.
+    const EdlDocument lines = parse_whole_cut_edl_text(uR"(001  R1 V C 00:00:00:00 00:00:01:00 01:00:00:00 01:00:01:00
+* TO CLIP NAME: b_v1 * FROM CLIP NAME: a_v1
+)"_s);
+    ASSERT_EQ(lines.events.size(), 1u);
+    EXPECT_EQ(lines.events[0].clip_name, u"R1"_s);
+
+    const EdlDocument document = parse_whole_cut_edl_text(MIXED_CUT);
+    // The outgoing side's comment comes before the incoming side's TO.
+    const QString name = u"clip_A_v2 * TO CLIP NAME: y"_s;
+    const EdlDocument again = parse_whole_cut_edl_text(QString::fromUtf8(
+        render_whole_cut_edl(document, decisions_of(document, {{}, {}, {name, u"TST"_s}}))));
+    ASSERT_EQ(again.events.size(), document.events.size());
+    EXPECT_EQ(again.events[2].clip_name, name);
+    EXPECT_EQ(again.events[3].clip_name, u"clip_B_v2"_s);
+}
