@@ -5,9 +5,9 @@
 // Each ends in the error box with the system's reason, and nothing that was
 // on disk or in the window is lost.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
 
-#include "tests/unit/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -20,15 +20,10 @@
 #include <optional>
 #include <ostream>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
 
 const QString GENERATING = QStringLiteral("Error generating EDL: ");
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 class Faults : public WindowTest {
 protected:
@@ -129,19 +124,18 @@ TEST_P(ExportFaults, EndInTheErrorBoxAndLoseNothing)
         EXPECT_FALSE(QFileInfo::exists(out_dir())) << "the export made the folder again";
     } else {
         EXPECT_EQ(read_bytes(output()), previous) << "the earlier export changed";
-        EXPECT_EQ(entries(out_dir()), QStringList{QStringLiteral("cut_matched.edl")}) << "a partial file is left";
+        EXPECT_EQ(folder_entries(out_dir()), QStringList{QStringLiteral("cut_matched.edl")}) << "a partial file is left";
     }
     EXPECT_TRUE(snapshot() == before) << "the window's lists changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(BetweenDialogAndWrite, ExportFaults, ::testing::ValuesIn(EXPORT_FAULTS),
-                         [](const ::testing::TestParamInfo<ExportFault>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(BetweenDialogAndWrite, ExportFaults, ::testing::ValuesIn(EXPORT_FAULTS), RowName());
 
 TEST_F(Faults, ExportWritesFromWhatWasReadWhenTheInputsAreGone)
 {
     // The export takes everything from the lists in memory: inputs deleted
     // after their import cost nothing.
-    const QString inputs = temp.filePath(QStringLiteral("inputs"));
+    const QString inputs = dir_.filePath(QStringLiteral("inputs"));
     QDir().mkpath(inputs);
     const QString edl = inputs + QStringLiteral("/cut.edl");
     const QString table = inputs + QStringLiteral("/bin.txt");
@@ -189,7 +183,7 @@ TEST_P(InputFaults, ReportTheFileAndKeepThePreviousLists)
     ASSERT_FALSE(before.events.empty());
     ASSERT_GT(before.bin_clips, 0u);
 
-    const QString chosen = temp.filePath(fault.edl ? QStringLiteral("new.edl") : QStringLiteral("new.txt"));
+    const QString chosen = dir_.filePath(fault.edl ? QStringLiteral("new.edl") : QStringLiteral("new.txt"));
     ASSERT_TRUE(QFile::copy(fault.edl ? gui_data(QStringLiteral("second_cut.edl")) : bin(), chosen));
     dialogs.calls.clear();
     dialogs.on_call = [&](const DialogCall& call) {
@@ -218,8 +212,7 @@ TEST_P(InputFaults, ReportTheFileAndKeepThePreviousLists)
     EXPECT_TRUE(snapshot() == before) << "the previous lists changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(BetweenChoiceAndRead, InputFaults, ::testing::ValuesIn(INPUT_FAULTS),
-                         [](const ::testing::TestParamInfo<InputFault>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(BetweenChoiceAndRead, InputFaults, ::testing::ValuesIn(INPUT_FAULTS), RowName());
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

@@ -1,7 +1,9 @@
 #include "files/bin_reader.h"
 
 #include "common/error.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/qt_printers.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,8 +18,6 @@
 #include <utility>
 #include <vector>
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace kestrin {
 void PrintTo(const BinClip& clip, std::ostream* os)
 {
@@ -27,6 +27,7 @@ void PrintTo(const BinClip& clip, std::ostream* os)
 
 using namespace kestrin;
 using namespace Qt::StringLiterals;
+using kestrin::test::failure_of;
 
 namespace {
 
@@ -48,18 +49,6 @@ QString table(std::initializer_list<QStringList> rows)
     for (const QStringList& cells : rows)
         lines << cells.join(u'\t');
     return lines.join(u'\n');
-}
-
-/// The message of the KestrinError that @p read throws, or nothing.
-template <typename Read>
-std::optional<QString> failure_of(Read&& read)
-{
-    try {
-        read();
-    } catch (const KestrinError& error) {
-        return error.message();
-    }
-    return std::nullopt;
 }
 
 } // namespace
