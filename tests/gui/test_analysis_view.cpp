@@ -58,7 +58,7 @@ protected:
 
     void load_conform()
     {
-        import_both(gui_data(QStringLiteral("cut.edl")), gui_data(QStringLiteral("bin.txt")));
+        import_both(cut(), bin());
     }
 
     /// The rows the list shows, read back through the model.

@@ -33,7 +33,6 @@ protected:
 
     QString cut() const { return dir_.filePath(u"in/cut.edl"_s); }
     QString bin() const { return dir_.filePath(u"in/bin.txt"_s); }
-    QString output() const { return out_dir() + u"/cut_matched.edl"_s; }
 
     void link_output_to(const QString& target) const
     {

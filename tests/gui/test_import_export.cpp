@@ -26,10 +26,6 @@ const QString BIN_TITLE = QStringLiteral("Select Avid Bin File (Tab Delimited)")
 
 class Workflow : public WindowTest {
 protected:
-    QString cut() const { return gui_data(QStringLiteral("cut.edl")); }
-    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
-    QString output() const { return out_dir() + QStringLiteral("/cut_matched.edl"); }
-
     DialogCall edl_dialog() const { return {"open_file", window.get(), EDL_TITLE, EDL_FILTERS}; }
     DialogCall bin_dialog() const { return {"open_file", window.get(), BIN_TITLE, BIN_FILTERS}; }
     DialogCall error(const QString& text) const { return {"error", window.get(), "Error", text}; }

@@ -219,8 +219,8 @@ TEST_F(MainWindow, ExtraHeightGoesToTheAnalysisView)
 TEST_F(MainWindow, PathTypedIntoAnEntryIsNeverUsed)
 {
     build_shown();
-    QTest::keyClicks(app->edl_entry, gui_data(QStringLiteral("cut.edl")));
-    QTest::keyClicks(app->bin_entry, gui_data(QStringLiteral("bin.txt")));
+    QTest::keyClicks(app->edl_entry, cut());
+    QTest::keyClicks(app->bin_entry, bin());
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("match_export_button")),
                       Qt::LeftButton);
     ASSERT_EQ(dialogs.calls.size(), 1u);

@@ -194,7 +194,7 @@ protected:
 TEST_P(AtDefaultFontSize, WindowKeepsItsSize)
 {
     build_shown();
-    import_both(gui_data(QStringLiteral("cut.edl")), gui_data(QStringLiteral("bin.txt")));
+    import_both(cut(), bin());
     QApplication::processEvents();
     EXPECT_EQ(window->size(), QSize(650, 600));
     const QSize least = window->minimumSizeHint();

@@ -101,7 +101,7 @@ TEST_F(PreferencesWindow, EscapeClosesWithoutStoringAndKeepsTheLiveValue)
     EXPECT_EQ(read_bytes(prefs_file()), stored);
 
     // The live value acts: an import opens the other dialog by itself.
-    dialogs.answer(gui_data(QStringLiteral("cut.edl")));
+    dialogs.answer(cut());
     dialogs.answer(QString());
     app->select_edl_file();
     QTRY_COMPARE(dialogs.calls.size(), 2u);

@@ -35,9 +35,6 @@ const QString BIN_PREFIX = QStringLiteral("Error parsing bin file: ");
 
 class WindowTruth : public WindowTest {
 protected:
-    QString cut() const { return gui_data(QStringLiteral("cut.edl")); }
-    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
-
     /// An EDL whose read fails only when it decodes past the detector's sample.
     QString binary_edl() const
     {
@@ -77,7 +74,7 @@ TEST_F(WindowTruth, FailedEdlImportKeepsTheShownFilesAndTheExportNamesTheFileRea
 
     dialogs.answer(out_dir());
     app->process_files();
-    EXPECT_TRUE(QFileInfo::exists(out_dir() + QStringLiteral("/cut_matched.edl")));
+    EXPECT_TRUE(QFileInfo::exists(output()));
     EXPECT_FALSE(QFileInfo::exists(out_dir() + QStringLiteral("/binary_matched.edl")))
         << "an output named after a file that was never read";
 }
@@ -290,7 +287,7 @@ TEST_F(WindowTruth, SuccessBoxNamesTheFileWrittenAndItsEvents)
     dialogs.calls.clear();
     dialogs.answer(out_dir());
     app->process_files();
-    const QString written = out_dir() + QStringLiteral("/cut_matched.edl");
+    const QString written = output();
     ASSERT_EQ(dialogs.of_kind(QStringLiteral("information")).size(), 1u);
     const DialogCall box = dialogs.of_kind(QStringLiteral("information"))[0];
     EXPECT_EQ(box.title, QStringLiteral("Success"));
@@ -321,7 +318,7 @@ TEST_F(WindowTruth, WaitCursorShowsWhileAnExportRunsAndNeverOverADialog)
         const QCursor* cursor = QGuiApplication::overrideCursor();
         while_working = cursor ? cursor->shape() : Qt::ArrowCursor;
     });
-    write_bytes(out_dir() + QStringLiteral("/cut_matched.edl"), "an earlier export\n");
+    write_bytes(output(), "an earlier export\n");
     dialogs.answer(out_dir());
     dialogs.answer(true);
     app->process_files();

@@ -27,10 +27,6 @@ const QString GENERATING = QStringLiteral("Error generating EDL: ");
 
 class Faults : public WindowTest {
 protected:
-    QString cut() const { return gui_data(QStringLiteral("cut.edl")); }
-    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
-    QString output() const { return out_dir() + QStringLiteral("/cut_matched.edl"); }
-
     /// What the window holds, to see that a failure changed none of it.
     struct Snapshot {
         std::vector<EdlClip> events;

@@ -194,6 +194,12 @@ protected:
     QString resource_dir() const { return path(QStringLiteral("resources")); }
     QString out_dir() const { return path(QStringLiteral("out")); }
 
+    /// The cut and the bin that most window tests import, and where the
+    /// export of that cut into out_dir() goes.
+    QString cut() const { return gui_data(QStringLiteral("cut.edl")); }
+    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
+    QString output() const { return out_dir() + QStringLiteral("/cut_matched.edl"); }
+
     /// Builds the window (not shown).
     void build(KestrinAppEnvironment environment = {})
     {

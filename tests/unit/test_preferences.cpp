@@ -1,6 +1,7 @@
 #include "prefs/preferences_manager.h"
 
 #include "common/error.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/special_files.h"
@@ -451,13 +452,10 @@ TEST_F(PreferencesTest, ConstructorFailsWhenAFileStandsInTheWay)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            PreferencesManager store(c.app_name, c.base_dir);
-            ADD_FAILURE() << "no failure for " << store.prefs_dir.toStdString();
-        } catch (const KestrinError& error) {
-            const QString folder = QDir::toNativeSeparators(c.base_dir + QLatin1Char('/') + c.app_name);
-            EXPECT_TRUE(error.message().contains(folder)) << error.message().toStdString();
-        }
+        const auto failure = test::failure_of([&] { PreferencesManager(c.app_name, c.base_dir); });
+        EXPECT_TRUE(failure.has_value()) << "no failure";
+        const QString folder = QDir::toNativeSeparators(c.base_dir + QLatin1Char('/') + c.app_name);
+        EXPECT_TRUE(failure.value_or(QString()).contains(folder)) << failure.value_or(QString()).toStdString();
         EXPECT_EQ(read_bytes(blocker), QByteArray("x"));
     }
 }
