@@ -265,14 +265,20 @@ TEST_P(AnsweringNoToTheGeneratedEdlQuestion, ChangesNothingAndStartsNoTimer)
     dialogs.answer(gui_data(QStringLiteral("generated.edl")));
     dialogs.answer(false);
     app->select_edl_file();
-    let_timers_fire();
 
-    EXPECT_EQ(dialogs.calls.size(), 2u) << "no timer, no further dialog";
+    EXPECT_EQ(dialogs.calls.size(), 2u);
     EXPECT_EQ(app->edl_file, edl_before);
     EXPECT_EQ(app->edl_entry->text(), edl_before);
     EXPECT_EQ(app->edl_clips.size(), events_before);
     EXPECT_EQ(app->all_tree_items, rows_before);
     EXPECT_EQ(app->match_tables.matched_clips.size(), matched_before);
+
+    // With both files imported a timer would find nothing to ask for; with the
+    // bin path forgotten before it fires, it would open the bin dialog.
+    if (c.edl_before)
+        app->bin_file.clear();
+    let_timers_fire();
+    EXPECT_EQ(dialogs.calls.size(), 2u) << "no timer, no further dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(Over, AnsweringNoToTheGeneratedEdlQuestion,
