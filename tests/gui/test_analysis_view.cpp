@@ -3,6 +3,7 @@
 // the search filter and "Clear", and the rows as drawn.
 
 #include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "analysis/analysis_model.h"
 
@@ -21,6 +22,8 @@
 
 namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 struct Row {
     QString clip_name;
@@ -157,8 +160,6 @@ struct OneFile {
     std::size_t rows;
     std::vector<std::pair<std::size_t, Row>> expected; ///< by row number
 };
-
-void PrintTo(const OneFile& c, std::ostream* out) { *out << c.name; }
 
 class OneFileAlone : public AnalysisView, public ::testing::WithParamInterface<OneFile> {};
 

@@ -5,6 +5,7 @@
 // would not read back, so that the event keeps its own reel).
 
 #include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "cli/conform_command.h"
 
@@ -17,13 +18,13 @@
 namespace kestrin::test {
 namespace {
 
+using kestrin::test::PrintTo;
+
 struct Options {
     const char* name;
     bool allow_downgrades;
     bool keep_unmatched;
 };
-
-void PrintTo(const Options& c, std::ostream* out) { *out << c.name; }
 
 class CommandAndWindow : public WindowTest, public ::testing::WithParamInterface<Options> {
 protected:

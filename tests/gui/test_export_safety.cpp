@@ -4,6 +4,7 @@
 // is written, with the error box and the status "Error".
 
 #include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "common/native_path.h"
 
@@ -17,6 +18,8 @@
 
 namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -86,8 +89,6 @@ struct LinkCase {
     bool target_exists;
     bool overwrite;
 };
-
-void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.name; }
 
 class ALinkElsewhere : public ExportSafety, public ::testing::WithParamInterface<LinkCase> {};
 

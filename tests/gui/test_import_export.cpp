@@ -3,6 +3,7 @@
 // match tables across new reads, and the bytes an export writes.
 
 #include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "analysis/analysis_model.h"
 #include "conform/conform.h"
@@ -17,6 +18,8 @@
 
 namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 const QString EDL_FILTERS = QStringLiteral("EDL files (*.edl);;All files (*.*)");
 const QString BIN_FILTERS =
@@ -82,8 +85,6 @@ struct CancelCase {
     bool edl; ///< the EDL dialog is cancelled (else the bin dialog)
 };
 
-void PrintTo(const CancelCase& c, std::ostream* out) { *out << c.name; }
-
 class CancellingAnOpenDialog : public Workflow, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancellingAnOpenDialog, ChangesNothingAndStartsNoTimer)
@@ -120,8 +121,6 @@ struct ReadFailure {
     QByteArray bytes;
     const char* message; ///< the reader's own text after the prefix; empty: any
 };
-
-void PrintTo(const ReadFailure& c, std::ostream* out) { *out << c.name; }
 
 const ReadFailure READ_FAILURES[] = {
     {"empty_bin", false, "", "Empty bin file"},
@@ -204,8 +203,6 @@ struct MarkerCase {
     bool asks;
 };
 
-void PrintTo(const MarkerCase& c, std::ostream* out) { *out << c.name; }
-
 class GeneratedMarker : public Workflow, public ::testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(GeneratedMarker, IsLookedForCaseSensitively)
@@ -239,8 +236,6 @@ struct DeclineCase {
     const char* name;
     bool edl_before; ///< else the bin alone: a timer would open the EDL dialog again
 };
-
-void PrintTo(const DeclineCase& c, std::ostream* out) { *out << c.name; }
 
 class AnsweringNoToTheGeneratedEdlQuestion : public Workflow, public ::testing::WithParamInterface<DeclineCase> {};
 
@@ -451,8 +446,6 @@ struct Precondition {
     const char* text;
 };
 
-void PrintTo(const Precondition& c, std::ostream* out) { *out << c.name; }
-
 const Precondition PRECONDITIONS[] = {
     {"no_edl", nullptr, nullptr, "Error", "Please select an EDL file"},
     {"no_bin", "cut.edl", nullptr, "Error", "Please select a bin file"},
@@ -496,8 +489,6 @@ struct FullConform {
     bool keep;
     const char* golden;
 };
-
-void PrintTo(const FullConform& c, std::ostream* out) { *out << c.name; }
 
 class FullConforms : public Workflow, public ::testing::WithParamInterface<FullConform> {};
 
@@ -583,8 +574,6 @@ struct WriteFailure {
     const char* name;
     bool folder_in_the_way; ///< else the chosen folder is gone
 };
-
-void PrintTo(const WriteFailure& c, std::ostream* out) { *out << c.name; }
 
 class WriteFailures : public Workflow, public ::testing::WithParamInterface<WriteFailure> {};
 

@@ -3,6 +3,7 @@
 // made, and Exit.
 
 #include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "analysis/analysis_model.h"
 #include "analysis/analysis_tree.h"
@@ -19,6 +20,8 @@
 
 namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 // ---- Centring arithmetic -------------------------------------------------------
 

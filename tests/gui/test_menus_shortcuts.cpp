@@ -2,6 +2,7 @@
 // key acting once where it must and nowhere else.
 
 #include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "app/about_box.h"
 #include "prefs/preferences_dialog.h"
@@ -16,6 +17,8 @@
 
 namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 class MenusAndShortcuts : public WindowTest {
 protected:
@@ -108,8 +111,6 @@ struct KeyCase {
     bool in_search_entry;
     const char* expected_title;
 };
-
-void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.name; }
 
 const KeyCase KEY_CASES[] = {
     {"ctrl_1", QKeySequence(Qt::CTRL | Qt::Key_1), false, "Select Original EDL File"},

@@ -17,13 +17,13 @@
 namespace kestrin::test {
 namespace {
 
+using kestrin::test::PrintTo;
+
 struct FilterCase {
     const char* name;
     QStringList filters;
     QString expected;
 };
-
-void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.name; }
 
 const FilterCase FILTER_CASES[] = {
     {"edl_dialog", {"EDL files (*.edl)", "All files (*.*)"}, "EDL files (*.edl);;All files (*)"},

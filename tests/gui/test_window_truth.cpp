@@ -10,6 +10,7 @@
 #include "analysis/analysis_tree.h"
 #include "app/summary_label.h"
 #include "tests/support/special_files.h"
+#include "tests/support/row_name.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -29,6 +30,8 @@
 
 namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 const QString EDL_PREFIX = QStringLiteral("Error parsing EDL file: ");
 const QString BIN_PREFIX = QStringLiteral("Error parsing bin file: ");
@@ -178,8 +181,6 @@ const SpecialFile SPECIAL_FILES[] = {
          return path;
      }},
 };
-
-void PrintTo(const SpecialFile& special, std::ostream* out) { *out << special.name; }
 
 /// A special file, and whether it is chosen as the EDL (else as the bin).
 using SpecialCase = std::tuple<SpecialFile, bool>;

@@ -8,6 +8,7 @@
 #include "tests/support/window_test.h"
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/row_name.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -22,6 +23,8 @@
 
 namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 const QString GENERATING = QStringLiteral("Error generating EDL: ");
 
@@ -75,8 +78,6 @@ const ExportFault EXPORT_FAULTS[] = {
     {"folder_made_read_only_while_choosing_it", true, true, "directory", false},
     {"write_fails_part_way_over_the_previous_export", false, true, "ok_cancel", false},
 };
-
-void PrintTo(const ExportFault& fault, std::ostream* out) { *out << fault.name; }
 
 class ExportFaults : public Faults, public ::testing::WithParamInterface<ExportFault> {};
 
@@ -165,8 +166,6 @@ const InputFault INPUT_FAULTS[] = {
     {"bin_deleted_after_choosing_it", false, false},
     {"bin_replaced_by_a_folder", false, true},
 };
-
-void PrintTo(const InputFault& fault, std::ostream* out) { *out << fault.name; }
 
 class InputFaults : public Faults, public ::testing::WithParamInterface<InputFault> {};
 

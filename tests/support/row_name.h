@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <ostream>
 #include <string>
+#include <utility>
 
 namespace kestrin::test {
 
@@ -19,5 +22,17 @@ struct RowName {
         return info.param.name;
     }
 };
+
+/// @brief Prints a row of a parameterised test by its `name` field, so that
+/// GoogleTest's messages name the row instead of showing its bytes.
+/// GoogleTest looks for it in the row type's namespace: a file whose rows
+/// stand in its own unnamed namespace brings it in there with
+/// `using kestrin::test::PrintTo;`.
+template <typename Row>
+    requires std::convertible_to<decltype(std::declval<const Row&>().name), const char*>
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 } // namespace kestrin::test

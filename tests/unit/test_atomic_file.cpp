@@ -33,6 +33,8 @@
 
 namespace {
 
+using kestrin::test::PrintTo;
+
 using namespace kestrin;
 using test::folder_entries;
 using test::InjectedWriteCalls;
@@ -143,8 +145,6 @@ const InjectedFailure INJECTED_FAILURES[] = {
      },
      "Input/output error"},
 };
-
-void PrintTo(const InjectedFailure& failure, std::ostream* out) { *out << failure.name; }
 
 class AtomicWriteFailure : public ::testing::TestWithParam<InjectedFailure> {};
 

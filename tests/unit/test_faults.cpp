@@ -38,6 +38,8 @@ using kestrin::test::write_bytes;
 
 namespace {
 
+using kestrin::test::PrintTo;
+
 EdlDocument cut_of(int events)
 {
     EdlDocument document;
@@ -162,8 +164,6 @@ const PreferencesFault PREFERENCES_FAULTS[] = {
      [](const PreferencesManager& store) { write_bytes(store.prefs_file, R"({"allow_downgrades": tr)"); },
      [](const PreferencesManager& store) { write_bytes(store.prefs_file, USER_FILE); }, true},
 };
-
-void PrintTo(const PreferencesFault& fault, std::ostream* out) { *out << fault.name; }
 
 class PreferencesFaults : public ::testing::TestWithParam<PreferencesFault> {};
 
