@@ -153,11 +153,8 @@ TEST_P(ReadFailures, KeepThePreviousListAndGoOn)
 
     ASSERT_EQ(dialogs.calls.size(), 2u) << "no generated-EDL question";
     const DialogCall& box = dialogs.calls[1];
-    EXPECT_EQ(box.kind, QStringLiteral("error"));
-    EXPECT_EQ(box.title, QStringLiteral("Error"));
-    const QString prefix = c.edl ? QStringLiteral("Error parsing EDL file: ")
-                                 : QStringLiteral("Error parsing bin file: ");
-    EXPECT_TRUE(box.text.startsWith(prefix)) << box;
+    expect_read_failure_box(box, c.edl);
+    const QString prefix = read_failure_prefix(c.edl);
     if (*c.message != '\0') {
         EXPECT_EQ(box.text, prefix + QString::fromLatin1(c.message));
     } else {

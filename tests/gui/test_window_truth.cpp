@@ -33,8 +33,8 @@ namespace {
 
 using kestrin::test::PrintTo;
 
-const QString EDL_PREFIX = QStringLiteral("Error parsing EDL file: ");
-const QString BIN_PREFIX = QStringLiteral("Error parsing bin file: ");
+const QString EDL_PREFIX = read_failure_prefix(true);
+const QString BIN_PREFIX = read_failure_prefix(false);
 
 class WindowTruth : public WindowTest {
 protected:

@@ -195,11 +195,7 @@ TEST_P(InputFaults, ReportTheFileAndKeepThePreviousLists)
 
     ASSERT_EQ(dialogs.calls.size(), 2u) << "only the open dialog and the error box";
     const DialogCall& box = dialogs.calls[1];
-    EXPECT_EQ(box.kind, QStringLiteral("error"));
-    EXPECT_EQ(box.title, QStringLiteral("Error"));
-    const QString prefix = fault.edl ? QStringLiteral("Error parsing EDL file: ")
-                                     : QStringLiteral("Error parsing bin file: ");
-    EXPECT_TRUE(box.text.startsWith(prefix)) << box;
+    expect_read_failure_box(box, fault.edl);
     EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(chosen))) << "the message names the file: " << box;
     // The window goes on showing the files it read.
     EXPECT_EQ(fault.edl ? app->edl_file : app->bin_file, fault.edl ? cut() : bin());

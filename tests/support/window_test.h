@@ -160,6 +160,22 @@ inline QString gui_data(const QString& name)
     return QStringLiteral(KESTRIN_TEST_DATA_DIR "/gui/") + name;
 }
 
+/// @brief The start of the error box's message when a read of the EDL (or,
+/// with @p edl false, of the bin) fails; the reader's own message follows.
+inline QString read_failure_prefix(bool edl)
+{
+    return edl ? QStringLiteral("Error parsing EDL file: ") : QStringLiteral("Error parsing bin file: ");
+}
+
+/// @brief Checks that @p box is the error box of a failed read of the EDL (or
+/// of the bin), whatever the reader's own message.
+inline void expect_read_failure_box(const DialogCall& box, bool edl)
+{
+    EXPECT_EQ(box.kind, QStringLiteral("error"));
+    EXPECT_EQ(box.title, QStringLiteral("Error"));
+    EXPECT_TRUE(box.text.startsWith(read_failure_prefix(edl))) << box;
+}
+
 /// Waits until @p window is the application's active window: the window
 /// system may call a window active before the application has taken note.
 inline bool wait_until_active(QWidget* window)
