@@ -2,6 +2,7 @@
 // child process, on small fixtures copied into a temporary folder.
 
 #include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -29,49 +30,14 @@
 
 namespace {
 
+using kestrin::test::ProgramRun;
 using kestrin::test::read_bytes;
+using kestrin::test::run_program;
+using kestrin::test::run_with;
+using kestrin::test::undecodable_after_the_sample;
 using kestrin::test::write_bytes;
 
 const QString FIXTURES = QStringLiteral(KESTRIN_TEST_DATA_DIR "/cli");
-
-struct ProgramRun {
-    int exit_code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-/// Runs @p program (kestrin-conform unless told otherwise) and waits at
-/// most @p timeout_ms: a run that hangs fails the test instead of hanging it.
-ProgramRun run_with(const QString& program, const QStringList& arguments, const QString& working_dir = QString(),
-                    int timeout_ms = 60000, const std::optional<QByteArray>& input = std::nullopt)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (!working_dir.isEmpty())
-        process.setWorkingDirectory(working_dir);
-    process.start();
-    if (input) {
-        process.write(*input);
-        process.closeWriteChannel();
-    }
-    ProgramRun run;
-    if (!process.waitForFinished(timeout_ms) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "the program did not finish normally: " << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exit_code = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-ProgramRun run_program(const QStringList& arguments, const QString& working_dir = QString())
-{
-    return run_with(QStringLiteral(KESTRIN_CONFORM_PROGRAM), arguments, working_dir);
-}
 
 // The four events of cut.edl as the writer puts them out.
 const QByteArray HEADER = "TITLE: REEL 1 LOCK\n"
@@ -105,11 +71,11 @@ const QByteArray DEFAULT_EXPORT = edl_of({SH010_UPDATED});
 
 const QByteArray USAGE_MARK = "Usage:";
 
-class ConformCli : public ::testing::Test {
+class ConformCli : public kestrin::test::TemporaryFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        TemporaryFolderTest::SetUp();
         const QDir fixtures(FIXTURES);
         const QStringList names = fixtures.entryList(QDir::Files);
         ASSERT_FALSE(names.isEmpty()) << FIXTURES.toStdString();
@@ -117,20 +83,28 @@ protected:
             ASSERT_TRUE(QFile::copy(fixtures.filePath(name), path(name))) << name.toStdString();
     }
 
-    QString path(const QString& name) const { return dir.filePath(name); }
-
     QString output() const { return path(QStringLiteral("cut_matched.edl")); }
+
+    /// Exports cut.edl with bin.txt beside the EDL over something that stands
+    /// at the output path: refused without --force (checked here), then run
+    /// again with it. Gives the forced run.
+    ProgramRun export_over_what_stands_there() const
+    {
+        const QStringList arguments{"--edl", path("cut.edl"), "--bin", path("bin.txt")};
+        const ProgramRun refused = run_program(arguments);
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_EQ(refused.err, "The file cut_matched.edl already exists.\n");
+        return run_program(arguments + QStringList{"--force"});
+    }
 
     /// Every file in the temporary folder that the fixtures did not bring.
     QStringList new_entries() const
     {
-        QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QStringList entries = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const QStringList fixtures = QDir(FIXTURES).entryList(QDir::Files);
         entries.removeIf([&](const QString& name) { return fixtures.contains(name); });
         return entries;
     }
-
-    QTemporaryDir dir;
 };
 
 } // namespace
@@ -147,14 +121,14 @@ TEST_F(ConformCli, ExportWritesBesideTheEdlAndPrintsThePath)
 
 TEST_F(ConformCli, ExportIntoAnotherFolderAndWithRelativePaths)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("out"));
     ProgramRun run = run_program({"--edl=" + path("cut.edl"), "--bin=" + path("bin.txt"), "--output-dir", path("out")});
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, (path("out/cut_matched.edl") + "\n").toUtf8());
     EXPECT_EQ(read_bytes(path("out/cut_matched.edl")), DEFAULT_EXPORT);
 
     // Relative paths: the output goes beside the EDL, named as given.
-    run = run_program({"--edl", "cut.edl", "--bin", "bin.txt"}, dir.path());
+    run = run_program({"--edl", "cut.edl", "--bin", "bin.txt"}, dir_.path());
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "cut_matched.edl\n");
     EXPECT_EQ(read_bytes(output()), DEFAULT_EXPORT);
@@ -222,8 +196,7 @@ TEST_F(ConformCli, FailuresPrintOneLineAndWriteNothing)
     write_bytes(path("no_name.txt"), "Clip\tTape\nA_v01\tT\n");
     // Plain ASCII in the detector's sample, then a byte that is not; the
     // marker inside cannot be seen, since the text does not decode.
-    write_bytes(path("undecodable.edl"),
-                QByteArray("* GENERATED BY KESTRIN\n") + QByteArray(10000, '*') + "\n\xFF\n");
+    write_bytes(path("undecodable.edl"), undecodable_after_the_sample("* GENERATED BY KESTRIN\n"));
 
     const struct {
         const char* name;
@@ -286,14 +259,8 @@ TEST_F(ConformCli, ExistingOutputIsRefusedUnlessForced)
 
 TEST_F(ConformCli, FolderAtTheOutputPath)
 {
-    ASSERT_TRUE(QDir(dir.path()).mkdir("cut_matched.edl"));
-    const QStringList arguments{"--edl", path("cut.edl"), "--bin", path("bin.txt")};
-
-    ProgramRun run = run_program(arguments);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "The file cut_matched.edl already exists.\n");
-
-    run = run_program(arguments + QStringList{"--force"});
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("cut_matched.edl"));
+    const ProgramRun run = export_over_what_stands_there();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.startsWith("Error generating EDL: ")) << run.err.toStdString();
@@ -348,12 +315,12 @@ TEST_F(ConformCli, UsageErrorsExitTwoAndTouchNothing)
         {edl, bin},
         {"--edl", edl, "--edl", edl, "--bin", bin},
         {"--edl", edl, "--bin", bin, "--force=yes"},
-        {"--edl", edl, "--bin", bin, "--stdout", "--output-dir", dir.path()},
+        {"--edl", edl, "--bin", bin, "--stdout", "--output-dir", dir_.path()},
         {"--edl", edl, "--bin", bin, "--search", "x"},
         {"--edl", edl, "--bin", bin, "--format", "json"},
         {"--analysis", "--edl", edl, "--format", "xml"},
         {"--analysis", "--edl", edl, "--stdout"},
-        {"--analysis", "--edl", edl, "--output-dir", dir.path()},
+        {"--analysis", "--edl", edl, "--output-dir", dir_.path()},
         {"--analysis", "--edl", edl, "--allow-generated"},
         {"--analysis", "--edl", edl, "--search"},
     };
@@ -561,10 +528,6 @@ private:
 constexpr int PIPE_TIMEOUT_MS = 20000;
 
 /// Plain ASCII in the detector's sample, then a byte that is not.
-QByteArray undecodable(const QByteArray& head)
-{
-    return head + QByteArray(10000, '*') + "\n\xFF\n";
-}
 
 } // namespace
 
@@ -572,7 +535,7 @@ TEST_F(ConformCli, PipesAreReadOnce)
 {
     const QByteArray cut = read_bytes(path("cut.edl"));
     const QByteArray bin = read_bytes(path("bin.txt"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("out"));
     const struct {
         const char* name;
         std::optional<QByteArray> edl; ///< through a pipe; else cut.edl
@@ -586,9 +549,9 @@ TEST_F(ConformCli, PipesAreReadOnce)
         {"bin from a pipe", std::nullopt, bin, {"--stdout"}, 0, DEFAULT_EXPORT, ""},
         {"both from pipes, into a folder", cut, bin, {"--output-dir", path("out")}, 0,
          (path("out/pipe_matched.edl") + "\n").toUtf8(), ""},
-        {"EDL that does not decode", undecodable("TITLE: X\n"), std::nullopt, {"--stdout"}, 1, "",
+        {"EDL that does not decode", undecodable_after_the_sample("TITLE: X\n"), std::nullopt, {"--stdout"}, 1, "",
          "Error parsing EDL file: Cannot decode \"" + path("pipe.edl").toUtf8() + "\" as UTF-8: "},
-        {"bin that does not decode", std::nullopt, undecodable("Name\tTape\n"), {"--stdout"}, 1, "",
+        {"bin that does not decode", std::nullopt, undecodable_after_the_sample("Name\tTape\n"), {"--stdout"}, 1, "",
          "Error parsing bin file: Cannot decode \"" + path("pipe.txt").toUtf8() + "\" as UTF-8: "},
     };
     for (const auto& c : cases) {
@@ -660,7 +623,7 @@ TEST_F(ConformCli, FileNamesThatAreNotUtf8OpenTheFileGiven)
     for (const auto& [name, from] : {std::pair{QByteArray("caf\xE9.edl"), QString("cut.edl")},
                                      std::pair{QByteArray("b\xEFn.txt"), QString("bin.txt")}}) {
         const QByteArray bytes = read_bytes(path(from));
-        const QByteArray native = QFile::encodeName(dir.path()) + '/' + name;
+        const QByteArray native = QFile::encodeName(dir_.path()) + '/' + name;
         const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
@@ -669,18 +632,18 @@ TEST_F(ConformCli, FileNamesThatAreNotUtf8OpenTheFileGiven)
     const QString script = QStringLiteral("exec \"$0\" --edl \"$(printf 'caf\\351.edl')\" --bin \"$(printf 'b\\357n.txt')\" \"$@\"");
     const QString program = QStringLiteral(KESTRIN_CONFORM_PROGRAM);
 
-    ProgramRun run = run_with("/bin/sh", {"-c", script, program, "--stdout"}, dir.path());
+    ProgramRun run = run_with("/bin/sh", {"-c", script, program, "--stdout"}, dir_.path());
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, DEFAULT_EXPORT);
     EXPECT_EQ(run.err, "");
 
     // Written beside it under the same bytes, and the path printed as they are.
-    run = run_with("/bin/sh", {"-c", script, program}, dir.path());
+    run = run_with("/bin/sh", {"-c", script, program}, dir_.path());
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QByteArray("caf\xE9_matched.edl\n"));
     {
         QFile written;
-        const int fd = ::open((QFile::encodeName(dir.path()) + "/caf\xE9_matched.edl").constData(), O_RDONLY);
+        const int fd = ::open((QFile::encodeName(dir_.path()) + "/caf\xE9_matched.edl").constData(), O_RDONLY);
         ASSERT_GE(fd, 0) << "the output was not written under the EDL's own bytes";
         ASSERT_TRUE(written.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
         EXPECT_EQ(written.readAll(), DEFAULT_EXPORT);
@@ -688,7 +651,7 @@ TEST_F(ConformCli, FileNamesThatAreNotUtf8OpenTheFileGiven)
 
     // The name in a message shows the stray byte as an escape.
     const QString missing = QStringLiteral("exec \"$0\" --edl \"$(printf 'gone\\351.edl')\" --bin bin.txt");
-    run = run_with("/bin/sh", {"-c", missing, program}, dir.path());
+    run = run_with("/bin/sh", {"-c", missing, program}, dir_.path());
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "Error parsing EDL file: Cannot open \"gone\\xe9.edl\": No such file or directory\n");
 }
@@ -698,7 +661,7 @@ TEST_F(ConformCli, MessagesShowControlCharactersEscaped)
     const QString name = QStringLiteral("bad\x1B[31m\nname\r\x7F\u0085.edl");
     const ProgramRun run = run_program({"--edl", path(name), "--bin", path("bin.txt")});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "Error parsing EDL file: Cannot open \"" + dir.path().toUtf8()
+    EXPECT_EQ(run.err, "Error parsing EDL file: Cannot open \"" + dir_.path().toUtf8()
                            + "/bad\\x1b[31m\\nname\\r\\x7f\\u0085.edl\": No such file or directory\n");
 }
 
@@ -728,13 +691,7 @@ TEST_F(ConformCli, AnExportNeverReplacesAnInput)
 {
     const QByteArray cut = read_bytes(path("cut.edl"));
     ASSERT_TRUE(QFile::link(path("cut.edl"), output()));
-    const QStringList arguments{"--edl", path("cut.edl"), "--bin", path("bin.txt")};
-
-    ProgramRun run = run_program(arguments);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "The file cut_matched.edl already exists.\n");
-
-    run = run_program(arguments + QStringList{"--force"});
+    const ProgramRun run = export_over_what_stands_there();
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Error generating EDL: Cannot write \"" + output().toUtf8()
@@ -764,7 +721,7 @@ TEST_F(ConformCli, UsageMessagesSayWhatIsWrong)
         {{"--analysis", "--format", "xml"}, "--format is tsv or json, not \"xml\""},
         {{"--analysis", "--stdout"}, "--stdout writes no file with --analysis"},
         {{"--edl", edl, "--bin", bin, "--search", "x"}, "--search needs --analysis"},
-        {{"--edl", edl, "--bin", bin, "--stdout", "--output-dir", dir.path()}, "--output-dir and --stdout exclude each other"},
+        {{"--edl", edl, "--bin", bin, "--stdout", "--output-dir", dir_.path()}, "--output-dir and --stdout exclude each other"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -781,15 +738,6 @@ TEST_F(ConformCli, TsvFieldsEscapeTabsAndBackslashes)
     const ProgramRun run = run_program({"--analysis", "--edl", path("odd.edl")});
     EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, TSV_HEADER + "SAY \"HI\" \\\\ BACK\\tSLASH\x01\tV002\t\t\n");
-}
-
-int main(int argc, char** argv)
-{
-    // A pipe whose reader gave up must fail a write, not end the test.
-    std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }
 
 TEST_F(ConformCli, WholeCutWritesEveryLineAndShowsEveryEvent)

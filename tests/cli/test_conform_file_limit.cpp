@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -19,6 +18,7 @@
 
 namespace {
 
+using kestrin::test::folder_entries;
 using kestrin::test::read_bytes;
 using kestrin::test::write_bytes;
 
@@ -61,16 +61,8 @@ TEST(ConformFileSizeLimit, WritePastTheLimitFailsWithFileTooLarge)
     EXPECT_TRUE(err.contains("File too large")) << err.toStdString();
     EXPECT_TRUE(err.contains(QFile::encodeName(QDir::toNativeSeparators(output)))) << err.toStdString();
     EXPECT_EQ(read_bytes(output), previous);
-    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("cut_matched.edl")})
+    EXPECT_EQ(folder_entries(dir.filePath(QStringLiteral("out"))), QStringList{QStringLiteral("cut_matched.edl")})
         << "a temporary file was left behind";
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

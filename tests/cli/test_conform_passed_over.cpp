@@ -1,6 +1,9 @@
 // kestrin-conform on real editorial input: an ALE bin, and an EDL with event
 // lines the reader passes over, which standard error counts by cause.
 
+#include "tests/support/file_bytes.h"
+#include "tests/support/program_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,28 +14,8 @@
 
 namespace {
 
-struct ProgramRun {
-    int exit_code = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ProgramRun run_program(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(KESTRIN_CONFORM_PROGRAM), arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "the program did not finish normally: " << process.errorString().toStdString();
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exit_code = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
+using kestrin::test::ProgramRun;
+using kestrin::test::run_program;
 
 /// A cut as a file-based system writes one: one event on a tape reel, two
 /// on "AX" reels, and a dissolve whose incoming side carries a duration.
@@ -67,26 +50,15 @@ const QByteArray ALE_BIN = "Heading\r\n"
 
 const QByteArray PASSED_OVER = "3 event lines passed over: 2 on AX reels, 1 transition\n";
 
-class ConformRealInput : public ::testing::Test {
+class ConformRealInput : public kestrin::test::TemporaryFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        TemporaryFolderTest::SetUp();
         write("mixed.edl", MIXED_CUT);
         write("files.edl", ONLY_AX_CUT);
         write("bin.ALE", ALE_BIN);
     }
-
-    void write(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-    }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    QTemporaryDir dir;
 };
 
 } // namespace
@@ -141,11 +113,4 @@ TEST_F(ConformRealInput, AnAleWithoutItsDataLineFailsByName)
     EXPECT_EQ(run.err, "Error parsing bin file: The ALE bin file \"" + QDir::toNativeSeparators(path("broken.ale")).toUtf8()
                            + "\" has no \"Data\" line\n");
     EXPECT_FALSE(QFile::exists(path("mixed_matched.edl")));
-}
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

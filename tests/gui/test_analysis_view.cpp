@@ -2,7 +2,8 @@
 // texts, tags and colours, rebuilds on the export options without matching,
 // the search filter and "Clear", and the rows as drawn.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "analysis/analysis_model.h"
 
@@ -14,8 +15,15 @@
 #include <QPushButton>
 #include <QTreeView>
 
-namespace kestrin::testing {
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 struct Row {
     QString clip_name;
@@ -53,7 +61,7 @@ protected:
 
     void load_conform()
     {
-        import_both(gui_data(QStringLiteral("cut.edl")), gui_data(QStringLiteral("bin.txt")));
+        import_both(cut(), bin());
     }
 
     /// The rows the list shows, read back through the model.
@@ -144,26 +152,33 @@ TEST_F(AnalysisView, OptionsNeverRunMatching)
             << row;
 }
 
-TEST_F(AnalysisView, OneFileAloneShowsPlainRows)
-{
-    dialogs.answer(gui_data(QStringLiteral("bin.txt")));
-    app->select_bin_file();
-    std::vector<Row> rows = shown();
-    ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0], (Row{"SH010_COMP", "", "V012", RowTag::none}));
-    EXPECT_EQ(rows[2], (Row{"B002C011", "", "", RowTag::none}));
+/// One file imported alone, and rows of the plain list it gives.
+struct OneFile {
+    const char* name;
+    const char* fixture;
+    bool edl;
+    std::size_t rows;
+    std::vector<std::pair<std::size_t, Row>> expected; ///< by row number
+};
 
-    tester.reset();
-    window.reset();
-    build_shown();
-    tester = std::make_unique<QAbstractItemModelTester>(
-        app->analysis_model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    dialogs.answer(gui_data(QStringLiteral("cut.edl")));
-    app->select_edl_file();
-    rows = shown();
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0], (Row{"SH010_COMP", "V012", "", RowTag::none}));
+class OneFileAlone : public AnalysisView, public ::testing::WithParamInterface<OneFile> {};
+
+TEST_P(OneFileAlone, ShowsPlainRows)
+{
+    const OneFile& c = GetParam();
+    dialogs.answer(gui_data(QString::fromLatin1(c.fixture)));
+    c.edl ? app->select_edl_file() : app->select_bin_file();
+    const std::vector<Row> rows = shown();
+    ASSERT_EQ(rows.size(), c.rows);
+    for (const auto& [index, row] : c.expected)
+        EXPECT_EQ(rows[index], row) << "row " << index;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OneFileAlone,
+    ::testing::Values(OneFile{"bin", "bin.txt", false, 6,
+                              {{0, {"SH010_COMP", "", "V012", RowTag::none}}, {2, {"B002C011", "", "", RowTag::none}}}},
+                      OneFile{"edl", "cut.edl", true, 5, {{0, {"SH010_COMP", "V012", "", RowTag::none}}}}), RowName());
 
 TEST_F(AnalysisView, SearchFiltersTheClipNameTextAndClearBringsEverythingBack)
 {
@@ -235,4 +250,4 @@ TEST_F(AnalysisView, RowsAreDrawnInTheirColours)
 }
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

@@ -3,18 +3,23 @@
 // leads to one of the inputs is refused after the answer, before anything
 // is written, with the error box and the status "Error".
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "common/native_path.h"
 
 #include <QFileInfo>
 #include <QLabel>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-namespace kestrin::testing {
+#include <ostream>
+#include <string>
+
+namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 using namespace Qt::StringLiterals;
 
@@ -23,25 +28,18 @@ protected:
     /// Copies of the fixtures, so that a wrong write could not harm them.
     void SetUp() override
     {
-        ASSERT_TRUE(temp.isValid());
+        ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(QDir().mkpath(out_dir()));
         write_bytes(cut(), read_bytes(gui_data(u"cut.edl"_s)));
         write_bytes(bin(), read_bytes(gui_data(u"bin.txt"_s)));
     }
 
-    QString cut() const { return temp.filePath(u"in/cut.edl"_s); }
-    QString bin() const { return temp.filePath(u"in/bin.txt"_s); }
-    QString output() const { return out_dir() + u"/cut_matched.edl"_s; }
+    QString cut() const { return dir_.filePath(u"in/cut.edl"_s); }
+    QString bin() const { return dir_.filePath(u"in/bin.txt"_s); }
 
     void link_output_to(const QString& target) const
     {
         ASSERT_EQ(::symlink(native_path(target).constData(), native_path(output()).constData()), 0);
-    }
-
-    static bool is_link(const QString& path)
-    {
-        struct stat status {};
-        return ::lstat(native_path(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
     }
 
     /// Imports both files, answers the folder dialog and the question, and
@@ -85,46 +83,45 @@ TEST_F(ExportSafety, ALinkToTheEdlIsNamedAndRefused)
     EXPECT_TRUE(is_link(output()));
 }
 
-TEST_F(ExportSafety, ALinkElsewhereIsNamedAndWrittenThrough)
-{
-    const QString other = temp.filePath(u"other.edl"_s);
-    const struct {
-        const char* name;
-        bool target_exists;
-        bool overwrite;
-    } cases[] = {
-        {"existing target, OK", true, true},
-        {"existing target, Cancel", true, false},
-        {"dangling link, OK", false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QFile::remove(output());
-        QFile::remove(other);
-        if (c.target_exists)
-            write_bytes(other, "an earlier export\n");
-        link_output_to(other);
-        export_answering(c.overwrite);
+/// Where the link at the output path leads, and the answer to the question.
+struct LinkCase {
+    const char* name;
+    bool target_exists;
+    bool overwrite;
+};
 
-        ASSERT_GE(dialogs.calls.size(), 2u);
-        const QString real_other = QFileInfo(temp.path()).canonicalFilePath() + u"/other.edl"_s;
-        const QString line = c.target_exists
-            ? u"It is a link to %1, which will be replaced.\n"_s.arg(real_other)
-            : u"It is a link to %1, which does not exist yet and will be created.\n"_s.arg(real_other);
-        EXPECT_EQ(dialogs.calls[1].text, question_with(line));
-        EXPECT_EQ(app->status_var, u"Ready"_s);
-        EXPECT_TRUE(is_link(output()));
-        if (c.overwrite) {
-            EXPECT_EQ(dialogs.calls.back().kind, u"information"_s) << dialogs.calls.back();
-            EXPECT_EQ(read_bytes(other), read_bytes(gui_data(u"cut_matched_updates.edl"_s)));
-        } else {
-            EXPECT_EQ(dialogs.calls.size(), 2u);
-            EXPECT_EQ(read_bytes(other), QByteArray("an earlier export\n"));
-        }
-        window.reset();
-        dialogs.calls.clear();
+class ALinkElsewhere : public ExportSafety, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ALinkElsewhere, IsNamedAndWrittenThrough)
+{
+    const LinkCase& c = GetParam();
+    const QString other = dir_.filePath(u"other.edl"_s);
+    if (c.target_exists)
+        write_bytes(other, "an earlier export\n");
+    link_output_to(other);
+    export_answering(c.overwrite);
+
+    ASSERT_GE(dialogs.calls.size(), 2u);
+    const QString real_other = QFileInfo(dir_.path()).canonicalFilePath() + u"/other.edl"_s;
+    const QString line = c.target_exists
+        ? u"It is a link to %1, which will be replaced.\n"_s.arg(real_other)
+        : u"It is a link to %1, which does not exist yet and will be created.\n"_s.arg(real_other);
+    EXPECT_EQ(dialogs.calls[1].text, question_with(line));
+    EXPECT_EQ(app->status_var, u"Ready"_s);
+    EXPECT_TRUE(is_link(output()));
+    if (c.overwrite) {
+        EXPECT_EQ(dialogs.calls.back().kind, u"information"_s) << dialogs.calls.back();
+        EXPECT_EQ(read_bytes(other), read_bytes(gui_data(u"cut_matched_updates.edl"_s)));
+    } else {
+        EXPECT_EQ(dialogs.calls.size(), 2u);
+        EXPECT_EQ(read_bytes(other), QByteArray("an earlier export\n"));
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Targets, ALinkElsewhere,
+                         ::testing::Values(LinkCase{"existing_target_ok", true, true},
+                                           LinkCase{"existing_target_cancel", true, false},
+                                           LinkCase{"dangling_link_ok", false, true}), RowName());
+
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

@@ -1,14 +1,14 @@
 // The About box as the window opens it, and the manual through the launcher
 // seam.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
 
 #include "app/about_box.h"
 
 #include <QScreen>
 #include <QTextEdit>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
 
 class Help : public WindowTest {
@@ -61,7 +61,7 @@ TEST_F(Help, EveryRequestBuildsANewAboutBox)
 TEST_F(Help, BrokenPropertyListGivesTheInformationBoxInstead)
 {
     // A packaged layout: Contents/Resources, with a broken Info.plist above.
-    const QString contents = temp.filePath(QStringLiteral("Kestrin.app/Contents"));
+    const QString contents = dir_.filePath(QStringLiteral("Kestrin.app/Contents"));
     const QString resources = contents + QStringLiteral("/Resources");
     QDir().mkpath(resources);
     write_bytes(contents + QStringLiteral("/Info.plist"), "<?xml version=\"1.0\"?><plist><dict><key>");
@@ -100,4 +100,4 @@ TEST_F(Help, DocumentationFailuresAreReported)
 }
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

@@ -5,6 +5,8 @@
 #include "app/icon_scaling.h"
 #include "app/resources.h"
 #include "common/error.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/qt_gui_printers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,45 +33,9 @@
 #include <ostream>
 
 using namespace kestrin;
-
-// Readable values in failure messages.
-void PrintTo(const QColor& colour, std::ostream* out)
-{
-    *out << colour.name(QColor::HexArgb).toStdString();
-}
-void PrintTo(const QSize& size, std::ostream* out)
-{
-    *out << size.width() << "x" << size.height();
-}
-void PrintTo(const QRect& rect, std::ostream* out)
-{
-    *out << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
-}
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+using kestrin::test::write_bytes;
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "test_help_components";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing it down among the static destructors at exit
-    // crashes, and the process is ending anyway.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-void write_file(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 QByteArray xml_plist(const QByteArray& dict_body)
 {
@@ -122,15 +88,15 @@ TEST(FindResourceDirectory, FindsEachLayout)
     ASSERT_TRUE(root.isValid());
     const QString r = root.path();
     // build tree: the resources lie beside the program
-    write_file(r + "/build/icon.icns", "x");
+    write_bytes(r + "/build/icon.icns", "x");
     // build tree with the manual only
-    write_file(r + "/manual/Kestrin - Documentation.pdf", "x");
+    write_bytes(r + "/manual/Kestrin - Documentation.pdf", "x");
     // installed tree: bin/ and share/kestrin/
     QDir().mkpath(r + "/prefix/bin");
-    write_file(r + "/prefix/share/kestrin/Kestrin - Documentation.pdf", "x");
+    write_bytes(r + "/prefix/share/kestrin/Kestrin - Documentation.pdf", "x");
     // both: what lies beside the program wins
-    write_file(r + "/both/bin/icon.icns", "x");
-    write_file(r + "/both/share/kestrin/icon.icns", "x");
+    write_bytes(r + "/both/bin/icon.icns", "x");
+    write_bytes(r + "/both/share/kestrin/icon.icns", "x");
     // nothing anywhere
     QDir().mkpath(r + "/bare/bin");
     // packaged bundle, and one without its Resources folder
@@ -163,21 +129,19 @@ TEST(FindResourceDirectory, FindsEachLayout)
 // ---------------------------------------------------------------------------
 // Bundle version
 
-class BundleVersion : public ::testing::Test {
+class BundleVersion : public kestrin::test::TemporaryFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root_.isValid());
+        TemporaryFolderTest::SetUp();
         QDir().mkpath(contents() + "/MacOS");
         QDir().mkpath(contents() + "/Resources");
     }
-    QString contents() const { return root_.path() + "/Kestrin.app/Contents"; }
+    QString contents() const { return path("Kestrin.app/Contents"); }
     ResourceLocation bundle() const
     {
         return find_resource_directory(contents() + "/MacOS");
     }
-
-    QTemporaryDir root_;
 };
 
 TEST_F(BundleVersion, ReadsTheShortVersionFromXmlAndBinaryLists)
@@ -201,7 +165,7 @@ TEST_F(BundleVersion, ReadsTheShortVersionFromXmlAndBinaryLists)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_file(contents() + "/Info.plist", c.plist);
+        write_bytes(contents() + "/Info.plist", c.plist);
         EXPECT_EQ(read_bundle_version(bundle()), QString::fromUtf8(c.expected));
     }
 }
@@ -221,7 +185,7 @@ TEST_F(BundleVersion, BrokenListThrows)
     };
     for (const QByteArray& bytes : broken) {
         SCOPED_TRACE(bytes.toStdString());
-        write_file(contents() + "/Info.plist", bytes);
+        write_bytes(contents() + "/Info.plist", bytes);
         EXPECT_THROW(read_bundle_version(bundle()), KestrinError);
     }
 }
@@ -232,9 +196,9 @@ TEST(ReadBundleVersion, UnknownWhenNotPackagedEvenBesideAnInfoPlist)
     ASSERT_TRUE(root.isValid());
     const QByteArray plist =
         xml_plist("<key>CFBundleShortVersionString</key><string>9.9</string>\n");
-    write_file(root.path() + "/build/icon.icns", "x");
-    write_file(root.path() + "/build/Info.plist", plist);
-    write_file(root.path() + "/Info.plist", plist);
+    write_bytes(root.path() + "/build/icon.icns", "x");
+    write_bytes(root.path() + "/build/Info.plist", plist);
+    write_bytes(root.path() + "/Info.plist", plist);
 
     const ResourceLocation location = find_resource_directory(root.path() + "/build");
     EXPECT_FALSE(location.packaged);
@@ -336,12 +300,9 @@ TEST(LanczosScale, NullForNothingToScale)
 // ---------------------------------------------------------------------------
 // The About box's icon
 
-class AboutIconLoading : public ::testing::Test {
+class AboutIconLoading : public kestrin::test::TemporaryFolderTest {
 protected:
-    static void SetUpTestSuite() { application(); }
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString icon_path() const { return dir_.path() + "/icon.icns"; }
-    QTemporaryDir dir_;
+    QString icon_path() const { return path("icon.icns"); }
 };
 
 TEST_F(AboutIconLoading, ScalesTheLargestPictureDownToAtMost80)
@@ -381,7 +342,7 @@ TEST_F(AboutIconLoading, NoIconWithoutAReadableFile)
 {
     EXPECT_TRUE(load_about_icon(dir_.path()).isNull());
 
-    write_file(icon_path(), "these bytes are no picture");
+    write_bytes(icon_path(), "these bytes are no picture");
     EXPECT_TRUE(load_about_icon(dir_.path()).isNull());
 
     ASSERT_TRUE(QFile::remove(icon_path()));
@@ -392,12 +353,11 @@ TEST_F(AboutIconLoading, NoIconWithoutAReadableFile)
 // ---------------------------------------------------------------------------
 // The About box
 
-class AboutBoxTest : public ::testing::Test {
+class AboutBoxTest : public kestrin::test::TemporaryFolderTest {
 protected:
-    static void SetUpTestSuite() { application(); }
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
+        TemporaryFolderTest::SetUp();
         main_window_ = std::make_unique<QWidget>();
     }
 
@@ -416,7 +376,6 @@ protected:
         return edit;
     }
 
-    QTemporaryDir dir_;
     std::unique_ptr<QWidget> main_window_;
 };
 
@@ -511,7 +470,6 @@ TEST_F(AboutBoxTest, TextBlocksFollowTheirTable)
 
 TEST(AboutFont, BoldSuffixNamesTheBoldFace)
 {
-    application();
     struct Case {
         const char* asked;
         const char* family;
@@ -567,16 +525,27 @@ TEST_F(AboutBoxTest, WithoutIconTheBlocksStartAtTheTop)
     EXPECT_EQ(credit->y(), version->geometry().bottom() + 1 + 15);
 }
 
-TEST_F(AboutBoxTest, EscapeReturnAndEnterClose)
+/// A key pressed in the About box, and whether it closes the box.
+struct CloseKey {
+    Qt::Key key;
+    bool closes;
+};
+
+void PrintTo(const CloseKey& c, std::ostream* out) { *out << QKeySequence(c.key).toString().toStdString(); }
+
+class AboutBoxKey : public AboutBoxTest, public ::testing::WithParamInterface<CloseKey> {};
+
+TEST_P(AboutBoxKey, ClosesTheBoxOnlyWhenItIsEscapeReturnOrEnter)
 {
-    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
-        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
-        auto box = make_box();
-        ASSERT_TRUE(box->isVisible());
-        QTest::keyClick(box.get(), key);
-        EXPECT_FALSE(box->isVisible());
-    }
     auto box = make_box();
-    QTest::keyClick(box.get(), Qt::Key_A);
-    EXPECT_TRUE(box->isVisible());
+    ASSERT_TRUE(box->isVisible());
+    QTest::keyClick(box.get(), GetParam().key);
+    EXPECT_EQ(box->isVisible(), !GetParam().closes);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, AboutBoxKey,
+                         ::testing::Values(CloseKey{Qt::Key_Escape, true}, CloseKey{Qt::Key_Return, true},
+                                           CloseKey{Qt::Key_Enter, true}, CloseKey{Qt::Key_A, false}),
+                         [](const ::testing::TestParamInfo<CloseKey>& row) {
+                             return QKeySequence(row.param.key).toString().toStdString();
+                         });

@@ -2,7 +2,8 @@
 // dialog, message, title and status text, the automatic second import, the
 // match tables across new reads, and the bytes an export writes.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "analysis/analysis_model.h"
 #include "conform/conform.h"
@@ -11,10 +12,14 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
-namespace kestrin::testing {
+#include <ostream>
+#include <string>
+
+namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 const QString EDL_FILTERS = QStringLiteral("EDL files (*.edl);;All files (*.*)");
 const QString BIN_FILTERS =
@@ -24,10 +29,6 @@ const QString BIN_TITLE = QStringLiteral("Select Avid Bin File (Tab Delimited)")
 
 class Workflow : public WindowTest {
 protected:
-    QString cut() const { return gui_data(QStringLiteral("cut.edl")); }
-    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
-    QString output() const { return out_dir() + QStringLiteral("/cut_matched.edl"); }
-
     DialogCall edl_dialog() const { return {"open_file", window.get(), EDL_TITLE, EDL_FILTERS}; }
     DialogCall bin_dialog() const { return {"open_file", window.get(), BIN_TITLE, BIN_FILTERS}; }
     DialogCall error(const QString& text) const { return {"error", window.get(), "Error", text}; }
@@ -40,17 +41,10 @@ protected:
     /// Lets any pending 100 ms timer fire, with room to spare.
     static void let_timers_fire() { QTest::qWait(300); }
 
-    /// Writes a file of plain ASCII for the first 10,000 bytes, so that the
-    /// detector says ASCII, with a byte invalid in it further on.
+    /// An EDL whose read fails only when it decodes past the detector's sample.
     QString undecodable_edl() const
     {
-        const QString path = temp.filePath(QStringLiteral("undecodable.edl"));
-        QByteArray bytes("TITLE: BROKEN\n");
-        while (bytes.size() < 10500)
-            bytes += "* COMMENT LINE THAT ONLY PADS THE FILE OUT\n";
-        bytes += "\xff\xfe\n";
-        write_bytes(path, bytes);
-        return path;
+        return write(QStringLiteral("undecodable.edl"), undecodable_after_the_sample("TITLE: BROKEN\n"));
     }
 };
 
@@ -84,20 +78,42 @@ TEST_F(Workflow, SecondImportMatchesAtOnce)
     EXPECT_EQ(app->analysis_model->rowCount(), 7) << "five events and two unused bin clips";
 }
 
-TEST_F(Workflow, CancellingEitherOpenDialogChangesNothingAndStartsNoTimer)
+/// Which open dialog a case cancels; the other file is imported first, so
+/// that a timer started by the cancel would open the cancelled dialog again.
+struct CancelCase {
+    const char* name;
+    bool edl; ///< the EDL dialog is cancelled (else the bin dialog)
+};
+
+class CancellingAnOpenDialog : public Workflow, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancellingAnOpenDialog, ChangesNothingAndStartsNoTimer)
 {
+    const CancelCase& c = GetParam();
     build_shown();
+    dialogs.answer(c.edl ? bin() : cut());
+    c.edl ? app->select_bin_file() : app->select_edl_file();
+    let_timers_fire(); // that import's own timer, while the option is off
     app->auto_prompt_secondary = 1;
+    const auto rows_before = app->all_tree_items;
+
     dialogs.answer(QString());
-    app->select_edl_file();
-    dialogs.answer(QString());
-    app->select_bin_file();
+    c.edl ? app->select_edl_file() : app->select_bin_file();
     let_timers_fire();
-    EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{edl_dialog(), bin_dialog()}));
-    EXPECT_TRUE(app->edl_file.isEmpty());
-    EXPECT_TRUE(app->bin_file.isEmpty());
-    EXPECT_TRUE(app->edl_entry->text().isEmpty());
+
+    // A timer would have found one file imported and opened the other's
+    // dialog: a third call.
+    EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{c.edl ? bin_dialog() : edl_dialog(),
+                                                      c.edl ? edl_dialog() : bin_dialog()}));
+    EXPECT_EQ(app->edl_file, c.edl ? QString() : cut());
+    EXPECT_EQ(app->bin_file, c.edl ? bin() : QString());
+    EXPECT_EQ(app->edl_entry->text(), app->edl_file);
+    EXPECT_EQ(app->bin_entry->text(), app->bin_file);
+    EXPECT_EQ(app->all_tree_items, rows_before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Either, CancellingAnOpenDialog,
+                         ::testing::Values(CancelCase{"edl_dialog", true}, CancelCase{"bin_dialog", false}), RowName());
 
 struct ReadFailure {
     const char* name;
@@ -106,57 +122,55 @@ struct ReadFailure {
     const char* message; ///< the reader's own text after the prefix; empty: any
 };
 
-TEST_F(Workflow, ReadFailuresKeepThePreviousListAndGoOn)
+const ReadFailure READ_FAILURES[] = {
+    {"empty_bin", false, "", "Empty bin file"},
+    {"bin_without_name_column", false, "Clip\tTape\nA_v1\tT\n", "Could not find 'Name' column in bin file"},
+    {"whitespace_only_bin", false, "\n", "Could not find 'Name' column in bin file"},
+    {"undecodable_edl", true, {}, ""},
+};
+
+class ReadFailures : public Workflow, public ::testing::WithParamInterface<ReadFailure> {};
+
+TEST_P(ReadFailures, KeepThePreviousListAndGoOn)
 {
-    const ReadFailure cases[] = {
-        {"empty bin", false, "", "Empty bin file"},
-        {"bin without name column", false, "Clip\tTape\nA_v1\tT\n",
-         "Could not find 'Name' column in bin file"},
-        {"whitespace-only bin", false, "\n", "Could not find 'Name' column in bin file"},
-        {"undecodable edl", true, {}, ""},
-    };
-    for (const ReadFailure& c : cases) {
-        SCOPED_TRACE(c.name);
-        build_shown();
-        import_both(cut(), bin());
-        const std::size_t events = app->edl_clips.size();
-        const std::size_t clips = app->bin_clips.clip_count();
-        app->match_tables = MatchTables{}; // to see that matching runs again
-        dialogs.calls.clear();
+    const ReadFailure& c = GetParam();
+    build_shown();
+    import_both(cut(), bin());
+    const std::size_t events = app->edl_clips.size();
+    const std::size_t clips = app->bin_clips.clip_count();
+    app->match_tables = MatchTables{}; // to see that matching runs again
+    dialogs.calls.clear();
 
-        QString path;
-        if (c.edl) {
-            path = undecodable_edl();
-        } else {
-            path = temp.filePath(QStringLiteral("failing.txt"));
-            write_bytes(path, c.bytes);
-        }
-        dialogs.answer(path);
-        c.edl ? app->select_edl_file() : app->select_bin_file();
-
-        ASSERT_EQ(dialogs.calls.size(), 2u) << "no generated-EDL question";
-        const DialogCall& box = dialogs.calls[1];
-        EXPECT_EQ(box.kind, QStringLiteral("error"));
-        EXPECT_EQ(box.title, QStringLiteral("Error"));
-        const QString prefix = c.edl ? QStringLiteral("Error parsing EDL file: ")
-                                     : QStringLiteral("Error parsing bin file: ");
-        EXPECT_TRUE(box.text.startsWith(prefix)) << box;
-        if (*c.message != '\0')
-            EXPECT_EQ(box.text, prefix + QString::fromLatin1(c.message));
-        else
-            EXPECT_GT(box.text.size(), prefix.size()) << "the reader's message follows";
-
-        // The path, its entry and the list stay as they were; the matching
-        // that follows runs on them.
-        EXPECT_EQ(c.edl ? app->edl_file : app->bin_file, c.edl ? cut() : bin());
-        EXPECT_EQ((c.edl ? app->edl_entry : app->bin_entry)->text(), c.edl ? cut() : bin());
-        EXPECT_EQ(app->edl_clips.size(), events);
-        EXPECT_EQ(app->bin_clips.clip_count(), clips);
-        EXPECT_FALSE(app->match_tables.empty());
-        window.reset();
-        dialogs.calls.clear();
+    QString path;
+    if (c.edl) {
+        path = undecodable_edl();
+    } else {
+        path = dir_.filePath(QStringLiteral("failing.txt"));
+        write_bytes(path, c.bytes);
     }
+    dialogs.answer(path);
+    c.edl ? app->select_edl_file() : app->select_bin_file();
+
+    ASSERT_EQ(dialogs.calls.size(), 2u) << "no generated-EDL question";
+    const DialogCall& box = dialogs.calls[1];
+    expect_read_failure_box(box, c.edl);
+    const QString prefix = read_failure_prefix(c.edl);
+    if (*c.message != '\0') {
+        EXPECT_EQ(box.text, prefix + QString::fromLatin1(c.message));
+    } else {
+        EXPECT_GT(box.text.size(), prefix.size()) << "the reader's message follows";
+    }
+
+    // The path, its entry and the list stay as they were; the matching
+    // that follows runs on them.
+    EXPECT_EQ(c.edl ? app->edl_file : app->bin_file, c.edl ? cut() : bin());
+    EXPECT_EQ((c.edl ? app->edl_entry : app->bin_entry)->text(), c.edl ? cut() : bin());
+    EXPECT_EQ(app->edl_clips.size(), events);
+    EXPECT_EQ(app->bin_clips.clip_count(), clips);
+    EXPECT_FALSE(app->match_tables.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachReader, ReadFailures, ::testing::ValuesIn(READ_FAILURES), RowName());
 
 TEST_F(Workflow, ReadFailureStillStartsTheSecondImport)
 {
@@ -167,7 +181,7 @@ TEST_F(Workflow, ReadFailureStillStartsTheSecondImport)
     app->select_edl_file();
     let_timers_fire();
     app->auto_prompt_secondary = 1;
-    const QString broken = temp.filePath(QStringLiteral("broken.txt"));
+    const QString broken = dir_.filePath(QStringLiteral("broken.txt"));
     write_bytes(broken, "");
     dialogs.answer(broken);
     app->select_bin_file();
@@ -180,46 +194,62 @@ TEST_F(Workflow, ReadFailureStillStartsTheSecondImport)
 
 // ---- Generated EDL --------------------------------------------------------------------
 
-TEST_F(Workflow, GeneratedMarkerIsLookedForCaseSensitively)
+struct MarkerCase {
+    const char* name;
+    const char* file;
+    bool asks;
+};
+
+class GeneratedMarker : public Workflow, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(GeneratedMarker, IsLookedForCaseSensitively)
 {
-    const struct {
-        const char* file;
-        bool asks;
-    } cases[] = {
-        {"generated.edl", true},
-        {"marker_in_line.edl", true},
-        {"marker_lower_case.edl", false},
-        {"cut.edl", false},
-    };
-    const DialogCall question{"yes_no", nullptr, "Previously Generated EDL Detected",
-                              "This EDL appears to have been generated by Kestrin.\n\n"
-                              "Do you want to continue?"};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        build_shown();
-        const QString path = gui_data(QString::fromLatin1(c.file));
-        dialogs.answer(path);
-        if (c.asks)
-            dialogs.answer(true);
-        app->select_edl_file();
-        ASSERT_EQ(dialogs.calls.size(), c.asks ? 2u : 1u);
-        if (c.asks) {
-            DialogCall expected = question;
-            expected.parent = window.get();
-            EXPECT_EQ(dialogs.calls[1], expected);
-        }
-        EXPECT_EQ(app->edl_file, path) << "yes, or no question: imported";
-        EXPECT_FALSE(app->edl_clips.empty());
-        window.reset();
-        dialogs.calls.clear();
+    const MarkerCase& c = GetParam();
+    build_shown();
+    const QString path = gui_data(QString::fromLatin1(c.file));
+    dialogs.answer(path);
+    if (c.asks)
+        dialogs.answer(true);
+    app->select_edl_file();
+    ASSERT_EQ(dialogs.calls.size(), c.asks ? 2u : 1u);
+    if (c.asks) {
+        EXPECT_EQ(dialogs.calls[1], (DialogCall{"yes_no", window.get(), "Previously Generated EDL Detected",
+                                                "This EDL appears to have been generated by Kestrin.\n\n"
+                                                "Do you want to continue?"}));
     }
+    EXPECT_EQ(app->edl_file, path) << "yes, or no question: imported";
+    EXPECT_FALSE(app->edl_clips.empty());
 }
 
-TEST_F(Workflow, AnsweringNoToTheGeneratedEdlQuestionChangesNothing)
+INSTANTIATE_TEST_SUITE_P(Files, GeneratedMarker,
+                         ::testing::Values(MarkerCase{"generated", "generated.edl", true},
+                                           MarkerCase{"marker_in_line", "marker_in_line.edl", true},
+                                           MarkerCase{"marker_lower_case", "marker_lower_case.edl", false},
+                                           MarkerCase{"cut", "cut.edl", false}),
+                         RowName());
+
+/// What was imported before the generated EDL that the user declines.
+struct DeclineCase {
+    const char* name;
+    bool edl_before; ///< else the bin alone: a timer would open the EDL dialog again
+};
+
+class AnsweringNoToTheGeneratedEdlQuestion : public Workflow, public ::testing::WithParamInterface<DeclineCase> {};
+
+TEST_P(AnsweringNoToTheGeneratedEdlQuestion, ChangesNothingAndStartsNoTimer)
 {
+    const DeclineCase& c = GetParam();
     build_shown();
-    import_both(cut(), bin());
+    if (c.edl_before) {
+        import_both(cut(), bin());
+    } else {
+        dialogs.answer(bin());
+        app->select_bin_file();
+    }
+    let_timers_fire(); // the imports' own timers, while the option is off
     app->auto_prompt_secondary = 1;
+    const QString edl_before = app->edl_file;
+    const std::size_t events_before = app->edl_clips.size();
     const auto rows_before = app->all_tree_items;
     const std::size_t matched_before = app->match_tables.matched_clips.size();
     dialogs.calls.clear();
@@ -227,15 +257,25 @@ TEST_F(Workflow, AnsweringNoToTheGeneratedEdlQuestionChangesNothing)
     dialogs.answer(gui_data(QStringLiteral("generated.edl")));
     dialogs.answer(false);
     app->select_edl_file();
-    let_timers_fire();
 
-    EXPECT_EQ(dialogs.calls.size(), 2u) << "no timer, no further dialog";
-    EXPECT_EQ(app->edl_file, cut());
-    EXPECT_EQ(app->edl_entry->text(), cut());
-    EXPECT_EQ(app->edl_clips.size(), 5u);
+    EXPECT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(app->edl_file, edl_before);
+    EXPECT_EQ(app->edl_entry->text(), edl_before);
+    EXPECT_EQ(app->edl_clips.size(), events_before);
     EXPECT_EQ(app->all_tree_items, rows_before);
     EXPECT_EQ(app->match_tables.matched_clips.size(), matched_before);
+
+    // With both files imported a timer would find nothing to ask for; with the
+    // bin path forgotten before it fires, it would open the bin dialog.
+    if (c.edl_before)
+        app->bin_file.clear();
+    let_timers_fire();
+    EXPECT_EQ(dialogs.calls.size(), 2u) << "no timer, no further dialog";
 }
+
+INSTANTIATE_TEST_SUITE_P(Over, AnsweringNoToTheGeneratedEdlQuestion,
+                         ::testing::Values(DeclineCase{"an_imported_pair", true}, DeclineCase{"a_bin_alone", false}),
+                         RowName());
 
 // ---- Automatic second import -------------------------------------------------------------
 
@@ -394,89 +434,93 @@ TEST_F(Workflow, ExportRunsMatchingWhenNoTablesExist)
 
 // ---- Export ------------------------------------------------------------------------------------
 
-TEST_F(Workflow, ExportPreconditionsStopWithTheirMessages)
+/// What is imported before an export that must stop, and what it says.
+struct Precondition {
+    const char* name;
+    const char* edl; ///< a fixture, "empty" for an EDL without events, or nothing
+    const char* bin; ///< a fixture, or nothing
+    const char* title;
+    const char* text;
+};
+
+const Precondition PRECONDITIONS[] = {
+    {"no_edl", nullptr, nullptr, "Error", "Please select an EDL file"},
+    {"no_bin", "cut.edl", nullptr, "Error", "Please select a bin file"},
+    {"no_events", "empty", "bin.txt", "Error", "No clips found in EDL file"},
+    {"nothing_to_write", "second_cut.edl", "bin.txt", "Empty EDL", "Empty EDL\n Adjust your export settings."},
+};
+
+class ExportPreconditions : public Workflow, public ::testing::WithParamInterface<Precondition> {};
+
+TEST_P(ExportPreconditions, StopWithTheirMessages)
 {
-    const QString empty_edl = temp.filePath(QStringLiteral("empty.edl"));
-    write_bytes(empty_edl, "TITLE: NOTHING\n");
-    struct Case {
-        const char* name;
-        QString edl;
-        QString bin;
-        DialogCall expected;
-    };
-    const Case cases[] = {
-        {"no EDL", {}, {}, {"error", nullptr, "Error", "Please select an EDL file"}},
-        {"no bin", cut(), {}, {"error", nullptr, "Error", "Please select a bin file"}},
-        {"no events", empty_edl, bin(), {"error", nullptr, "Error", "No clips found in EDL file"}},
-        {"nothing to write", gui_data(QStringLiteral("second_cut.edl")), bin(),
-         {"error", nullptr, "Empty EDL", "Empty EDL\n Adjust your export settings."}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        build_shown();
-        if (!c.edl.isEmpty()) {
-            dialogs.answer(c.edl);
-            app->select_edl_file();
+    const Precondition& c = GetParam();
+    build_shown();
+    if (c.edl != nullptr) {
+        QString edl = gui_data(QString::fromLatin1(c.edl));
+        if (qstrcmp(c.edl, "empty") == 0) {
+            edl = dir_.filePath(QStringLiteral("empty.edl"));
+            write_bytes(edl, "TITLE: NOTHING\n");
         }
-        if (!c.bin.isEmpty()) {
-            dialogs.answer(c.bin);
-            app->select_bin_file();
-        }
-        app->set_status(QStringLiteral("Error")); // left by an earlier export
-        dialogs.calls.clear();
-        app->process_files();
-        DialogCall expected = c.expected;
-        expected.parent = window.get();
-        EXPECT_EQ(dialogs.calls, std::vector<DialogCall>{expected});
-        EXPECT_EQ(app->status_var, QStringLiteral("Error")) << "the stops leave the status";
-        EXPECT_FALSE(QFileInfo::exists(output()));
-        window.reset();
-        dialogs.calls.clear();
+        dialogs.answer(edl);
+        app->select_edl_file();
     }
+    if (c.bin != nullptr) {
+        dialogs.answer(gui_data(QString::fromLatin1(c.bin)));
+        app->select_bin_file();
+    }
+    app->set_status(QStringLiteral("Error")); // left by an earlier export
+    dialogs.calls.clear();
+    app->process_files();
+    EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{{"error", window.get(), c.title, c.text}}));
+    EXPECT_EQ(app->status_var, QStringLiteral("Error")) << "the stops leave the status";
+    EXPECT_FALSE(QFileInfo::exists(output()));
 }
 
-TEST_F(Workflow, FullConformWritesTheExpectedBytes)
+INSTANTIATE_TEST_SUITE_P(Each, ExportPreconditions, ::testing::ValuesIn(PRECONDITIONS), RowName());
+
+/// The export options of a full conform and the file it must write.
+struct FullConform {
+    const char* name;
+    bool downgrades;
+    bool keep;
+    const char* golden;
+};
+
+class FullConforms : public Workflow, public ::testing::WithParamInterface<FullConform> {};
+
+TEST_P(FullConforms, WriteTheExpectedBytes)
 {
-    const struct {
-        const char* name;
-        bool downgrades;
-        bool keep;
-        const char* golden;
-    } cases[] = {
-        {"updates only", false, false, "cut_matched_updates.edl"},
-        {"everything", true, true, "cut_matched_all.edl"},
+    const FullConform& c = GetParam();
+    build_shown();
+    import_both(cut(), bin());
+    if (c.downgrades)
+        app->allow_downgrades_check->click();
+    if (c.keep)
+        app->keep_unmatched_check->click();
+    dialogs.calls.clear();
+
+    QString status_during_dialog;
+    dialogs.on_call = [&](const DialogCall& call) {
+        if (call.kind == QStringLiteral("directory"))
+            status_during_dialog = app->status_label->text();
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        build_shown();
-        QFile::remove(output());
-        import_both(cut(), bin());
-        if (c.downgrades)
-            app->allow_downgrades_check->click();
-        if (c.keep)
-            app->keep_unmatched_check->click();
-        dialogs.calls.clear();
+    dialogs.answer(out_dir());
+    app->process_files();
+    dialogs.on_call = nullptr;
 
-        QString status_during_dialog;
-        dialogs.on_call = [&](const DialogCall& call) {
-            if (call.kind == QStringLiteral("directory"))
-                status_during_dialog = app->status_label->text();
-        };
-        dialogs.answer(out_dir());
-        app->process_files();
-        dialogs.on_call = nullptr;
-
-        EXPECT_EQ(dialogs.calls,
-                  (std::vector<DialogCall>{directory_dialog(),
-                                           {"information", window.get(), "Success", "Export completed!",
-                                            export_detail({true, output(), c.keep ? 5u : 1u + (c.downgrades ? 1u : 0u)})}}));
-        EXPECT_EQ(status_during_dialog, QStringLiteral("Processing..."));
-        EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
-        EXPECT_EQ(read_bytes(output()), read_bytes(gui_data(QString::fromLatin1(c.golden))));
-        window.reset();
-        dialogs.calls.clear();
-    }
+    EXPECT_EQ(dialogs.calls,
+              (std::vector<DialogCall>{directory_dialog(),
+                                       {"information", window.get(), "Success", "Export completed!",
+                                        export_detail({true, output(), c.keep ? 5u : 1u + (c.downgrades ? 1u : 0u)})}}));
+    EXPECT_EQ(status_during_dialog, QStringLiteral("Processing..."));
+    EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
+    EXPECT_EQ(read_bytes(output()), read_bytes(gui_data(QString::fromLatin1(c.golden))));
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, FullConforms,
+                         ::testing::Values(FullConform{"updates_only", false, false, "cut_matched_updates.edl"},
+                                           FullConform{"everything", true, true, "cut_matched_all.edl"}), RowName());
 
 TEST_F(Workflow, CancellingTheDirectoryDialogWritesNothing)
 {
@@ -490,75 +534,76 @@ TEST_F(Workflow, CancellingTheDirectoryDialogWritesNothing)
     EXPECT_FALSE(QFileInfo::exists(output()));
 }
 
-TEST_F(Workflow, ExistingOutputAsksBeforeOverwriting)
-{
-    const DialogCall question{"ok_cancel", nullptr, "File Exists",
-                              "The file cut_matched.edl already exists.\n\n"
-                              "Do you want to overwrite it?"};
-    for (const bool overwrite : {false, true}) {
-        SCOPED_TRACE(overwrite ? "OK" : "Cancel");
-        build_shown();
-        import_both(cut(), bin());
-        write_bytes(output(), "an earlier export\n");
-        dialogs.calls.clear();
-        dialogs.answer(out_dir());
-        dialogs.answer(overwrite);
-        app->process_files();
+class ExistingOutput : public Workflow, public ::testing::WithParamInterface<bool> {};
 
-        ASSERT_GE(dialogs.calls.size(), 2u);
-        DialogCall expected = question;
-        expected.parent = window.get();
-        EXPECT_EQ(dialogs.calls[1], expected);
-        EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
-        if (overwrite) {
-            EXPECT_EQ(dialogs.calls.size(), 3u);
-            EXPECT_EQ(read_bytes(output()),
-                      read_bytes(gui_data(QStringLiteral("cut_matched_updates.edl"))));
-        } else {
-            EXPECT_EQ(dialogs.calls.size(), 2u);
-            EXPECT_EQ(read_bytes(output()), QByteArray("an earlier export\n"));
-        }
-        window.reset();
-        dialogs.calls.clear();
+TEST_P(ExistingOutput, AsksBeforeOverwriting)
+{
+    const bool overwrite = GetParam();
+    build_shown();
+    import_both(cut(), bin());
+    write_bytes(output(), "an earlier export\n");
+    dialogs.calls.clear();
+    dialogs.answer(out_dir());
+    dialogs.answer(overwrite);
+    app->process_files();
+
+    ASSERT_GE(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1], (DialogCall{"ok_cancel", window.get(), "File Exists",
+                                            "The file cut_matched.edl already exists.\n\n"
+                                            "Do you want to overwrite it?"}));
+    EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
+    if (overwrite) {
+        EXPECT_EQ(dialogs.calls.size(), 3u);
+        EXPECT_EQ(read_bytes(output()), read_bytes(gui_data(QStringLiteral("cut_matched_updates.edl"))));
+    } else {
+        EXPECT_EQ(dialogs.calls.size(), 2u);
+        EXPECT_EQ(read_bytes(output()), QByteArray("an earlier export\n"));
     }
 }
 
-TEST_F(Workflow, WriteFailuresEndInErrorStatus)
-{
-    const struct {
-        const char* name;
-        bool folder_in_the_way; ///< else the chosen folder is gone
-    } cases[] = {{"folder named like the output", true}, {"folder gone", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        build_shown();
-        import_both(cut(), bin());
-        const QString chosen =
-            c.folder_in_the_way ? out_dir() : temp.filePath(QStringLiteral("gone"));
-        if (c.folder_in_the_way)
-            QDir().mkpath(output());
-        dialogs.calls.clear();
-        dialogs.answer(chosen);
-        if (c.folder_in_the_way)
-            dialogs.answer(true);
-        const MatchTables before = app->match_tables;
-        app->process_files();
+INSTANTIATE_TEST_SUITE_P(Answers, ExistingOutput, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return std::string(row.param ? "ok" : "cancel");
+                         });
 
-        const DialogCall& last = dialogs.calls.back();
-        EXPECT_EQ(last.kind, QStringLiteral("error"));
-        EXPECT_EQ(last.title, QStringLiteral("Error"));
-        EXPECT_TRUE(last.text.startsWith(QStringLiteral("Error generating EDL: "))) << last;
-        EXPECT_GT(last.text.size(), QStringLiteral("Error generating EDL: ").size());
-        EXPECT_EQ(dialogs.of_kind("information").size(), 0u);
-        EXPECT_EQ(app->status_var, QStringLiteral("Error"));
-        EXPECT_EQ(app->status_label->text(), QStringLiteral("Error"));
-        EXPECT_EQ(app->match_tables.matched_clips, before.matched_clips);
-        EXPECT_EQ(dialogs.of_kind("ok_cancel").size(), c.folder_in_the_way ? 1u : 0u);
-        QDir(output()).removeRecursively();
-        window.reset();
-        dialogs.calls.clear();
-    }
+/// Why the write of an export fails.
+struct WriteFailure {
+    const char* name;
+    bool folder_in_the_way; ///< else the chosen folder is gone
+};
+
+class WriteFailures : public Workflow, public ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(WriteFailures, EndInErrorStatus)
+{
+    const WriteFailure& c = GetParam();
+    build_shown();
+    import_both(cut(), bin());
+    const QString chosen = c.folder_in_the_way ? out_dir() : dir_.filePath(QStringLiteral("gone"));
+    if (c.folder_in_the_way)
+        QDir().mkpath(output());
+    dialogs.calls.clear();
+    dialogs.answer(chosen);
+    if (c.folder_in_the_way)
+        dialogs.answer(true);
+    const MatchTables before = app->match_tables;
+    app->process_files();
+
+    const DialogCall& last = dialogs.calls.back();
+    EXPECT_EQ(last.kind, QStringLiteral("error"));
+    EXPECT_EQ(last.title, QStringLiteral("Error"));
+    EXPECT_TRUE(last.text.startsWith(QStringLiteral("Error generating EDL: "))) << last;
+    EXPECT_GT(last.text.size(), QStringLiteral("Error generating EDL: ").size());
+    EXPECT_EQ(dialogs.of_kind("information").size(), 0u);
+    EXPECT_EQ(app->status_var, QStringLiteral("Error"));
+    EXPECT_EQ(app->status_label->text(), QStringLiteral("Error"));
+    EXPECT_EQ(app->match_tables.matched_clips, before.matched_clips);
+    EXPECT_EQ(dialogs.of_kind("ok_cancel").size(), c.folder_in_the_way ? 1u : 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, WriteFailures,
+                         ::testing::Values(WriteFailure{"folder_named_like_the_output", true},
+                                           WriteFailure{"folder_gone", false}), RowName());
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

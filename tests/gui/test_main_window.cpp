@@ -2,25 +2,26 @@
 // place, the sections and their texts, the preferences folder that cannot be
 // made, and Exit.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "analysis/analysis_model.h"
 #include "analysis/analysis_tree.h"
 #include "prefs/preferences_dialog.h"
 
 #include <QCheckBox>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QTreeView>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 // ---- Centring arithmetic -------------------------------------------------------
 
@@ -97,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"text", "\"x\"", true}, StartCase{"array", "[0]", true},
                       StartCase{"false", "false", false}, StartCase{"zero", "0", false},
                       StartCase{"null", "null", false}, StartCase{"empty_text", "\"\"", false},
-                      StartCase{"empty_object", "{}", false}),
-    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+                      StartCase{"empty_object", "{}", false}), RowName());
 
 using MainWindow = WindowTest;
 
@@ -222,8 +222,8 @@ TEST_F(MainWindow, ExtraHeightGoesToTheAnalysisView)
 TEST_F(MainWindow, PathTypedIntoAnEntryIsNeverUsed)
 {
     build_shown();
-    QTest::keyClicks(app->edl_entry, gui_data(QStringLiteral("cut.edl")));
-    QTest::keyClicks(app->bin_entry, gui_data(QStringLiteral("bin.txt")));
+    QTest::keyClicks(app->edl_entry, cut());
+    QTest::keyClicks(app->bin_entry, bin());
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("match_export_button")),
                       Qt::LeftButton);
     ASSERT_EQ(dialogs.calls.size(), 1u);
@@ -259,7 +259,7 @@ TEST_F(MainWindow, TogglingDowngradesIsNotStoredUntilPreferencesAreSaved)
 TEST_F(MainWindow, PreferencesFolderThatCannotBeMadeStartsWithDefaultsAndSaysSoOnce)
 {
     // A file stands where the folder should be.
-    const QString blocker = temp.filePath(QStringLiteral("blocker"));
+    const QString blocker = path(QStringLiteral("blocker"));
     write_bytes(blocker, "not a folder");
     build_shown({blocker, nullptr, std::nullopt});
 
@@ -287,16 +287,9 @@ TEST_F(MainWindow, PreferencesFolderThatCannotBeMadeStartsWithDefaultsAndSaysSoO
 TEST_F(MainWindow, ExitEndsTheEventLoopWithoutAQuestion)
 {
     build_shown();
-    QTimer::singleShot(0, window.get(), [this] {
-        window->findChild<QPushButton*>(QStringLiteral("exit_button"))->click();
-    });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(5000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(exit_code_after([this] { window->findChild<QPushButton*>(QStringLiteral("exit_button"))->click(); }), 0);
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

@@ -1,20 +1,24 @@
 // Menus and keyboard shortcuts: labels, order and accelerator texts, and each
 // key acting once where it must and nowhere else.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
+#include "tests/support/row_name.h"
 
 #include "app/about_box.h"
 #include "prefs/preferences_dialog.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
-namespace kestrin::testing {
+#include <ostream>
+#include <string>
+
+namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 class MenusAndShortcuts : public WindowTest {
 protected:
@@ -34,19 +38,6 @@ protected:
         ASSERT_NE(target, nullptr) << "no active window";
         const QKeyCombination combination = keys[0];
         QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
-    }
-
-    /// Runs the application's event loop until it is told to exit; its
-    /// code, or 99 when nothing ended it within five seconds. (The
-    /// application's own loop, since it starts afresh after an earlier exit.)
-    static int exit_code_after(const std::function<void()>& action)
-    {
-        QTimer::singleShot(0, qApp, action);
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-        guard.start(5000);
-        return QCoreApplication::exec();
     }
 
     std::vector<QString> titles() const
@@ -121,36 +112,36 @@ struct KeyCase {
     const char* expected_title;
 };
 
-TEST_F(MenusAndShortcuts, EachKeyRunsItsCommandOnceInTheMainWindow)
+const KeyCase KEY_CASES[] = {
+    {"ctrl_1", QKeySequence(Qt::CTRL | Qt::Key_1), false, "Select Original EDL File"},
+    {"meta_1", QKeySequence(Qt::META | Qt::Key_1), false, "Select Original EDL File"},
+    {"ctrl_2", QKeySequence(Qt::CTRL | Qt::Key_2), false, "Select Avid Bin File (Tab Delimited)"},
+    {"meta_2", QKeySequence(Qt::META | Qt::Key_2), false, "Select Avid Bin File (Tab Delimited)"},
+    {"ctrl_e", QKeySequence(Qt::CTRL | Qt::Key_E), false, "Error"},
+    {"ctrl_1_in_search", QKeySequence(Qt::CTRL | Qt::Key_1), true, "Select Original EDL File"},
+    {"meta_2_in_search", QKeySequence(Qt::META | Qt::Key_2), true, "Select Avid Bin File (Tab Delimited)"},
+    {"ctrl_e_in_search", QKeySequence(Qt::CTRL | Qt::Key_E), true, "Error"},
+};
+
+class EachKey : public MenusAndShortcuts, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(EachKey, RunsItsCommandOnceInTheMainWindow)
 {
-    const KeyCase cases[] = {
-        {"Ctrl+1", QKeySequence(Qt::CTRL | Qt::Key_1), false, "Select Original EDL File"},
-        {"Meta+1", QKeySequence(Qt::META | Qt::Key_1), false, "Select Original EDL File"},
-        {"Ctrl+2", QKeySequence(Qt::CTRL | Qt::Key_2), false,
-         "Select Avid Bin File (Tab Delimited)"},
-        {"Meta+2", QKeySequence(Qt::META | Qt::Key_2), false,
-         "Select Avid Bin File (Tab Delimited)"},
-        {"Ctrl+E", QKeySequence(Qt::CTRL | Qt::Key_E), false, "Error"},
-        {"Ctrl+1 in search", QKeySequence(Qt::CTRL | Qt::Key_1), true, "Select Original EDL File"},
-        {"Meta+2 in search", QKeySequence(Qt::META | Qt::Key_2), true,
-         "Select Avid Bin File (Tab Delimited)"},
-        {"Ctrl+E in search", QKeySequence(Qt::CTRL | Qt::Key_E), true, "Error"},
-    };
-    for (const KeyCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        dialogs.calls.clear();
-        if (c.in_search_entry)
-            app->search_entry->setFocus();
-        else
-            window->setFocus();
-        if (QString::fromLatin1(c.expected_title) != QStringLiteral("Error"))
-            dialogs.answer(QString());
-        press(c.keys);
-        EXPECT_EQ(titles(), std::vector<QString>{QString::fromLatin1(c.expected_title)});
-        if (c.in_search_entry)
-            EXPECT_TRUE(app->search_entry->text().isEmpty()) << "the key is not typed";
+    const KeyCase& c = GetParam();
+    if (c.in_search_entry)
+        app->search_entry->setFocus();
+    else
+        window->setFocus();
+    if (QString::fromLatin1(c.expected_title) != QStringLiteral("Error"))
+        dialogs.answer(QString());
+    press(c.keys);
+    EXPECT_EQ(titles(), std::vector<QString>{QString::fromLatin1(c.expected_title)});
+    if (c.in_search_entry) {
+        EXPECT_TRUE(app->search_entry->text().isEmpty()) << "the key is not typed";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, EachKey, ::testing::ValuesIn(KEY_CASES), RowName());
 
 TEST_F(MenusAndShortcuts, CommaOpensOnePreferencesDialogAndRaisesIt)
 {
@@ -220,4 +211,4 @@ TEST_F(MenusAndShortcuts, MainWindowHasTheFocusAtStart)
 }
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

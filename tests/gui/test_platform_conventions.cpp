@@ -4,7 +4,9 @@
 // preferences save, and a window that keeps its size whatever the desktop's
 // default font.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
+
+#include "tests/support/failure_of.h"
 
 #include "analysis/analysis_tree.h"
 #include "app/about_box.h"
@@ -18,10 +20,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextEdit>
-#include <QTimer>
 #include <QUrl>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
 
 class UrlCatcher : public QObject {
@@ -52,12 +53,7 @@ TEST_F(Conventions, MenusShowTheCtrlKeyAndEndTheFirstMenuWithQuit)
                                   "Export EDL...\tCtrl+E"}));
 
     // The entry quits as Ctrl+Q does: the event loop ends, nothing is asked.
-    QTimer::singleShot(0, window.get(), [this] { window->findChild<QAction*>(QStringLiteral("quit_action"))->trigger(); });
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    guard.start(5000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(exit_code_after([this] { window->findChild<QAction*>(QStringLiteral("quit_action"))->trigger(); }), 0);
     EXPECT_TRUE(dialogs.calls.empty());
 }
 
@@ -127,12 +123,8 @@ TEST(DesktopLauncherTest, HandsTheFileToTheDesktopAndReturnsAtOnce)
 TEST(DesktopLauncherTest, NothingToOpenItWithIsAReasonTheUserCanActOn)
 {
     // The offscreen platform has no desktop services: nothing can open files.
-    try {
-        DesktopLauncher().open_file(QStringLiteral("/tmp/Kestrin - Documentation.pdf"));
-        FAIL() << "no failure";
-    } catch (const KestrinError& failure) {
-        EXPECT_EQ(failure.message(), QStringLiteral("no program to show PDF files is set up"));
-    }
+    EXPECT_EQ(failure_of([] { DesktopLauncher().open_file(QStringLiteral("/tmp/Kestrin - Documentation.pdf")); }),
+              QStringLiteral("no program to show PDF files is set up"));
 }
 
 TEST_F(Conventions, ReportABugOpensTheBuildsAddressOrSaysHowToReport)
@@ -182,32 +174,44 @@ TEST_F(Conventions, FailedPreferencesSaveGivesTheReasonAndTheFile)
 
 // ---- The window's size at the desktop's default fonts ----------------------------------------
 
-TEST_F(Conventions, WindowKeepsItsSizeAtEveryCommonDefaultFontSize)
-{
-    const QFont original = QApplication::font();
-    for (const int points : {9, 10, 11, 12}) {
-        SCOPED_TRACE(points);
-        QFont font = original;
-        font.setPointSize(points);
+class AtDefaultFontSize : public WindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        QFont font = original_;
+        font.setPointSize(GetParam());
         QApplication::setFont(font);
-        build_shown();
-        import_both(gui_data(QStringLiteral("cut.edl")), gui_data(QStringLiteral("bin.txt")));
-        QApplication::processEvents();
-        EXPECT_EQ(window->size(), QSize(650, 600));
-        const QSize least = window->minimumSizeHint();
-        EXPECT_LE(least.width(), 650);
-        EXPECT_LE(least.height(), 600);
-        // The list still shows rows, and asks for eight when there is room.
-        auto* tree = static_cast<AnalysisTree*>(app->analysis_tree);
-        EXPECT_GE(tree->viewport()->height(), 3 * tree->fontMetrics().height());
-        EXPECT_GT(tree->sizeHint().height(), tree->minimumSizeHint().height());
-        window.reset();
-        dialogs.calls.clear();
     }
-    QApplication::setFont(original);
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        QApplication::setFont(original_);
+    }
+
+    const QFont original_ = QApplication::font();
+};
+
+TEST_P(AtDefaultFontSize, WindowKeepsItsSize)
+{
+    build_shown();
+    import_both(cut(), bin());
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(650, 600));
+    const QSize least = window->minimumSizeHint();
+    EXPECT_LE(least.width(), 650);
+    EXPECT_LE(least.height(), 600);
+    // The list still shows rows, and asks for eight when there is room.
+    auto* tree = static_cast<AnalysisTree*>(app->analysis_tree);
+    EXPECT_GE(tree->viewport()->height(), 3 * tree->fontMetrics().height());
+    EXPECT_GT(tree->sizeHint().height(), tree->minimumSizeHint().height());
 }
 
+INSTANTIATE_TEST_SUITE_P(CommonSizes, AtDefaultFontSize, ::testing::Values(9, 10, 11, 12),
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return std::to_string(row.param) + "_points";
+                         });
+
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test
 
 #include "test_platform_conventions.moc"

@@ -2,7 +2,7 @@
 // binding of its check box, saving, Escape and the close control, and a save
 // that the store refuses.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
 
 #include "prefs/preferences_dialog.h"
 
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
 
 class PreferencesWindow : public WindowTest {
@@ -23,8 +23,9 @@ protected:
         app->show_preferences();
         PreferencesDialog* dialog = app->prefs_window.data();
         EXPECT_NE(dialog, nullptr);
-        if (dialog != nullptr)
+        if (dialog != nullptr) {
             EXPECT_TRUE(wait_until_active(dialog));
+        }
         return dialog;
     }
 
@@ -101,7 +102,7 @@ TEST_F(PreferencesWindow, EscapeClosesWithoutStoringAndKeepsTheLiveValue)
     EXPECT_EQ(read_bytes(prefs_file()), stored);
 
     // The live value acts: an import opens the other dialog by itself.
-    dialogs.answer(gui_data(QStringLiteral("cut.edl")));
+    dialogs.answer(cut());
     dialogs.answer(QString());
     app->select_edl_file();
     QTRY_COMPARE(dialogs.calls.size(), 2u);
@@ -173,4 +174,4 @@ TEST_F(PreferencesWindow, RefusedSaveShowsTheErrorOverTheDialogAndKeepsItOpen)
 }
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

@@ -2,7 +2,7 @@
 // the bin dialog, and an EDL whose passed-over event lines the status bar's
 // summary counts.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
 
 #include "analysis/analysis_model.h"
 #include "app/qt_user_dialogs.h"
@@ -12,7 +12,7 @@
 #include <QFileDialog>
 #include <QListView>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
 
 const QByteArray MIXED_CUT = "TITLE: MIXED\n"
@@ -37,20 +37,12 @@ const QByteArray ALE_BIN = "Heading\rFIELD_DELIM\tTABS\rFPS\t25\r\rColumn\r"
 
 const QString PASSED_OVER = QStringLiteral("3 event lines passed over: 2 on AX reels, 1 transition");
 
-class RealInput : public WindowTest {
-protected:
-    QString file(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = temp.filePath(name);
-        write_bytes(path, bytes);
-        return path;
-    }
-};
+using RealInput = WindowTest;
 
 TEST_F(RealInput, AnAleBinIsImportedAndMatched)
 {
     build_shown();
-    import_both(file(QStringLiteral("mixed.edl"), MIXED_CUT), file(QStringLiteral("day1.ALE"), ALE_BIN));
+    import_both(write(QStringLiteral("mixed.edl"), MIXED_CUT), write(QStringLiteral("day1.ALE"), ALE_BIN));
     EXPECT_TRUE(dialogs.of_kind(QStringLiteral("error")).empty());
     EXPECT_EQ(app->bin_clips.clip_count(), 2u);
     ASSERT_EQ(app->match_tables.matched_clips.count(0), 1u);
@@ -62,18 +54,18 @@ TEST_F(RealInput, AnAleBinIsImportedAndMatched)
 TEST_F(RealInput, ThePassedOverCountFollowsTheEdlRead)
 {
     build_shown();
-    dialogs.answer(file(QStringLiteral("mixed.edl"), MIXED_CUT));
+    dialogs.answer(write(QStringLiteral("mixed.edl"), MIXED_CUT));
     app->select_edl_file();
     EXPECT_EQ(app->summary_label->text(), QStringLiteral("1 event \u00b7 no bin imported \u00b7 ") + PASSED_OVER);
 
     // A read that fails keeps the list, and the count that came with it. The
     // detector sees ASCII only; the byte after it is no UTF-8.
-    dialogs.answer(file(QStringLiteral("broken.edl"), "* " + QByteArray(10000, 'x') + "\n\xff\n"));
+    dialogs.answer(write(QStringLiteral("broken.edl"), "* " + QByteArray(10000, 'x') + "\n\xff\n"));
     app->select_edl_file();
     EXPECT_EQ(dialogs.of_kind(QStringLiteral("error")).size(), 1u);
     EXPECT_TRUE(app->summary_label->text().endsWith(PASSED_OVER));
 
-    dialogs.answer(file(QStringLiteral("plain.edl"), PLAIN_CUT));
+    dialogs.answer(write(QStringLiteral("plain.edl"), PLAIN_CUT));
     app->select_edl_file();
     EXPECT_EQ(app->summary_label->text(), QStringLiteral("1 event \u00b7 no bin imported"));
 }
@@ -92,7 +84,7 @@ TEST_F(RealInput, TheBinDialogOffersAleFilesBesideTheOthers)
                                     "All files (*.*)"}));
 
     // The filter as the real dialog takes it, on a folder of bins.
-    const QString folder = temp.filePath(QStringLiteral("bins"));
+    const QString folder = path(QStringLiteral("bins"));
     for (const char* name : {"day1.ale", "DAY2.ALE", "day3.txt"})
         write_bytes(QDir(folder).filePath(QString::fromLatin1(name)), "Name\n");
     QFileDialog dialog(nullptr, QStringLiteral("bins"), folder, QtUserDialogs::file_dialog_filter(filters));
@@ -116,4 +108,4 @@ TEST_F(RealInput, TheBinDialogOffersAleFilesBesideTheOthers)
 }
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

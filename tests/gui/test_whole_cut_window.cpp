@@ -3,7 +3,7 @@
 // the window shows in the mode; the export of the whole cut; and the
 // preference, stored only once it was set.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
 
 #include "analysis/analysis_model.h"
 #include "app/summary_label.h"
@@ -13,7 +13,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
 
 class WholeCutWindow : public WindowTest {
@@ -159,4 +159,4 @@ TEST_F(WholeCutWindow, ThePreferenceIsStoredOnceSetAndRead)
                          "  \"whole_cut\": false\n}"));
 }
 
-} // namespace kestrin::testing
+} // namespace kestrin::test

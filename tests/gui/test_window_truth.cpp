@@ -4,11 +4,13 @@
 // names the file written, the wait cursor shows while work runs (never over
 // a dialog), and very long clip names stay cheap to draw.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
 
 #include "analysis/analysis_model.h"
 #include "analysis/analysis_tree.h"
 #include "app/summary_label.h"
+#include "tests/support/special_files.h"
+#include "tests/support/row_name.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -20,43 +22,29 @@
 #include <QTimer>
 #include <QToolTip>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstring>
+#include <ostream>
+#include <string>
+#include <tuple>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
 
-const QString EDL_PREFIX = QStringLiteral("Error parsing EDL file: ");
-const QString BIN_PREFIX = QStringLiteral("Error parsing bin file: ");
+using kestrin::test::PrintTo;
+
+const QString EDL_PREFIX = read_failure_prefix(true);
+const QString BIN_PREFIX = read_failure_prefix(false);
 
 class WindowTruth : public WindowTest {
 protected:
-    QString cut() const { return gui_data(QStringLiteral("cut.edl")); }
-    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
-
-    /// A file the detector takes for ASCII, with bytes further on that are
-    /// not: the read fails when it decodes them.
+    /// An EDL whose read fails only when it decodes past the detector's sample.
     QString binary_edl() const
     {
-        const QString path = temp.filePath(QStringLiteral("binary.edl"));
-        QByteArray bytes("TITLE: NOT THIS ONE\n");
-        while (bytes.size() < 10500)
-            bytes += "001  X V C 00:00:00:00 00:00:01:00 01:00:00:00 01:00:01:00\n";
-        bytes += "\xff\xfe\x00\x01\n";
-        write_bytes(path, bytes);
-        return path;
+        return write(QStringLiteral("binary.edl"), undecodable_after_the_sample("TITLE: NOT THIS ONE\n"));
     }
 
-    QString empty_bin() const
-    {
-        const QString path = temp.filePath(QStringLiteral("empty.txt"));
-        write_bytes(path, "");
-        return path;
-    }
+    QString empty_bin() const { return write(QStringLiteral("empty.txt"), {}); }
 
     /// What the window shows and holds about its two files.
     struct Shown {
@@ -89,52 +77,44 @@ TEST_F(WindowTruth, FailedEdlImportKeepsTheShownFilesAndTheExportNamesTheFileRea
 
     dialogs.answer(out_dir());
     app->process_files();
-    EXPECT_TRUE(QFileInfo::exists(out_dir() + QStringLiteral("/cut_matched.edl")));
+    EXPECT_TRUE(QFileInfo::exists(output()));
     EXPECT_FALSE(QFileInfo::exists(out_dir() + QStringLiteral("/binary_matched.edl")))
         << "an output named after a file that was never read";
 }
 
-TEST_F(WindowTruth, FailedBinImportKeepsTheShownFiles)
+/// A failing bin import over a bin read before, or as the first bin.
+class FailedBinImport : public WindowTruth, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailedBinImport, KeepsTheShownFiles)
 {
-    struct Case {
-        const char* name;
-        bool bin_before; ///< a bin was read before the failing one
-        DialogCall export_says;
-    };
-    const Case cases[] = {
-        {"over a bin read before", true, {}},
-        {"as the first bin", false, {"error", nullptr, "Error", "Please select a bin file"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        build_shown();
-        dialogs.answer(cut());
-        app->select_edl_file();
-        if (c.bin_before) {
-            dialogs.answer(bin());
-            app->select_bin_file();
-        }
-        const Shown before = shown();
-        dialogs.calls.clear();
-
-        dialogs.answer(empty_bin());
+    const bool bin_before = GetParam();
+    build_shown();
+    dialogs.answer(cut());
+    app->select_edl_file();
+    if (bin_before) {
+        dialogs.answer(bin());
         app->select_bin_file();
-        ASSERT_EQ(dialogs.calls.size(), 2u);
-        EXPECT_EQ(dialogs.calls[1].text, BIN_PREFIX + QStringLiteral("Empty bin file"));
-        EXPECT_TRUE(shown() == before) << "the path, its entry or the list changed";
+    }
+    const Shown before = shown();
+    dialogs.calls.clear();
 
-        if (!c.export_says.kind.isEmpty()) {
-            // Not "Empty EDL": no bin was read, and the window says so.
-            dialogs.calls.clear();
-            app->process_files();
-            DialogCall expected = c.export_says;
-            expected.parent = window.get();
-            EXPECT_EQ(dialogs.calls, std::vector<DialogCall>{expected});
-        }
-        window.reset();
+    dialogs.answer(empty_bin());
+    app->select_bin_file();
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].text, BIN_PREFIX + QStringLiteral("Empty bin file"));
+    EXPECT_TRUE(shown() == before) << "the path, its entry or the list changed";
+
+    if (!bin_before) {
+        // Not "Empty EDL": no bin was read, and the window says so.
         dialogs.calls.clear();
+        app->process_files();
+        EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{{"error", window.get(), "Error", "Please select a bin file"}}));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Bins, FailedBinImport, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return std::string(row.param ? "over_a_bin_read_before" : "as_the_first_bin");
+});
 
 TEST_F(WindowTruth, FirstImportFailingLeavesTheWindowEmpty)
 {
@@ -173,77 +153,68 @@ TEST_F(WindowTruth, PathEntriesShowThePathsAndTakeNoTyping)
 
 // ---- Files that are not regular files ---------------------------------------------
 
-/// Makes a special file at a path and says what the window calls it.
+/// Makes a special file in a folder and says what the window calls it.
 struct SpecialFile {
     const char* name;
     const char* kind;
-    std::function<QString(const QString& folder)> make;
+    QString (*make)(const QString& folder);
 };
-
-QString make_fifo(const QString& folder)
-{
-    const QString path = folder + QStringLiteral("/pipe.edl");
-    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << std::strerror(errno);
-    return path;
-}
-
-QString make_socket(const QString& folder)
-{
-    const QString path = folder + QStringLiteral("/socket.edl");
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = QFile::encodeName(path);
-    EXPECT_LT(std::size_t(bytes.size()), sizeof(address.sun_path));
-    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << std::strerror(errno);
-    ::close(fd); // the socket file stays
-    return path;
-}
-
-QString make_folder(const QString& folder)
-{
-    const QString path = folder + QStringLiteral("/folder.edl");
-    QDir().mkpath(path);
-    return path;
-}
 
 const SpecialFile SPECIAL_FILES[] = {
-    {"named pipe without a writer", "a named pipe", make_fifo},
-    {"socket", "a socket", make_socket},
+    {"named_pipe_without_a_writer", "a named pipe",
+     [](const QString& folder) {
+         const QString path = folder + QStringLiteral("/pipe.edl");
+         EXPECT_TRUE(make_fifo(path)) << std::strerror(errno);
+         return path;
+     }},
+    {"socket", "a socket",
+     [](const QString& folder) {
+         const QString path = folder + QStringLiteral("/socket.edl");
+         EXPECT_TRUE(make_socket(path)) << std::strerror(errno);
+         return path;
+     }},
     {"device", "a device", [](const QString&) { return QStringLiteral("/dev/null"); }},
-    {"folder", "a folder", make_folder},
+    {"folder", "a folder",
+     [](const QString& folder) {
+         const QString path = folder + QStringLiteral("/folder.edl");
+         QDir().mkpath(path);
+         return path;
+     }},
 };
 
-TEST_F(WindowTruth, OnlyRegularFilesAreReadAndTheRestChangesNothing)
-{
-    for (const SpecialFile& special : SPECIAL_FILES) {
-        for (const bool edl : {true, false}) {
-            SCOPED_TRACE(std::string(special.name) + (edl ? " as the EDL" : " as the bin"));
-            QTemporaryDir folder;
-            const QString path = special.make(folder.path());
-            build_shown();
-            import_both(cut(), bin());
-            const Shown before = shown();
-            dialogs.calls.clear();
+/// A special file, and whether it is chosen as the EDL (else as the bin).
+using SpecialCase = std::tuple<SpecialFile, bool>;
 
-            dialogs.answer(path);
-            edl ? app->select_edl_file() : app->select_bin_file();
-            ASSERT_EQ(dialogs.calls.size(), 2u);
-            const QString expected = QStringLiteral("Cannot open \"%1\": it is %2, not a regular file")
-                                         .arg(path, QString::fromLatin1(special.kind));
-            EXPECT_EQ(dialogs.calls[1], (DialogCall{"error", window.get(), "Error",
-                                                    (edl ? EDL_PREFIX : BIN_PREFIX) + expected}));
-            EXPECT_TRUE(shown() == before);
-            window.reset();
-            dialogs.calls.clear();
-        }
-    }
+class NotARegularFile : public WindowTruth, public ::testing::WithParamInterface<SpecialCase> {};
+
+TEST_P(NotARegularFile, IsNotReadAndChangesNothing)
+{
+    const auto& [special, edl] = GetParam();
+    const QString path = special.make(dir_.path());
+    build_shown();
+    import_both(cut(), bin());
+    const Shown before = shown();
+    dialogs.calls.clear();
+
+    dialogs.answer(path);
+    edl ? app->select_edl_file() : app->select_bin_file();
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    const QString expected = QStringLiteral("Cannot open \"%1\": it is %2, not a regular file")
+                                 .arg(path, QString::fromLatin1(special.kind));
+    EXPECT_EQ(dialogs.calls[1], (DialogCall{"error", window.get(), "Error", (edl ? EDL_PREFIX : BIN_PREFIX) + expected}));
+    EXPECT_TRUE(shown() == before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotARegularFile,
+                         ::testing::Combine(::testing::ValuesIn(SPECIAL_FILES), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<SpecialCase>& row) {
+                             return std::string(std::get<0>(row.param).name)
+                                 + (std::get<1>(row.param) ? "_as_the_edl" : "_as_the_bin");
+                         });
 
 TEST_F(WindowTruth, LinkToARegularFileIsRead)
 {
-    const QString link = temp.filePath(QStringLiteral("link.edl"));
+    const QString link = dir_.filePath(QStringLiteral("link.edl"));
     ASSERT_TRUE(QFile::link(cut(), link));
     build_shown();
     dialogs.answer(link);
@@ -281,7 +252,7 @@ TEST_F(WindowTruth, SummaryFollowsEachImportAndOptionWhileTheStatusKeepsItsWords
 
 TEST_F(WindowTruth, EdlWithoutEventsSaysSo)
 {
-    const QString audio_only = temp.filePath(QStringLiteral("no_events.edl"));
+    const QString audio_only = dir_.filePath(QStringLiteral("no_events.edl"));
     write_bytes(audio_only, "TITLE: NOTHING HERE\nFCM: NON-DROP FRAME\n\n* ONLY A COMMENT\n");
     build_shown();
     dialogs.answer(audio_only);
@@ -317,7 +288,7 @@ TEST_F(WindowTruth, SuccessBoxNamesTheFileWrittenAndItsEvents)
     dialogs.calls.clear();
     dialogs.answer(out_dir());
     app->process_files();
-    const QString written = out_dir() + QStringLiteral("/cut_matched.edl");
+    const QString written = output();
     ASSERT_EQ(dialogs.of_kind(QStringLiteral("information")).size(), 1u);
     const DialogCall box = dialogs.of_kind(QStringLiteral("information"))[0];
     EXPECT_EQ(box.title, QStringLiteral("Success"));
@@ -348,7 +319,7 @@ TEST_F(WindowTruth, WaitCursorShowsWhileAnExportRunsAndNeverOverADialog)
         const QCursor* cursor = QGuiApplication::overrideCursor();
         while_working = cursor ? cursor->shape() : Qt::ArrowCursor;
     });
-    write_bytes(out_dir() + QStringLiteral("/cut_matched.edl"), "an earlier export\n");
+    write_bytes(output(), "an earlier export\n");
     dialogs.answer(out_dir());
     dialogs.answer(true);
     app->process_files();
@@ -427,13 +398,13 @@ TEST_F(WindowTruth, LongClipNameIsCutForTheListAndShownWholeInItsTooltipButWritt
     // A name of 200,000 characters: the list gets a few thousand, the tooltip
     // a readable start, the file all of it.
     const QString long_name = QStringLiteral("SH010_") + QString(200'000, u'X') + QStringLiteral("_v002");
-    const QString edl = temp.filePath(QStringLiteral("long.edl"));
+    const QString edl = dir_.filePath(QStringLiteral("long.edl"));
     write_bytes(edl, "TITLE: LONG\nFCM: NON-DROP FRAME\n\n"
                      "001  A001C003 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
                      "* FROM CLIP NAME: " + long_name.toUtf8() + "\n"
                      "002  A001C004 V     C        00:00:10:00 00:00:15:00 01:00:05:00 01:00:10:00\n"
                      "* FROM CLIP NAME: SH020_v001\n");
-    const QString table = temp.filePath(QStringLiteral("long.txt"));
+    const QString table = dir_.filePath(QStringLiteral("long.txt"));
     write_bytes(table, "Name\tTape\n" + QStringLiteral("SH010_%1_v003").arg(QString(200'000, u'X')).toUtf8()
                            + "\tT1\nSH020_v001\tT2\n");
     build_shown();
@@ -466,4 +437,4 @@ TEST_F(WindowTruth, LongClipNameIsCutForTheListAndShownWholeInItsTooltipButWritt
 }
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

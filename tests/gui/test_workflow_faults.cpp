@@ -5,9 +5,10 @@
 // Each ends in the error box with the system's reason, and nothing that was
 // on disk or in the window is lost.
 
-#include "gui_test_support.h"
+#include "tests/support/window_test.h"
 
-#include "tests/unit/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/row_name.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -20,22 +21,15 @@
 #include <optional>
 #include <ostream>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 namespace {
+
+using kestrin::test::PrintTo;
 
 const QString GENERATING = QStringLiteral("Error generating EDL: ");
 
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 class Faults : public WindowTest {
 protected:
-    QString cut() const { return gui_data(QStringLiteral("cut.edl")); }
-    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
-    QString output() const { return out_dir() + QStringLiteral("/cut_matched.edl"); }
-
     /// What the window holds, to see that a failure changed none of it.
     struct Snapshot {
         std::vector<EdlClip> events;
@@ -85,8 +79,6 @@ const ExportFault EXPORT_FAULTS[] = {
     {"write_fails_part_way_over_the_previous_export", false, true, "ok_cancel", false},
 };
 
-void PrintTo(const ExportFault& fault, std::ostream* out) { *out << fault.name; }
-
 class ExportFaults : public Faults, public ::testing::WithParamInterface<ExportFault> {};
 
 TEST_P(ExportFaults, EndInTheErrorBoxAndLoseNothing)
@@ -129,19 +121,18 @@ TEST_P(ExportFaults, EndInTheErrorBoxAndLoseNothing)
         EXPECT_FALSE(QFileInfo::exists(out_dir())) << "the export made the folder again";
     } else {
         EXPECT_EQ(read_bytes(output()), previous) << "the earlier export changed";
-        EXPECT_EQ(entries(out_dir()), QStringList{QStringLiteral("cut_matched.edl")}) << "a partial file is left";
+        EXPECT_EQ(folder_entries(out_dir()), QStringList{QStringLiteral("cut_matched.edl")}) << "a partial file is left";
     }
     EXPECT_TRUE(snapshot() == before) << "the window's lists changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(BetweenDialogAndWrite, ExportFaults, ::testing::ValuesIn(EXPORT_FAULTS),
-                         [](const ::testing::TestParamInfo<ExportFault>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(BetweenDialogAndWrite, ExportFaults, ::testing::ValuesIn(EXPORT_FAULTS), RowName());
 
 TEST_F(Faults, ExportWritesFromWhatWasReadWhenTheInputsAreGone)
 {
     // The export takes everything from the lists in memory: inputs deleted
     // after their import cost nothing.
-    const QString inputs = temp.filePath(QStringLiteral("inputs"));
+    const QString inputs = dir_.filePath(QStringLiteral("inputs"));
     QDir().mkpath(inputs);
     const QString edl = inputs + QStringLiteral("/cut.edl");
     const QString table = inputs + QStringLiteral("/bin.txt");
@@ -176,8 +167,6 @@ const InputFault INPUT_FAULTS[] = {
     {"bin_replaced_by_a_folder", false, true},
 };
 
-void PrintTo(const InputFault& fault, std::ostream* out) { *out << fault.name; }
-
 class InputFaults : public Faults, public ::testing::WithParamInterface<InputFault> {};
 
 TEST_P(InputFaults, ReportTheFileAndKeepThePreviousLists)
@@ -189,7 +178,7 @@ TEST_P(InputFaults, ReportTheFileAndKeepThePreviousLists)
     ASSERT_FALSE(before.events.empty());
     ASSERT_GT(before.bin_clips, 0u);
 
-    const QString chosen = temp.filePath(fault.edl ? QStringLiteral("new.edl") : QStringLiteral("new.txt"));
+    const QString chosen = dir_.filePath(fault.edl ? QStringLiteral("new.edl") : QStringLiteral("new.txt"));
     ASSERT_TRUE(QFile::copy(fault.edl ? gui_data(QStringLiteral("second_cut.edl")) : bin(), chosen));
     dialogs.calls.clear();
     dialogs.on_call = [&](const DialogCall& call) {
@@ -206,11 +195,7 @@ TEST_P(InputFaults, ReportTheFileAndKeepThePreviousLists)
 
     ASSERT_EQ(dialogs.calls.size(), 2u) << "only the open dialog and the error box";
     const DialogCall& box = dialogs.calls[1];
-    EXPECT_EQ(box.kind, QStringLiteral("error"));
-    EXPECT_EQ(box.title, QStringLiteral("Error"));
-    const QString prefix = fault.edl ? QStringLiteral("Error parsing EDL file: ")
-                                     : QStringLiteral("Error parsing bin file: ");
-    EXPECT_TRUE(box.text.startsWith(prefix)) << box;
+    expect_read_failure_box(box, fault.edl);
     EXPECT_TRUE(box.text.contains(QDir::toNativeSeparators(chosen))) << "the message names the file: " << box;
     // The window goes on showing the files it read.
     EXPECT_EQ(fault.edl ? app->edl_file : app->bin_file, fault.edl ? cut() : bin());
@@ -218,8 +203,7 @@ TEST_P(InputFaults, ReportTheFileAndKeepThePreviousLists)
     EXPECT_TRUE(snapshot() == before) << "the previous lists changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(BetweenChoiceAndRead, InputFaults, ::testing::ValuesIn(INPUT_FAULTS),
-                         [](const ::testing::TestParamInfo<InputFault>& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(BetweenChoiceAndRead, InputFaults, ::testing::ValuesIn(INPUT_FAULTS), RowName());
 
 } // namespace
-} // namespace kestrin::testing
+} // namespace kestrin::test

@@ -7,6 +7,10 @@
 #include "common/error.h"
 #include "common/text_rules.h"
 #include "versioning/clip_names.h"
+#include "tests/support/bin_entries.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/qt_printers.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -21,40 +25,13 @@
 #include <utility>
 #include <vector>
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
-namespace kestrin {
-void PrintTo(const BinClip& clip, std::ostream* os)
-{
-    *os << "(" << clip.name.toStdString() << ", " << clip.tape.toStdString() << ")";
-}
-} // namespace kestrin
-
 using namespace kestrin;
 using namespace Qt::StringLiterals;
+using kestrin::test::Entries;
+using kestrin::test::entries_of;
+using kestrin::test::failure_of;
 
 namespace {
-
-using Entries = std::vector<std::pair<QString, std::vector<BinClip>>>;
-
-Entries entries_of(const BinIndex& index)
-{
-    Entries out;
-    for (const auto& entry : index.entries())
-        out.emplace_back(entry.key, entry.clips);
-    return out;
-}
-
-template <typename Read>
-std::optional<QString> failure_of(Read&& read)
-{
-    try {
-        read();
-    } catch (const KestrinError& error) {
-        return error.message();
-    }
-    return std::nullopt;
-}
 
 /// An ALE as Avid writes one: a heading, blank lines between the sections,
 /// an empty Color column first (its rows begin with spaces and a TAB).
@@ -186,10 +163,7 @@ TEST(AleBin, FailuresOfAFileNameIt)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(u"day 3.ALE"_s);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Heading\r\nFIELD_DELIM\tTABS\r\nColumn\r\nName\tTape\r\n");
-    file.close();
+    kestrin::test::write_bytes(path, "Heading\r\nFIELD_DELIM\tTABS\r\nColumn\r\nName\tTape\r\n");
     EXPECT_EQ(failure_of([&] { parse_bin_file(path); }),
               u"The ALE bin file \"%1\" has no \"Data\" line"_s.arg(QDir::toNativeSeparators(path)));
 }

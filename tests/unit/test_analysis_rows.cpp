@@ -3,6 +3,7 @@
 #include "common/text_rules.h"
 #include "files/edl_reader.h"
 #include "files/edl_writer.h"
+#include "tests/support/conform_inputs.h"
 #include "versioning/clip_names.h"
 
 #include <gtest/gtest.h>
@@ -12,32 +13,11 @@
 #include <string>
 
 using namespace kestrin;
+using kestrin::test::bin;
+using kestrin::test::events;
+using kestrin::test::utf8;
 
 namespace {
-
-std::string utf8(QStringView text) { return text.toString().toStdString(); }
-
-std::vector<EdlClip> events(std::initializer_list<const char16_t*> names)
-{
-    std::vector<EdlClip> list;
-    for (const char16_t* name : names) {
-        EdlClip clip;
-        clip.reel = QStringLiteral("REEL");
-        clip.clip_name = QString::fromUtf16(name);
-        list.push_back(clip);
-    }
-    return list;
-}
-
-BinIndex bin(std::initializer_list<const char16_t*> names)
-{
-    BinIndex index;
-    for (const char16_t* name : names) {
-        const QString text = QString::fromUtf16(name);
-        index.append(unicode_lower(get_base_name(text)), BinClip{text, QString()});
-    }
-    return index;
-}
 
 struct Expected {
     const char16_t* clip_name;

@@ -5,6 +5,7 @@
 #include "analysis/analysis_summary.h"
 
 #include "common/text_rules.h"
+#include "tests/support/conform_inputs.h"
 #include "versioning/clip_names.h"
 
 #include <gtest/gtest.h>
@@ -12,30 +13,10 @@
 #include <initializer_list>
 
 using namespace kestrin;
+using kestrin::test::bin;
+using kestrin::test::events;
 
 namespace {
-
-std::vector<EdlClip> events(std::initializer_list<const char16_t*> names)
-{
-    std::vector<EdlClip> list;
-    for (const char16_t* name : names) {
-        EdlClip clip;
-        clip.reel = QStringLiteral("REEL");
-        clip.clip_name = QString::fromUtf16(name);
-        list.push_back(clip);
-    }
-    return list;
-}
-
-BinIndex bin(std::initializer_list<const char16_t*> names)
-{
-    BinIndex index;
-    for (const char16_t* name : names) {
-        const QString text = QString::fromUtf16(name);
-        index.append(unicode_lower(get_base_name(text)), BinClip{text, QString()});
-    }
-    return index;
-}
 
 /// One event of each kind: an update, a same version, a downgrade, one with
 /// no bin clip, and V014 against V14 (equal numbers, other text: an update).

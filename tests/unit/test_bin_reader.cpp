@@ -2,7 +2,10 @@
 #include "files/text_file.h"
 
 #include "common/error.h"
+#include "tests/support/bin_entries.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/qt_printers.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,30 +20,13 @@
 #include <utility>
 #include <vector>
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
-namespace kestrin {
-void PrintTo(const BinClip& clip, std::ostream* os)
-{
-    *os << "(" << clip.name.toStdString() << ", " << clip.tape.toStdString() << ")";
-}
-} // namespace kestrin
-
 using namespace kestrin;
 using namespace Qt::StringLiterals;
+using kestrin::test::Entries;
+using kestrin::test::entries_of;
+using kestrin::test::failure_of;
 
 namespace {
-
-using Entries = std::vector<std::pair<QString, std::vector<BinClip>>>;
-
-/// The whole index as plain values, keys and clips in walk order.
-Entries entries_of(const BinIndex& index)
-{
-    Entries out;
-    for (const auto& entry : index.entries())
-        out.emplace_back(entry.key, entry.clips);
-    return out;
-}
 
 /// A table made of lines of TAB-joined cells.
 QString table(std::initializer_list<QStringList> rows)
@@ -49,18 +35,6 @@ QString table(std::initializer_list<QStringList> rows)
     for (const QStringList& cells : rows)
         lines << cells.join(u'\t');
     return lines.join(u'\n');
-}
-
-/// The message of the KestrinError that @p read throws, or nothing.
-template <typename Read>
-std::optional<QString> failure_of(Read&& read)
-{
-    try {
-        read();
-    } catch (const KestrinError& error) {
-        return error.message();
-    }
-    return std::nullopt;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/native_path.h"
 #include "files/edl_writer.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 
 using namespace kestrin;
 using namespace Qt::StringLiterals;
+using kestrin::test::is_link;
 using kestrin::test::read_bytes;
 using kestrin::test::write_bytes;
 
@@ -106,12 +108,6 @@ protected:
         request.edl_file = edl();
         request.bin_file = bin_file;
         return render_conform(request).bytes;
-    }
-
-    static bool is_link(const QString& path)
-    {
-        struct stat status {};
-        return ::lstat(native_path(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
     }
 
     std::optional<QTemporaryDir> dir;
@@ -353,23 +349,11 @@ std::string failure_under_low_memory(const std::function<void()>& read)
     return message;
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool UNDER_SANITIZER = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool UNDER_SANITIZER = true;
-#else
-constexpr bool UNDER_SANITIZER = false;
-#endif
-#else
-constexpr bool UNDER_SANITIZER = false;
-#endif
-
 } // namespace
 
 TEST(OutOfMemory, AReadThatRunsOutOfMemoryNamesTheFile)
 {
-    if (UNDER_SANITIZER)
+    if (kestrin::test::UNDER_SANITIZER)
         GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -2,7 +2,9 @@
 #include "files/edl_reader.h"
 #include "files/text_file.h"
 #include "files/event_pattern.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/qt_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -426,19 +428,10 @@ TEST_F(EdlFile, EmptyFileReadsAsAnEmptyList)
 TEST_F(EdlFile, FailuresCarryTheirOwnMessage)
 {
     const QString missing = dir_.filePath("none.edl");
-    try {
-        parse_edl_file(missing);
-        FAIL() << "no failure";
-    } catch (const KestrinError& error) {
-        EXPECT_EQ(error.message(), u"Cannot open \""_qs + QDir::toNativeSeparators(missing)
-                                       + u"\": No such file or directory"_qs);
-    }
+    EXPECT_EQ(test::failure_of([&] { parse_edl_file(missing); }),
+              u"Cannot open \""_qs + QDir::toNativeSeparators(missing) + u"\": No such file or directory"_qs);
     const QString latin1 = write("latin1.edl", QByteArray(10000, ' ') + "\n* FROM CLIP NAME: caf\xE9\n");
-    try {
-        parse_edl_file(latin1);
-        FAIL() << "no failure";
-    } catch (const KestrinError& error) {
-        EXPECT_EQ(error.message(), u"Cannot decode \""_qs + QDir::toNativeSeparators(latin1)
-                                       + u"\" as UTF-8: invalid byte sequence at byte 10022"_qs);
-    }
+    EXPECT_EQ(test::failure_of([&] { parse_edl_file(latin1); }),
+              u"Cannot decode \""_qs + QDir::toNativeSeparators(latin1)
+                  + u"\" as UTF-8: invalid byte sequence at byte 10022"_qs);
 }

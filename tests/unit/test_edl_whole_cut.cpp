@@ -6,6 +6,7 @@
 #include "files/edl_in_place_writer.h"
 #include "files/edl_whole_cut_reader.h"
 #include "records/whole_cut_layout.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@
 #include <stdexcept>
 #include <vector>
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
 
 using namespace kestrin;
 using namespace Qt::StringLiterals;

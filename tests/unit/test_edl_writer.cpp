@@ -4,6 +4,9 @@
 #include "common/text_rules.h"
 #include "files/edl_reader.h"
 #include "fuzz/edl_reader_properties.h"
+#include "tests/support/failure_of.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/qt_printers.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,11 +24,12 @@
 #include <utility>
 #include <vector>
 
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toStdString() << '"'; }
-
 using namespace kestrin;
 using namespace Qt::StringLiterals;
+using kestrin::test::failure_of;
+using kestrin::test::folder_entries;
+using kestrin::test::read_bytes;
+using kestrin::test::write_bytes;
 
 namespace {
 
@@ -39,23 +43,6 @@ EdlClip event(QString reel, QString clip_name, QString tracks = u"V"_s, QString 
 const ExportOptions KEEP_ALL{true, false};
 
 QList<QByteArray> lines_of(const QByteArray& bytes) { return bytes.split('\n'); }
-
-template <typename Write>
-std::optional<QString> failure_of(Write&& write)
-{
-    try {
-        write();
-    } catch (const KestrinError& error) {
-        return error.message();
-    }
-    return std::nullopt;
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 } // namespace
 
@@ -329,28 +316,22 @@ TEST(EdlWriter, EveryEventTakingABinClipReadsBackAsWritten)
     EXPECT_GT(seen.events - seen.reels_kept - seen.names_kept, 100u);
 }
 
-class EdlFileTest : public ::testing::Test {
+class EdlFileTest : public kestrin::test::TemporaryFolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
+        TemporaryFolderTest::SetUp();
         document_.title = u"CUT"_s;
         document_.events = {event(u"R1"_s, u"shot_v1"_s)};
     }
 
-    void write_to(const QString& path) const
+    void write_to(const QString& output) const
     {
-        generate_updated_edl(path, document_, MatchTables{}, KEEP_ALL);
+        generate_updated_edl(output, document_, MatchTables{}, KEEP_ALL);
     }
 
     QByteArray expected() const { return render_updated_edl(document_, MatchTables{}, KEEP_ALL); }
 
-    QStringList entries(const QString& folder) const
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    }
-
-    QTemporaryDir dir_;
     EdlDocument document_;
 };
 
@@ -358,16 +339,12 @@ TEST_F(EdlFileTest, CreatesAndReplacesTheFile)
 {
     const QString path = dir_.filePath(u"cut_matched.edl"_s);
     write_to(path);
-    EXPECT_EQ(contents(path), expected());
+    EXPECT_EQ(read_bytes(path), expected());
 
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(10000, 'x'));
-    }
+    write_bytes(path, QByteArray(10000, 'x'));
     write_to(path);
-    EXPECT_EQ(contents(path), expected()) << "a longer old file leaves no tail behind";
-    EXPECT_EQ(entries(dir_.path()), QStringList{u"cut_matched.edl"_s}) << "no temporary file remains";
+    EXPECT_EQ(read_bytes(path), expected()) << "a longer old file leaves no tail behind";
+    EXPECT_EQ(folder_entries(dir_.path()), QStringList{u"cut_matched.edl"_s}) << "no temporary file remains";
 }
 
 TEST_F(EdlFileTest, FailuresNameThePathAndChangeNothing)
@@ -385,7 +362,7 @@ TEST_F(EdlFileTest, FailuresNameThePathAndChangeNothing)
     ASSERT_TRUE(folder.has_value());
     EXPECT_TRUE(folder->contains(QDir::toNativeSeparators(folder_in_the_way))) << folder->toStdString();
     EXPECT_TRUE(QFileInfo(folder_in_the_way).isDir());
-    EXPECT_EQ(entries(folder_in_the_way), QStringList{u"inside"_s});
+    EXPECT_EQ(folder_entries(folder_in_the_way), QStringList{u"inside"_s});
 }
 
 TEST_F(EdlFileTest, ReadOnlyFolderKeepsTheOldFile)
@@ -395,22 +372,18 @@ TEST_F(EdlFileTest, ReadOnlyFolderKeepsTheOldFile)
     const QString folder = dir_.filePath(u"locked"_s);
     ASSERT_TRUE(QDir(dir_.path()).mkdir(u"locked"_s));
     const QString path = folder + u"/cut_matched.edl"_s;
-    {
-        QFile old(path);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old contents\n");
-    }
+    write_bytes(path, "old contents\n");
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 
     const auto failure = failure_of([&] { write_to(path); });
     const auto fresh = failure_of([&] { write_to(folder + u"/new_matched.edl"_s); });
-    const QStringList left = entries(folder);
+    const QStringList left = folder_entries(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_TRUE(failure->contains(QDir::toNativeSeparators(path))) << failure->toStdString();
     ASSERT_TRUE(fresh.has_value());
-    EXPECT_EQ(contents(path), QByteArray("old contents\n"));
+    EXPECT_EQ(read_bytes(path), QByteArray("old contents\n"));
     EXPECT_EQ(left, QStringList{u"cut_matched.edl"_s});
 }
 

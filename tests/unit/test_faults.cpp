@@ -3,8 +3,11 @@
 // preferences file that goes bad between a load and a save. Nothing the user
 // had may be lost, and nothing may crash.
 
+#include "tests/support/failure_of.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/injected_write_calls.h"
-#include "tests/unit/file_size_limit.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/row_name.h"
 
 #include "common/error.h"
 #include "files/edl_writer.h"
@@ -27,29 +30,15 @@
 
 using namespace kestrin;
 using kestrin::test::InjectedWriteCalls;
-using kestrin::testing::FileSizeLimit;
+using kestrin::test::failure_of;
+using kestrin::test::FileSizeLimit;
+using kestrin::test::folder_entries;
+using kestrin::test::read_bytes;
+using kestrin::test::write_bytes;
 
 namespace {
 
-QByteArray read_bytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
+using kestrin::test::PrintTo;
 
 EdlDocument cut_of(int events)
 {
@@ -95,17 +84,13 @@ TEST(WriteFaults, WriteFailingPartWayKeepsThePreviousExportByteForByte)
         {
             FileSizeLimit full_disk(c.limit);
             ASSERT_TRUE(full_disk.active());
-            try {
-                generate_updated_edl(path, cut, MatchTables{}, KEEP_ALL);
-            } catch (const KestrinError& error) {
-                failure = error.message();
-            }
+            failure = failure_of([&] { generate_updated_edl(path, cut, MatchTables{}, KEEP_ALL); });
         }
 
         ASSERT_TRUE(failure.has_value()) << "the write past the limit reported success";
         EXPECT_EQ(*failure, QStringLiteral("Cannot write \"%1\": File too large").arg(QDir::toNativeSeparators(path)));
         EXPECT_EQ(read_bytes(path), previous);
-        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")}) << "no partial file is left";
+        EXPECT_EQ(folder_entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")}) << "no partial file is left";
     }
 }
 
@@ -122,16 +107,12 @@ TEST(WriteFaults, ExportWhoseSyncFailsIsAFailure)
     std::optional<QString> failure;
     {
         const InjectedWriteCalls full_disk(kestrin::test::calls_with_full_disk_on_sync());
-        try {
-            generate_updated_edl(path, cut_of(5), MatchTables{}, KEEP_ALL);
-        } catch (const KestrinError& error) {
-            failure = error.message();
-        }
+        failure = failure_of([&] { generate_updated_edl(path, cut_of(5), MatchTables{}, KEEP_ALL); });
     }
     ASSERT_TRUE(failure.has_value()) << "the export was reported as done";
     EXPECT_EQ(*failure, QStringLiteral("Cannot write \"%1\": No space left on device").arg(QDir::toNativeSeparators(path)));
     EXPECT_EQ(read_bytes(path), previous);
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")});
+    EXPECT_EQ(folder_entries(dir.path()), QStringList{QStringLiteral("cut_matched.edl")});
 }
 
 // ---- The preferences file -----------------------------------------------------
@@ -184,8 +165,6 @@ const PreferencesFault PREFERENCES_FAULTS[] = {
      [](const PreferencesManager& store) { write_bytes(store.prefs_file, USER_FILE); }, true},
 };
 
-void PrintTo(const PreferencesFault& fault, std::ostream* out) { *out << fault.name; }
-
 class PreferencesFaults : public ::testing::TestWithParam<PreferencesFault> {};
 
 TEST_P(PreferencesFaults, SaveAnswersFalseAndLeavesTheFileAsItWas)
@@ -209,7 +188,7 @@ TEST_P(PreferencesFaults, SaveAnswersFalseAndLeavesTheFileAsItWas)
     const Json loaded_meanwhile = store.load_preferences();
     const QByteArray after = was_folder ? QByteArray() : read_bytes(store.prefs_file);
     const bool still_folder = QFileInfo(store.prefs_file).isDir();
-    const QStringList left = entries(store.prefs_dir);
+    const QStringList left = folder_entries(store.prefs_dir);
     fault.repair(store);
 
     EXPECT_FALSE(saved);
@@ -231,16 +210,22 @@ TEST_P(PreferencesFaults, SaveAnswersFalseAndLeavesTheFileAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(BetweenLoadAndSave, PreferencesFaults, ::testing::ValuesIn(PREFERENCES_FAULTS),
-                         [](const ::testing::TestParamInfo<PreferencesFault>& row) {
-                             return std::string(row.param.name);
-                         });
+                         kestrin::test::RowName());
 
-TEST(PreferencesWriteFault, SaveFailingPartWayAnswersFalseAndKeepsTheFile)
+/// The user's file in a store of its own, for a save to fail over.
+class PreferencesWriteFault : public kestrin::test::TemporaryFolderTest {
+protected:
+    void SetUp() override
+    {
+        TemporaryFolderTest::SetUp();
+        write_bytes(store.prefs_file, USER_FILE);
+    }
+
+    const PreferencesManager store{QStringLiteral("Kestrin"), dir_.path()};
+};
+
+TEST_F(PreferencesWriteFault, SaveFailingPartWayAnswersFalseAndKeepsTheFile)
 {
-    QTemporaryDir base;
-    ASSERT_TRUE(base.isValid());
-    const PreferencesManager store(QStringLiteral("Kestrin"), base.path());
-    write_bytes(store.prefs_file, USER_FILE);
     Json change = Json::object();
     change["note"] = std::string(200, 'x'); // the save now writes more than the limit
 
@@ -254,15 +239,11 @@ TEST(PreferencesWriteFault, SaveFailingPartWayAnswersFalseAndKeepsTheFile)
     EXPECT_FALSE(saved);
     EXPECT_TRUE(reason.endsWith(QStringLiteral(": File too large"))) << reason.toStdString();
     EXPECT_EQ(read_bytes(store.prefs_file), USER_FILE);
-    EXPECT_EQ(entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
+    EXPECT_EQ(folder_entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
 }
 
-TEST(PreferencesWriteFault, SaveWhoseSyncFailsAnswersFalseWithTheReason)
+TEST_F(PreferencesWriteFault, SaveWhoseSyncFailsAnswersFalseWithTheReason)
 {
-    QTemporaryDir base;
-    ASSERT_TRUE(base.isValid());
-    const PreferencesManager store(QStringLiteral("Kestrin"), base.path());
-    write_bytes(store.prefs_file, USER_FILE);
     Json change = Json::object();
     change["allow_downgrades"] = true;
 
@@ -276,7 +257,7 @@ TEST(PreferencesWriteFault, SaveWhoseSyncFailsAnswersFalseWithTheReason)
     EXPECT_EQ(reason, QStringLiteral("Cannot write \"%1\": No space left on device")
                           .arg(QDir::toNativeSeparators(store.prefs_file)));
     EXPECT_EQ(read_bytes(store.prefs_file), USER_FILE);
-    EXPECT_EQ(entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
+    EXPECT_EQ(folder_entries(store.prefs_dir), QStringList{QStringLiteral("preferences.json")});
 }
 
 /// Brackets nested @p depth deep under one key, in one object.

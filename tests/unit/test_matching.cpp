@@ -1,6 +1,7 @@
 #include "versioning/matching.h"
 
 #include "common/text_rules.h"
+#include "tests/support/conform_inputs.h"
 #include "versioning/clip_names.h"
 
 #include <gtest/gtest.h>
@@ -11,35 +12,12 @@
 
 using namespace kestrin;
 using namespace Qt::StringLiterals;
+using kestrin::test::bin;
+using kestrin::test::event;
+using kestrin::test::NamedClip;
+using kestrin::test::utf8;
 
 namespace {
-
-std::string utf8(QStringView text) { return text.toString().toStdString(); }
-
-EdlClip event(const char16_t* clip_name, const char16_t* reel = u"REEL")
-{
-    EdlClip clip;
-    clip.event = QStringLiteral("001");
-    clip.reel = QString::fromUtf16(reel);
-    clip.clip_name = QString::fromUtf16(clip_name);
-    return clip;
-}
-
-struct NamedClip {
-    const char16_t* name;
-    const char16_t* tape = u"";
-};
-
-/// A bin index keyed the way the bin reader keys it.
-BinIndex bin(std::initializer_list<NamedClip> clips)
-{
-    BinIndex index;
-    for (const NamedClip& clip : clips) {
-        const QString name = QString::fromUtf16(clip.name);
-        index.append(unicode_lower(get_base_name(name)), BinClip{name, QString::fromUtf16(clip.tape)});
-    }
-    return index;
-}
 
 enum class Filed { matched, downgrade, unmatched };
 

@@ -1,7 +1,10 @@
 #include "prefs/preferences_manager.h"
 
 #include "common/error.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/sanitizer.h"
+#include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +15,12 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,28 +38,27 @@ const QByteArray DEFAULT_FILE = "{\n"
                                 "}";
 
 // A store in a fresh temporary base folder, so no test touches a home.
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public test::TemporaryFolderTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(base.isValid()); }
+    PreferencesManager make_store() const { return PreferencesManager(QStringLiteral("Kestrin"), base()); }
 
-    PreferencesManager make_store() const { return PreferencesManager(QStringLiteral("Kestrin"), base.path()); }
-
-    QTemporaryDir base;
+    /// The folder that stands for the platform's preferences folder.
+    QString base() const { return dir_.path(); }
 };
 
 } // namespace
 
 TEST_F(PreferencesTest, ConstructorCreatesTheFolderButNotTheFile)
 {
-    const PreferencesManager store(QStringLiteral("Kestrin"), base.path() + QStringLiteral("/a/b"));
+    const PreferencesManager store(QStringLiteral("Kestrin"), base() + QStringLiteral("/a/b"));
     EXPECT_EQ(store.app_name, QStringLiteral("Kestrin"));
-    EXPECT_EQ(store.prefs_dir, base.path() + QStringLiteral("/a/b/Kestrin"));
+    EXPECT_EQ(store.prefs_dir, base() + QStringLiteral("/a/b/Kestrin"));
     EXPECT_EQ(store.prefs_file, store.prefs_dir + QStringLiteral("/preferences.json"));
     EXPECT_TRUE(QFileInfo(store.prefs_dir).isDir());
     EXPECT_FALSE(QFileInfo::exists(store.prefs_file));
     EXPECT_EQ(store.defaults.dump(), R"({"auto_prompt_secondary":false,"allow_downgrades":false})");
     // A folder that already exists is no error.
-    EXPECT_NO_THROW(PreferencesManager(QStringLiteral("Kestrin"), base.path() + QStringLiteral("/a/b")));
+    EXPECT_NO_THROW(PreferencesManager(QStringLiteral("Kestrin"), base() + QStringLiteral("/a/b")));
 }
 
 TEST_F(PreferencesTest, FirstLoadWritesTheFourLineDefaultFile)
@@ -259,15 +258,6 @@ TEST_F(PreferencesTest, AnyValidNumberIsReadAndCountsByWhetherItIsZero)
 
 namespace {
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTRIN_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTRIN_TEST_ASAN 1
-#endif
-
 /// Runs @p work in a child process and gives its exit code, or nothing when
 /// it had not finished after @p timeout (it is killed then). A load that
 /// blocks on a FIFO fails the test instead of hanging it.
@@ -275,11 +265,11 @@ std::optional<int> exit_code_of_child(const std::function<int()>& work, std::chr
 {
     const pid_t child = ::fork();
     if (child == 0) {
-#if !defined(KESTRIN_TEST_ASAN)
         // A load that read /dev/zero to its end would take all memory first.
-        const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
-        ::setrlimit(RLIMIT_AS, &memory);
-#endif
+        if (!test::UNDER_SANITIZER) {
+            const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
         ::_exit(work());
     }
     if (child < 0)
@@ -309,25 +299,15 @@ TEST_F(PreferencesTest, AnythingButARegularFileIsUnreadableAndNeverReplaced)
 {
     const struct {
         const char* name;
-        std::function<bool(const QByteArray& path)> make;
+        std::function<bool(const QString& path)> make;
         mode_t type;
     } cases[] = {
-        {"FIFO", [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600) == 0; }, S_IFIFO},
-        {"link to /dev/zero", [](const QByteArray& path) { return ::symlink("/dev/zero", path.constData()) == 0; },
-         S_IFLNK},
-        {"folder", [](const QByteArray& path) { return ::mkdir(path.constData(), 0700) == 0; }, S_IFDIR},
-        {"socket",
-         [](const QByteArray& path) {
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             if (std::size_t(path.size()) >= sizeof address.sun_path)
-                 return false;
-             std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
-             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-             const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-             ::close(fd);
-             return bound;
-         },
+        {"FIFO", [](const QString& path) { return test::make_fifo(path); }, S_IFIFO},
+        {"link to /dev/zero",
+         [](const QString& path) { return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0; }, S_IFLNK},
+        {"folder", [](const QString& path) { return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0; },
+         S_IFDIR},
+        {"socket", [](const QString& path) { return test::make_socket(path); },
          S_IFSOCK},
     };
     for (const auto& c : cases) {
@@ -335,7 +315,7 @@ TEST_F(PreferencesTest, AnythingButARegularFileIsUnreadableAndNeverReplaced)
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         const PreferencesManager store(QStringLiteral("Kestrin"), folder.path());
-        ASSERT_TRUE(c.make(QFile::encodeName(store.prefs_file)));
+        ASSERT_TRUE(c.make(store.prefs_file));
 
         // 1: the load gave something else than the defaults; 2: the save
         // went through; 3: it failed without saying why.
@@ -460,25 +440,22 @@ TEST_F(PreferencesTest, SetPreferenceCreatesTheFileThenAppendsTheKey)
 
 TEST_F(PreferencesTest, ConstructorFailsWhenAFileStandsInTheWay)
 {
-    const QString blocker = base.path() + QStringLiteral("/blocker");
+    const QString blocker = base() + QStringLiteral("/blocker");
     write_bytes(blocker, "x");
     const struct {
         const char* name;
         QString base_dir;
         QString app_name;
     } cases[] = {
-        {"file at the folder", base.path(), QStringLiteral("blocker")},
+        {"file at the folder", base(), QStringLiteral("blocker")},
         {"file above the folder", blocker + QStringLiteral("/deeper"), QStringLiteral("Kestrin")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            PreferencesManager store(c.app_name, c.base_dir);
-            ADD_FAILURE() << "no failure for " << store.prefs_dir.toStdString();
-        } catch (const KestrinError& error) {
-            const QString folder = QDir::toNativeSeparators(c.base_dir + QLatin1Char('/') + c.app_name);
-            EXPECT_TRUE(error.message().contains(folder)) << error.message().toStdString();
-        }
+        const auto failure = test::failure_of([&] { PreferencesManager(c.app_name, c.base_dir); });
+        EXPECT_TRUE(failure.has_value()) << "no failure";
+        const QString folder = QDir::toNativeSeparators(c.base_dir + QLatin1Char('/') + c.app_name);
+        EXPECT_TRUE(failure.value_or(QString()).contains(folder)) << failure.value_or(QString()).toStdString();
         EXPECT_EQ(read_bytes(blocker), QByteArray("x"));
     }
 }
@@ -490,15 +467,15 @@ TEST_F(PreferencesTest, PlatformBaseFollowsXdgConfigHome)
     const QByteArray old_xdg = qgetenv("XDG_CONFIG_HOME");
     const bool had_xdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
 
-    qputenv("HOME", base.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (base.path() + QStringLiteral("/xdg")).toUtf8());
-    EXPECT_EQ(platform_preferences_base(), base.path() + QStringLiteral("/xdg"));
-    EXPECT_EQ(PreferencesManager().prefs_dir, base.path() + QStringLiteral("/xdg/Kestrin"));
+    qputenv("HOME", base().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (base() + QStringLiteral("/xdg")).toUtf8());
+    EXPECT_EQ(platform_preferences_base(), base() + QStringLiteral("/xdg"));
+    EXPECT_EQ(PreferencesManager().prefs_dir, base() + QStringLiteral("/xdg/Kestrin"));
 
     qputenv("XDG_CONFIG_HOME", "relative/ignored");
-    EXPECT_EQ(platform_preferences_base(), base.path() + QStringLiteral("/.config"));
+    EXPECT_EQ(platform_preferences_base(), base() + QStringLiteral("/.config"));
     qunsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(platform_preferences_base(), base.path() + QStringLiteral("/.config"));
+    EXPECT_EQ(platform_preferences_base(), base() + QStringLiteral("/.config"));
     EXPECT_TRUE(QFileInfo(PreferencesManager().prefs_dir).isDir());
 
     // No home and no XDG folder: nowhere to go.

@@ -2,6 +2,7 @@
 #include "common/native_path.h"
 #include "files/text_file.h"
 #include "common/utf8_scan.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kestrin;
@@ -28,16 +30,12 @@ class TextFile : public test::TemporaryFolderTest {};
 
 QByteArray ascii(qsizetype size, char c = 'a') { return QByteArray(size, c); }
 
-/// The message of the KestrinError @p action throws ("" when none).
+/// The message of the KestrinError @p action throws ("" when none), as
+/// UTF-8 to compare with the expected texts.
 template <typename Action>
-std::string failure_of(Action action)
+std::string failure_text(Action&& action)
 {
-    try {
-        action();
-    } catch (const KestrinError& error) {
-        return error.message().toStdString();
-    }
-    return {};
+    return test::failure_of(std::forward<Action>(action)).value_or(QString()).toStdString();
 }
 
 /// The whole text as TextPieceReader hands it over, each piece checked: never
@@ -99,10 +97,11 @@ TEST(EncodingDetection, GuessesFromTheFirstTenThousandBytes)
     for (const DetectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         const QString detected = detect_encoding(c.bytes);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(detected.toStdString(), c.expected);
-        else
+        } else {
             EXPECT_NE(detected.toStdString(), "utf-8");
+        }
     }
 }
 
@@ -147,7 +146,7 @@ TEST_F(TextFile, AsciiHeadWithALatin1ByteLaterFails)
 {
     const QString path = write("latin1.edl", ascii(ENCODING_SAMPLE_SIZE, ' ') + "caf\xE9\n");
     EXPECT_EQ(detect_file_encoding(path), u"ASCII");
-    const std::string message = failure_of([&] { read_text_file(path); });
+    const std::string message = failure_text([&] { read_text_file(path); });
     EXPECT_EQ(message, "Cannot decode \"" + QDir::toNativeSeparators(path).toStdString()
                            + "\" as UTF-8: invalid byte sequence at byte 10003");
 }
@@ -230,7 +229,7 @@ TEST(Decoding, FailuresNameTheFileAndTheReason)
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failure_of([&] { decode_text(c.bytes, QString::fromLatin1(c.encoding), u"in.txt"_qs); }), c.message);
+        EXPECT_EQ(failure_text([&] { decode_text(c.bytes, QString::fromLatin1(c.encoding), u"in.txt"_qs); }), c.message);
     }
 }
 
@@ -240,7 +239,7 @@ TEST_F(TextFile, BinaryFileFails)
     for (int i = 0; i < 256; ++i)
         bytes += char(i);
     const QString path = write("image.bin", bytes);
-    EXPECT_EQ(failure_of([&] { read_text_file(path); }),
+    EXPECT_EQ(failure_text([&] { read_text_file(path); }),
               "Cannot decode \"" + QDir::toNativeSeparators(path).toStdString()
                   + "\" as UTF-8: invalid byte sequence at byte 128");
 }
@@ -297,12 +296,12 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
         SCOPED_TRACE(c.name);
         const QString path = write("piece.txt", c.bytes);
         const std::string whole_failure
-            = failure_of([&] { decode_text(c.bytes, detect_encoding(c.bytes), path); });
-        const std::string piecewise_failure = failure_of([&] { read_text_file(path); });
+            = failure_text([&] { decode_text(c.bytes, detect_encoding(c.bytes), path); });
+        const std::string piecewise_failure = failure_text([&] { read_text_file(path); });
         EXPECT_EQ(piecewise_failure, whole_failure);
         // Handed over a line-ending piece at a time, the text is the same.
         QString pieces;
-        EXPECT_EQ(failure_of([&] { pieces = joined_pieces(path); }), whole_failure);
+        EXPECT_EQ(failure_text([&] { pieces = joined_pieces(path); }), whole_failure);
         if (whole_failure.empty() && piecewise_failure.empty()) {
             const QString whole = decode_text(c.bytes, detect_encoding(c.bytes), path);
             EXPECT_EQ(read_text_file(path), whole);
@@ -363,21 +362,21 @@ TEST_F(TextFile, FileErrorsNameTheFileAndTheSystemsReason)
 {
     const QString missing = dir_.filePath("missing.edl");
     const std::string shown_missing = QDir::toNativeSeparators(missing).toStdString();
-    EXPECT_EQ(failure_of([&] { detect_file_encoding(missing); }),
+    EXPECT_EQ(failure_text([&] { detect_file_encoding(missing); }),
               "Cannot open \"" + shown_missing + "\": No such file or directory");
-    EXPECT_EQ(failure_of([&] { read_text_file(missing); }),
+    EXPECT_EQ(failure_text([&] { read_text_file(missing); }),
               "Cannot open \"" + shown_missing + "\": No such file or directory");
 
     const QString folder = dir_.path();
     const std::string shown_folder = QDir::toNativeSeparators(folder).toStdString();
-    EXPECT_EQ(failure_of([&] { detect_file_encoding(folder); }), "Cannot open \"" + shown_folder + "\": Is a directory");
-    EXPECT_EQ(failure_of([&] { read_text_file(folder); }), "Cannot open \"" + shown_folder + "\": Is a directory");
+    EXPECT_EQ(failure_text([&] { detect_file_encoding(folder); }), "Cannot open \"" + shown_folder + "\": Is a directory");
+    EXPECT_EQ(failure_text([&] { read_text_file(folder); }), "Cannot open \"" + shown_folder + "\": Is a directory");
 
     // A device never ends; reading it would hang and fill memory.
     if (QFileInfo::exists("/dev/zero")) {
-        EXPECT_EQ(failure_of([&] { read_text_file("/dev/zero"); }),
+        EXPECT_EQ(failure_text([&] { read_text_file("/dev/zero"); }),
                   "Cannot open \"/dev/zero\": it is a device, not a file");
-        EXPECT_EQ(failure_of([&] { detect_file_encoding("/dev/zero"); }),
+        EXPECT_EQ(failure_text([&] { detect_file_encoding("/dev/zero"); }),
                   "Cannot open \"/dev/zero\": it is a device, not a file");
     }
 }
@@ -399,7 +398,7 @@ TEST_F(TextFile, ANameThatIsNotUtf8OpensTheFileItNames)
 
     // A failure names the file as it was given, stray byte and all.
     const QString missing = path_from_native(QFile::encodeName(dir_.path()) + "/gone\xE9.edl");
-    EXPECT_EQ(failure_of([&] { read_text_file(missing); }),
+    EXPECT_EQ(failure_text([&] { read_text_file(missing); }),
               ("Cannot open \"" + missing + "\": No such file or directory").toStdString());
 }
 
@@ -411,6 +410,6 @@ TEST_F(TextFile, UnreadableFileFails)
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
     const std::string expected
         = "Cannot open \"" + QDir::toNativeSeparators(path).toStdString() + "\": Permission denied";
-    EXPECT_EQ(failure_of([&] { detect_file_encoding(path); }), expected);
-    EXPECT_EQ(failure_of([&] { read_text_file(path); }), expected);
+    EXPECT_EQ(failure_text([&] { detect_file_encoding(path); }), expected);
+    EXPECT_EQ(failure_text([&] { read_text_file(path); }), expected);
 }

@@ -5,6 +5,7 @@
 #include "conform/conform.h"
 
 #include "files/edl_writer.h"
+#include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
 
 #include <gtest/gtest.h>
@@ -66,14 +67,10 @@ protected:
         return request;
     }
 
+    /// The message of a conform of @p request that fails, or nothing.
     static std::optional<QString> failure_of(const ConformRequest& request)
     {
-        try {
-            render_conform(request);
-        } catch (const ConformError& error) {
-            return error.message();
-        }
-        return std::nullopt;
+        return kestrin::test::failure_of([&] { render_conform(request); });
     }
 };
 

@@ -2,18 +2,24 @@
 
 // Shared by the window's tests: a scripted dialog seam that answers from a
 // queue and records every call, a launcher that records instead of starting
-// a viewer, a fixture that builds the window over temporary folders, and the
-// test program's main (QApplication first, then GoogleTest).
+// a viewer, a fixture that builds the window over temporary folders, and a
+// run of the application's event loop that cannot hang. The test programs'
+// main (QApplication first, then GoogleTest) is tests/support/test_main.cpp.
 
 #include "app/kestrin_app.h"
 #include "app/launcher.h"
 #include "app/user_dialogs.h"
 #include "common/error.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/qt_gui_printers.h"
+#include "tests/support/row_name.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -29,7 +35,7 @@
 #include <variant>
 #include <vector>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 
 /// One call of the dialog seam.
 struct DialogCall {
@@ -74,13 +80,13 @@ public:
     QString get_open_file_name(QWidget* parent, const QString& title,
                                const QStringList& filters) override
     {
-        return take_text({QStringLiteral("open_file"), parent, title,
+        return take<QString>({QStringLiteral("open_file"), parent, title,
                           filters.join(QStringLiteral(";;"))});
     }
     QString get_existing_directory(QWidget* parent, const QString& title,
                                    const QString& start_dir) override
     {
-        return take_text({QStringLiteral("directory"), parent, title, start_dir});
+        return take<QString>({QStringLiteral("directory"), parent, title, start_dir});
     }
     void show_error(QWidget* parent, const QString& title, const QString& text,
                     const QString& detail = QString()) override
@@ -94,11 +100,11 @@ public:
     }
     bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override
     {
-        return take_bool({QStringLiteral("yes_no"), parent, title, text});
+        return take<bool>({QStringLiteral("yes_no"), parent, title, text});
     }
     bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) override
     {
-        return take_bool({QStringLiteral("ok_cancel"), parent, title, text});
+        return take<bool>({QStringLiteral("ok_cancel"), parent, title, text});
     }
 
     /// The calls of one kind, in order.
@@ -118,23 +124,14 @@ private:
         if (on_call)
             on_call(calls.back());
     }
-    QString take_text(DialogCall call)
+    /// Takes the next answer when it is a @p Answer; records the call as
+    /// unanswered (and gives a default) otherwise.
+    template <typename Answer>
+    Answer take(DialogCall call)
     {
-        QString result;
-        if (!answers.empty() && std::holds_alternative<QString>(answers.front())) {
-            result = std::get<QString>(answers.front());
-            answers.pop_front();
-        } else {
-            call.answered = false;
-        }
-        record(call);
-        return result;
-    }
-    bool take_bool(DialogCall call)
-    {
-        bool result = false;
-        if (!answers.empty() && std::holds_alternative<bool>(answers.front())) {
-            result = std::get<bool>(answers.front());
+        Answer result{};
+        if (!answers.empty() && std::holds_alternative<Answer>(answers.front())) {
+            result = std::get<Answer>(answers.front());
             answers.pop_front();
         } else {
             call.answered = false;
@@ -163,20 +160,20 @@ inline QString gui_data(const QString& name)
     return QStringLiteral(KESTRIN_TEST_DATA_DIR "/gui/") + name;
 }
 
-inline QByteArray read_bytes(const QString& path)
+/// @brief The start of the error box's message when a read of the EDL (or,
+/// with @p edl false, of the bin) fails; the reader's own message follows.
+inline QString read_failure_prefix(bool edl)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return edl ? QStringLiteral("Error parsing EDL file: ") : QStringLiteral("Error parsing bin file: ");
 }
 
-inline void write_bytes(const QString& path, const QByteArray& bytes)
+/// @brief Checks that @p box is the error box of a failed read of the EDL (or
+/// of the bin), whatever the reader's own message.
+inline void expect_read_failure_box(const DialogCall& box, bool edl)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(bytes);
+    EXPECT_EQ(box.kind, QStringLiteral("error"));
+    EXPECT_EQ(box.title, QStringLiteral("Error"));
+    EXPECT_TRUE(box.text.startsWith(read_failure_prefix(edl))) << box;
 }
 
 /// Waits until @p window is the application's active window: the window
@@ -186,24 +183,43 @@ inline bool wait_until_active(QWidget* window)
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
 }
 
+/// Runs the application's event loop with @p action as its first step, until
+/// something tells it to exit; the exit code, or 99 when nothing ended it
+/// within five seconds. (The application's own loop, since it starts afresh
+/// after an earlier exit.)
+inline int exit_code_after(const std::function<void()>& action)
+{
+    QTimer::singleShot(0, qApp, action);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    return QCoreApplication::exec();
+}
+
 /// The window over a temporary preferences folder and resource directory.
-class WindowTest : public ::testing::Test {
+class WindowTest : public TemporaryFolderTest {
 protected:
-    QTemporaryDir temp;
     ScriptedDialogs dialogs;
     RecordingLauncher launcher;
     std::unique_ptr<QMainWindow> window;
     KestrinApp* app = nullptr; // owned by the window
 
-    QString prefs_base() const { return temp.filePath(QStringLiteral("prefs")); }
-    QString prefs_file() const { return temp.filePath(QStringLiteral("prefs/Kestrin/preferences.json")); }
-    QString resource_dir() const { return temp.filePath(QStringLiteral("resources")); }
-    QString out_dir() const { return temp.filePath(QStringLiteral("out")); }
+    QString prefs_base() const { return path(QStringLiteral("prefs")); }
+    QString prefs_file() const { return path(QStringLiteral("prefs/Kestrin/preferences.json")); }
+    QString resource_dir() const { return path(QStringLiteral("resources")); }
+    QString out_dir() const { return path(QStringLiteral("out")); }
+
+    /// The cut and the bin that most window tests import, and where the
+    /// export of that cut into out_dir() goes.
+    QString cut() const { return gui_data(QStringLiteral("cut.edl")); }
+    QString bin() const { return gui_data(QStringLiteral("bin.txt")); }
+    QString output() const { return out_dir() + QStringLiteral("/cut_matched.edl"); }
 
     /// Builds the window (not shown).
     void build(KestrinAppEnvironment environment = {})
     {
-        ASSERT_TRUE(temp.isValid());
+        ASSERT_TRUE(dir_.isValid());
         QDir().mkpath(resource_dir());
         QDir().mkpath(out_dir());
         if (!environment.preferences_base)
@@ -244,18 +260,5 @@ protected:
     }
 };
 
-} // namespace kestrin::testing
+} // namespace kestrin::test
 
-int main(int argc, char** argv)
-{
-    // Headless always: CTest sets this for the runs, but the build also runs
-    // the program once to list its tests.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    // Closing a test's window must not post a quit that a later test's
-    // event loop would take for its own.
-    QApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

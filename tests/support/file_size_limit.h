@@ -10,7 +10,7 @@
 
 #include <csignal>
 
-namespace kestrin::testing {
+namespace kestrin::test {
 
 class FileSizeLimit {
 public:
@@ -41,4 +41,4 @@ private:
     void (*previous_handler_)(int) = SIG_DFL;
 };
 
-} // namespace kestrin::testing
+} // namespace kestrin::test
