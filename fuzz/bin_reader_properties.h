@@ -66,14 +66,7 @@ inline void _check(QStringView text)
     // A file is read in pieces that end at line feeds: the text fed a line
     // at a time gives the same index.
     BinTableParser parser;
-    qsizetype begin = 0;
-    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', begin)) {
-        parser.feed(text.sliced(begin, lf + 1 - begin));
-        begin = lf + 1;
-    }
-    if (begin < text.size())
-        parser.feed(text.sliced(begin));
-    const BinIndex pieces = parser.finish();
+    const BinIndex pieces = fed_by_lines(text, parser);
     KESTRIN_FUZZ_CHECK(pieces.entries().size() == index.entries().size());
     for (std::size_t i = 0; i < index.entries().size(); ++i) {
         const BinIndex::Entry& entry = index.entries()[i];

@@ -251,17 +251,11 @@ namespace edl_properties {
 inline void _check_pieces(QStringView text, const EdlDocument& whole)
 {
     EdlParser parser;
-    qsizetype begin = 0;
-    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', begin)) {
-        parser.feed(text.sliced(begin, lf + 1 - begin));
-        begin = lf + 1;
-    }
-    if (begin < text.size())
-        parser.feed(text.sliced(begin));
-    const EdlDocument pieces = parser.finish();
+    const EdlDocument pieces = fed_by_lines(text, parser);
     KESTRIN_FUZZ_CHECK(pieces.title == whole.title, pieces.title + QStringLiteral(" <> ") + whole.title);
     KESTRIN_FUZZ_CHECK(pieces.fcm == whole.fcm, pieces.fcm + QStringLiteral(" <> ") + whole.fcm);
     KESTRIN_FUZZ_CHECK(pieces.events == whole.events, QStringLiteral("the events read in pieces differ"));
+    KESTRIN_FUZZ_CHECK(pieces.passed_over == whole.passed_over, QStringLiteral("the lines passed over in pieces differ"));
 }
 
 } // namespace edl_properties

@@ -86,4 +86,19 @@ inline QStringView raw_utf16(const std::uint8_t* data, std::size_t size)
     return QStringView(reinterpret_cast<const char16_t*>(data), qsizetype(size / 2));
 }
 
+/// @brief What @p parser gives for @p text fed a line at a time, as a
+/// file's reader hands over pieces that end at line feeds.
+template <typename Parser>
+auto fed_by_lines(QStringView text, Parser& parser)
+{
+    qsizetype begin = 0;
+    for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n', begin)) {
+        parser.feed(text.sliced(begin, lf + 1 - begin));
+        begin = lf + 1;
+    }
+    if (begin < text.size())
+        parser.feed(text.sliced(begin));
+    return parser.finish();
+}
+
 } // namespace kestrin::fuzz
