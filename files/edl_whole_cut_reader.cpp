@@ -1,5 +1,6 @@
 #include "files/edl_whole_cut_reader.h"
 
+#include "common/text_arena.h"
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
 #include "files/edl_reader.h"
@@ -109,14 +110,14 @@ public:
     }
 
     /// Gives every event line of the edit its clip name, and starts afresh.
-    void close(EdlDocument& document, WholeCutLayout& layout, QStringView text)
+    void close(EdlDocument& document, WholeCutLayout& layout, QStringView text, TextArena& arena)
     {
         for (const Member& member : members_) {
             EdlClip& clip = document.events[member.index];
             WholeCutPlace& place = layout.places[member.index];
             const std::optional<NameSpot>& spot = _spot_for(member);
             if (spot) {
-                clip.clip_name = spot->name.toString();
+                clip.clip_name = arena.make(spot->name);
                 place.name_line = spot->line;
                 place.name_begin = spot->name.utf16() - text.utf16();
                 place.name_size = spot->name.size();
@@ -155,7 +156,7 @@ private:
 };
 
 /// The short codes are nearly always these; literals cost no allocation.
-QString _code_text(QStringView code, const QString& fallback)
+QString _code_text(QStringView code, const QString& fallback, TextArena& arena)
 {
     if (code.isEmpty())
         return fallback;
@@ -173,15 +174,17 @@ QString _code_text(QStringView code, const QString& fallback)
             break;
         }
     }
-    return code.toString();
+    return arena.make(code);
 }
 
-void _fill_clip(EdlClip& clip, const WholeCutLineMatch& match)
+/// The texts share the blocks of @p arena: a heap allocation per field would
+/// cost more than the reading itself.
+void _fill_clip(EdlClip& clip, const WholeCutLineMatch& match, TextArena& arena)
 {
-    clip.event = match.event.toString();
-    clip.reel = match.reel.toString();
-    clip.tracks = _code_text(match.tracks, QStringLiteral("V"));
-    clip.transition = _code_text(match.transition, QStringLiteral("C"));
+    clip.event = arena.make(match.event);
+    clip.reel = arena.make(match.reel);
+    clip.tracks = _code_text(match.tracks, QStringLiteral("V"), arena);
+    clip.transition = _code_text(match.transition, QStringLiteral("C"), arena);
     // Timecodes are held in place: nothing to share.
     clip.src_in = match.src_in;
     clip.src_out = match.src_out;
@@ -286,6 +289,7 @@ EdlDocument parse_whole_cut_edl_text(const QString& text)
     document.events.reserve(bound);
     layout->places.reserve(bound);
 
+    TextArena arena;
     OpenEdit edit;
     WholeCutLineMatch match;
     bool in_header = true;
@@ -311,9 +315,9 @@ EdlDocument parse_whole_cut_edl_text(const QString& text)
 
         if (match_whole_cut_event_line(line, &match)) {
             if (!edit.empty() && !edit.continued_by(match.event))
-                edit.close(document, *layout, view);
+                edit.close(document, *layout, view, arena);
             EdlClip& clip = document.events.emplace_back();
-            _fill_clip(clip, match);
+            _fill_clip(clip, match, arena);
             WholeCutPlace& place = layout->places.emplace_back();
             place.line = line_number;
             place.reel_begin = match.reel.utf16() - view.utf16();
@@ -328,7 +332,7 @@ EdlDocument parse_whole_cut_edl_text(const QString& text)
         begin = end + 1;
     }
     if (!edit.empty())
-        edit.close(document, *layout, view);
+        edit.close(document, *layout, view, arena);
 
     document.whole_cut = std::move(layout);
     return document;
