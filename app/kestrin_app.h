@@ -200,7 +200,7 @@ private:
 
     /// @brief Replaces events, title and frame-count mode with @p document,
     /// read from @p text, and empties the match tables.
-    void _use_edl(EdlDocument&& document, QString text);
+    void _use_edl(EdlDocument&& document);
     /// @brief How an EDL is read while whole_cut is as it is.
     EdlReading _edl_reading() const noexcept;
     /// @brief The export option that whole_cut overrides shows it.
@@ -232,8 +232,6 @@ private:
     UserDialogs& dialogs_;
     /// Why the preferences store could not be made; empty when it was.
     QString preferences_failure_;
-    /// The decoded text of the current EDL, read again when whole_cut changes.
-    QString edl_text_;
     std::unique_ptr<Launcher> own_launcher_;
     Launcher* launcher_ = nullptr;
     ResourceLocation resources_;

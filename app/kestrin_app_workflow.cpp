@@ -25,14 +25,12 @@ void KestrinApp::parse_edl_file()
 {
     if (edl_file.isEmpty())
         return;
-    EdlImport import = read_edl(edl_file, _edl_reading(), KeepText::yes);
-    _use_edl(std::move(import.document), std::move(import.text));
+    _use_edl(read_edl(edl_file, _edl_reading()).document);
 }
 
-void KestrinApp::_use_edl(EdlDocument&& document, QString text)
+void KestrinApp::_use_edl(EdlDocument&& document)
 {
     edl_document = std::move(document);
-    edl_text_ = std::move(text);
     // The tables are keyed by event index: kept over a new event list they
     // would pair its events with the bin clips of the previous list's events,
     // and an export would write those names under the wrong timecodes.
@@ -76,22 +74,6 @@ void KestrinApp::generate_updated_edl(const QString& output_path) const
 EdlReading KestrinApp::_edl_reading() const noexcept
 {
     return whole_cut != 0 ? EdlReading::whole_cut : EdlReading::standard;
-}
-
-void KestrinApp::set_whole_cut(bool on)
-{
-    whole_cut = on ? 1 : 0;
-    _show_whole_cut_on_options();
-    if (edl_file.isEmpty()) {
-        update_analysis(); // the summary says which mode is on
-        return;
-    }
-    const WaitCursor busy;
-    _use_edl(parse_edl(edl_text_, _edl_reading()), edl_text_);
-    if (_matching_follows())
-        perform_matching();
-    else
-        update_analysis();
 }
 
 // ---- Imports ----------------------------------------------------------------------------
@@ -143,7 +125,7 @@ void KestrinApp::select_edl_file()
     QString failure;
     const EdlReading reading = _edl_reading();
     std::optional<EdlImport> import = _read_input<EdlImport>(
-        path, conform_text::EDL_READ_FAILED, [reading](const QString& file) { return read_edl(file, reading, KeepText::yes); },
+        path, conform_text::EDL_READ_FAILED, [reading](const QString& file) { return read_edl(file, reading); },
         failure);
     if (!import) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
@@ -157,7 +139,7 @@ void KestrinApp::select_edl_file()
         const WaitCursor busy;
         edl_file = path;
         edl_entry->setText(path);
-        _use_edl(std::move(import->document), std::move(import->text));
+        _use_edl(std::move(import->document));
         // The matching below rebuilds the view when it runs.
         if (!_matching_follows())
             update_analysis();
@@ -168,6 +150,41 @@ void KestrinApp::select_edl_file()
         const WaitCursor busy;
         perform_matching();
     }
+}
+
+void KestrinApp::set_whole_cut(bool on)
+{
+    whole_cut = on ? 1 : 0;
+    _show_whole_cut_on_options();
+    if (edl_file.isEmpty()) {
+        update_analysis(); // the summary says which mode is on
+        return;
+    }
+    // The two readings give different events, so the EDL shown is read
+    // again in the new one. Only ordinary files are imported, so a second
+    // read cannot block; keeping the whole text between imports instead
+    // would cost more memory and time than the read.
+    QString failure;
+    const EdlReading reading = _edl_reading();
+    std::optional<EdlImport> import = _read_input<EdlImport>(
+        edl_file, conform_text::EDL_READ_FAILED, [reading](const QString& file) { return read_edl(file, reading); },
+        failure);
+    if (!import) {
+        // The events of the other reading no longer describe what an
+        // export in this one would write: the EDL goes, and the window says so.
+        edl_file.clear();
+        edl_entry->clear();
+        _use_edl(EdlDocument{});
+        update_analysis();
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
+        return;
+    }
+    const WaitCursor busy;
+    _use_edl(std::move(import->document));
+    if (_matching_follows())
+        perform_matching();
+    else
+        update_analysis();
 }
 
 void KestrinApp::select_bin_file()

@@ -160,15 +160,16 @@ QString _read_failure(const std::exception& failure, const QString& path)
 
 } // namespace
 
-EdlImport read_edl(const QString& path, EdlReading reading, KeepText text)
+EdlImport read_edl(const QString& path, EdlReading reading)
 {
     try {
         EdlImport import;
         if (reading == EdlReading::whole_cut) {
-            // The whole cut is written from the text itself: it is kept whole.
-            import.text = read_text_file(path);
-            import.generated = import.text.contains(QStringView(GENERATED_MARKER));
-            import.document = parse_edl(import.text, reading);
+            // The whole cut is written from the text itself: it is read whole,
+            // and the document holds it.
+            const QString text = read_text_file(path);
+            import.generated = text.contains(QStringView(GENERATED_MARKER));
+            import.document = parse_edl(text, reading);
             return import;
         }
         // Read in pieces, never whole: the text of a long cut would take
@@ -179,8 +180,6 @@ EdlImport read_edl(const QString& path, EdlReading reading, KeepText text)
             // The marker holds no line feed, so no piece cuts it in two.
             import.generated = import.generated || piece.contains(QStringView(GENERATED_MARKER));
             parser.feed(piece);
-            if (text == KeepText::yes)
-                import.text += piece;
         }
         import.document = parser.finish();
         return import;
@@ -311,7 +310,6 @@ PreparedConform prepare_conform(const ConformRequest& request)
     if (edl.generated && !request.allow_generated)
         throw ConformError(_text(conform_text::GENERATED_EDL));
     prepared.document = std::move(edl.document);
-    edl.text = QString(); // a document read whole holds its own share
     prepared.bin = read_bin(request.bin_file);
     // Matching with its guard: with either list empty there is no earlier
     // run to keep, so the tables stay empty.

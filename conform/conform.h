@@ -98,21 +98,13 @@ struct EdlImport {
     EdlDocument document;
     /// The text holds the marker of an EDL this program wrote.
     bool generated = false;
-    /// The decoded text, from which parse_edl reads the document again in
-    /// the other reading (empty unless kept: see KeepText).
-    QString text;
 };
-
-/// @brief Whether an EdlImport keeps the decoded text of a standard reading
-/// (a whole-cut reading always does): the window keeps it to read the EDL
-/// again in the other reading; the command has no use for it.
-enum class KeepText { no, yes };
 
 /// @brief Reads the EDL at @p path once: decodes it, looks for the marker of
 /// a generated EDL in the decoded text, and parses it in @p reading. Reading
 /// the file once matters: a named pipe gives its bytes only once.
 /// @throws ConformError "Error parsing EDL file: " and the reason.
-EdlImport read_edl(const QString& path, EdlReading reading = EdlReading::standard, KeepText text = KeepText::no);
+EdlImport read_edl(const QString& path, EdlReading reading = EdlReading::standard);
 
 /// @brief Parses decoded EDL @p text in @p reading. Never fails.
 EdlDocument parse_edl(const QString& text, EdlReading reading);

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace kestrin::test {
@@ -108,6 +109,33 @@ TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
     EXPECT_TRUE(app->keep_unmatched_check->isEnabled());
     EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written \u00b7 "
                              "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track"));
+}
+
+TEST_F(WholeCutWindow, TogglingReadsTheFileAsItStandsAndAFileGoneLeavesNoEdl)
+{
+    const QString edl = write(QStringLiteral("cut.edl"), read_bytes(cut()));
+    import_both(edl, bin());
+    ASSERT_EQ(app->edl_clips.size(), 2u);
+
+    // Changed since the import: the other reading reads what the file holds now.
+    write_bytes(edl, read_bytes(cut()).replace("SH020_COMP_v002", "SH020_COMP_v001"));
+    set_whole_cut(true);
+    ASSERT_EQ(app->edl_clips.size(), 5u);
+    EXPECT_EQ(app->edl_clips[3].clip_name, QStringLiteral("SH020_COMP_v001"));
+    EXPECT_TRUE(dialogs.of_kind(QStringLiteral("error")).empty());
+
+    // Gone: the events of the other reading would not be what an export
+    // writes, so no EDL stays, and the error box says why.
+    ASSERT_TRUE(QFile::remove(edl));
+    set_whole_cut(false);
+    const std::vector<DialogCall> errors = dialogs.of_kind(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    expect_read_failure_box(errors[0], true);
+    EXPECT_TRUE(app->edl_file.isEmpty());
+    EXPECT_TRUE(app->edl_entry->text().isEmpty());
+    EXPECT_TRUE(app->edl_clips.empty());
+    EXPECT_EQ(app->bin_file, bin()) << "the bin stays";
+    EXPECT_EQ(app->whole_cut, 0);
 }
 
 TEST_F(WholeCutWindow, AnImportInTheModeReadsWholeAndTheExportWritesTheWholeCut)
