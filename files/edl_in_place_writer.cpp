@@ -1,6 +1,7 @@
 #include "files/edl_in_place_writer.h"
 
 #include "common/atomic_file.h"
+#include "files/utf8_builder.h"
 #include "records/whole_cut_layout.h"
 
 #include <algorithm>
@@ -110,16 +111,9 @@ std::vector<Edit> _edits_of(const EdlDocument& document, const DecisionSource& d
     return edits;
 }
 
-} // namespace
-
-ExportOptions export_options_for(const EdlDocument& document, ExportOptions options)
-{
-    if (document.whole_cut)
-        options.keep_unmatched_clips = true;
-    return options;
-}
-
-QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count)
+/// The whole cut into @p out: the text with every edit made, the marker
+/// after the header unless the text has it, and a line end at the end.
+void _render(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count, Utf8Builder& out)
 {
     WholeCutCount counted;
     std::vector<Edit> edits = _edits_of(document, decide, counted);
@@ -137,26 +131,44 @@ QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSourc
         edits.insert(edits.begin(), Edit{layout.marker_offset, 0, std::move(marker)});
     }
 
-    qsizetype growth = 0;
-    for (const Edit& edit : edits)
-        growth += edit.text.size();
-    QString out;
-    out.reserve(text.size() + growth + 1);
+    // The text between the edits goes out as it lies, a slice at a time.
+    QChar last;
+    const auto put = [&](QStringView piece) {
+        if (piece.isEmpty())
+            return;
+        append_long_text(out, piece);
+        last = piece.back();
+    };
     qsizetype at = 0;
     for (const Edit& edit : edits) {
         if (edit.begin < at)
             continue; // the shared name comment, written already
-        out += text.sliced(at, edit.begin - at);
-        out += edit.text;
+        put(text.sliced(at, edit.begin - at));
+        put(edit.text);
         at = edit.begin + edit.size;
     }
-    out += text.sliced(at);
-    if (!out.endsWith(u'\n'))
-        out += u'\n';
+    put(text.sliced(at));
+    if (last != u'\n')
+        put(u"\n");
 
     if (count != nullptr)
         *count = counted;
-    return out.toUtf8();
+}
+
+} // namespace
+
+ExportOptions export_options_for(const EdlDocument& document, ExportOptions options)
+{
+    if (document.whole_cut)
+        options.keep_unmatched_clips = true;
+    return options;
+}
+
+QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count)
+{
+    Utf8Builder out;
+    _render(document, decide, count, out);
+    return out.take();
 }
 
 QByteArray render_whole_cut_edl(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
@@ -183,7 +195,15 @@ WholeCutCount write_whole_cut_edl(const QString& output_path, const EdlDocument&
     WholeCutCount count;
     // Beside the old file, then renamed over it once complete and on the
     // disk: a failure never leaves half an EDL behind.
-    write_file_atomically(output_path, render_whole_cut_edl(document, tables, options, &count));
+    // It goes out a buffer at a time: the whole output is never held.
+    const ExportOptions decided = export_options_for(document, options);
+    write_file_atomically(output_path, [&](ByteSink& sink) {
+        Utf8Builder out(&sink);
+        _render(
+            document, [&](std::size_t index) { return decide_export(document.events, index, tables, decided); },
+            &count, out);
+        out.flush();
+    });
     return count;
 }
 

@@ -12,6 +12,7 @@ target_sources(kestrin_core PRIVATE
   files/bin_reader.cpp
   files/edl_writer.h
   files/edl_writer.cpp
+  files/utf8_builder.h
   files/edl_whole_cut_reader.h
   files/edl_whole_cut_reader.cpp
   files/edl_in_place_writer.h
