@@ -3,6 +3,7 @@
 #include "common/huge_pages.h"
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
+#include "files/event_fields.h"
 #include "files/passed_over_lines.h"
 #include "files/text_file.h"
 
@@ -219,39 +220,6 @@ std::size_t _event_count_bound(QStringView text) noexcept
 /// (the run after the digits and the whitespace) begins with "AX".
 inline bool _is_event(const EventLineMatch& match) noexcept { return !match.reel.startsWith(u"AX"); }
 
-/// The short codes are nearly always these; literals cost no allocation.
-QString _code_text(QStringView code, const QString& fallback, TextArena& arena)
-{
-    if (code.isEmpty())
-        return fallback;
-    if (code.size() == 1) {
-        switch (code.front().unicode()) {
-        case u'V':
-            return QStringLiteral("V");
-        case u'A':
-            return QStringLiteral("A");
-        case u'C':
-            return QStringLiteral("C");
-        default:
-            break;
-        }
-    }
-    return arena.make(code);
-}
-
-void _fill_clip(EdlClip& clip, const EventLineMatch& match, TextArena& arena)
-{
-    clip.event = arena.make(match.event);
-    clip.reel = arena.make(match.reel);
-    clip.tracks = _code_text(match.tracks, QStringLiteral("V"), arena);
-    clip.transition = _code_text(match.transition, QStringLiteral("C"), arena);
-    clip.src_in = match.src_in;
-    clip.src_out = match.src_out;
-    clip.rec_in = match.rec_in;
-    clip.rec_out = match.rec_out;
-    clip.clip_name = clip.reel; // shared, not copied
-}
-
 /// The comment's text, trimmed, then without its trailing dots (and only
 /// the dots: a space in front of them stays).
 QStringView _clip_name(QStringView comment_text)
@@ -354,7 +322,8 @@ void EdlParser::feed(QStringView piece)
 
         // Built in place: nothing else is appended before the look-ahead ends.
         EdlClip& clip = events_.emplace_back();
-        _fill_clip(clip, match_, arena_);
+        fill_event_fields(clip, match_, arena_);
+        clip.clip_name = clip.reel; // shared, not copied
         // Look ahead for the event's name comment.
         lines.advance();
         const LookAhead ended = _look_ahead(lines, clip, match_, arena_, passed_over_);

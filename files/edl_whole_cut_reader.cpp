@@ -5,6 +5,7 @@
 #include "files/edl_line_matcher.h"
 #include "files/edl_reader.h"
 #include "files/edl_writer.h"
+#include "files/event_fields.h"
 #include "files/line_scan.h"
 #include "records/whole_cut_layout.h"
 
@@ -155,43 +156,6 @@ private:
     std::optional<NameSpot> spots_[3];
 };
 
-/// The short codes are nearly always these; literals cost no allocation.
-QString _code_text(QStringView code, const QString& fallback, TextArena& arena)
-{
-    if (code.isEmpty())
-        return fallback;
-    if (code.size() == 1) {
-        switch (code.front().unicode()) {
-        case u'V':
-            return QStringLiteral("V");
-        case u'A':
-            return QStringLiteral("A");
-        case u'C':
-            return QStringLiteral("C");
-        case u'D':
-            return QStringLiteral("D");
-        default:
-            break;
-        }
-    }
-    return arena.make(code);
-}
-
-/// The texts share the blocks of @p arena: a heap allocation per field would
-/// cost more than the reading itself.
-void _fill_clip(EdlClip& clip, const WholeCutLineMatch& match, TextArena& arena)
-{
-    clip.event = arena.make(match.event);
-    clip.reel = arena.make(match.reel);
-    clip.tracks = _code_text(match.tracks, QStringLiteral("V"), arena);
-    clip.transition = _code_text(match.transition, QStringLiteral("C"), arena);
-    // Timecodes are held in place: nothing to share.
-    clip.src_in = match.src_in;
-    clip.src_out = match.src_out;
-    clip.rec_in = match.rec_in;
-    clip.rec_out = match.rec_out;
-}
-
 bool _starts_header_line(QStringView trimmed_line) noexcept
 {
     return trimmed_line.startsWith(u"TITLE:") || trimmed_line.startsWith(u"FCM:");
@@ -317,7 +281,7 @@ EdlDocument parse_whole_cut_edl_text(const QString& text)
             if (!edit.empty() && !edit.continued_by(match.event))
                 edit.close(document, *layout, view, arena);
             EdlClip& clip = document.events.emplace_back();
-            _fill_clip(clip, match, arena);
+            fill_event_fields(clip, match, arena);
             WholeCutPlace& place = layout->places.emplace_back();
             place.line = line_number;
             place.reel_begin = match.reel.utf16() - view.utf16();

@@ -6,6 +6,7 @@ target_sources(kestrin_core PRIVATE
   files/edl_line_matcher.h
   files/line_scan.h
   files/edl_line_matcher.cpp
+  files/event_fields.h
   files/passed_over_lines.h
   files/passed_over_lines.cpp
   files/bin_reader.h

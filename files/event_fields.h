@@ -1,0 +1,53 @@
+#pragma once
+
+// The fields of an event line as the EDL readers keep them: their texts in
+// the blocks of a TextArena, the one-letter codes as literals.
+
+#include "common/text_arena.h"
+#include "records/edl_document.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace kestrin {
+
+/// @brief @p code as kept, or @p fallback when the line has none. The short
+/// codes are nearly always these; literals cost no allocation.
+inline QString event_code_text(QStringView code, const QString& fallback, TextArena& arena)
+{
+    if (code.isEmpty())
+        return fallback;
+    if (code.size() == 1) {
+        switch (code.front().unicode()) {
+        case u'V':
+            return QStringLiteral("V");
+        case u'A':
+            return QStringLiteral("A");
+        case u'C':
+            return QStringLiteral("C");
+        case u'D':
+            return QStringLiteral("D");
+        default:
+            break;
+        }
+    }
+    return arena.make(code);
+}
+
+/// @brief Fills the eight fields of @p clip that its line holds from the
+/// groups of @p match (views into the line); the clip name is the reader's.
+template <typename LineMatch>
+void fill_event_fields(EdlClip& clip, const LineMatch& match, TextArena& arena)
+{
+    clip.event = arena.make(match.event);
+    clip.reel = arena.make(match.reel);
+    clip.tracks = event_code_text(match.tracks, QStringLiteral("V"), arena);
+    clip.transition = event_code_text(match.transition, QStringLiteral("C"), arena);
+    // Timecodes are held in place: nothing to share.
+    clip.src_in = match.src_in;
+    clip.src_out = match.src_out;
+    clip.rec_in = match.rec_in;
+    clip.rec_out = match.rec_out;
+}
+
+} // namespace kestrin
