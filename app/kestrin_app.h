@@ -199,10 +199,14 @@ private:
     void _create_status_bar(QVBoxLayout* main_layout, QWidget* parent);
 
     /// @brief Replaces events, title and frame-count mode with @p document,
-    /// read from @p text, and empties the match tables.
+    /// and empties the match tables.
     void _use_edl(EdlDocument&& document);
     /// @brief How an EDL is read while whole_cut is as it is.
     EdlReading _edl_reading() const noexcept;
+    /// @brief Reads the EDL at @p path in the current reading, with the wait
+    /// cursor; nothing, and the error box's text in @p failure, when the
+    /// file is no ordinary file or cannot be read.
+    std::optional<EdlImport> _read_edl_input(const QString& path, QString& failure) const;
     /// @brief The export option that whole_cut overrides shows it.
     void _show_whole_cut_on_options();
     void _start_secondary_import_timer();

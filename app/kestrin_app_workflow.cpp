@@ -110,6 +110,14 @@ std::optional<Result> _read_input(const QString& path, const char16_t* prefix, R
 
 } // namespace
 
+std::optional<EdlImport> KestrinApp::_read_edl_input(const QString& path, QString& failure) const
+{
+    const EdlReading reading = _edl_reading();
+    return _read_input<EdlImport>(
+        path, conform_text::EDL_READ_FAILED, [reading](const QString& file) { return read_edl(file, reading); },
+        failure);
+}
+
 void KestrinApp::select_edl_file()
 {
     const QString path = dialogs_.get_open_file_name(
@@ -123,10 +131,7 @@ void KestrinApp::select_edl_file()
     // its entry and the list as they were, so that what the window shows,
     // the analysis and the export always describe the same files.
     QString failure;
-    const EdlReading reading = _edl_reading();
-    std::optional<EdlImport> import = _read_input<EdlImport>(
-        path, conform_text::EDL_READ_FAILED, [reading](const QString& file) { return read_edl(file, reading); },
-        failure);
+    std::optional<EdlImport> import = _read_edl_input(path, failure);
     if (!import) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
     } else {
@@ -165,10 +170,7 @@ void KestrinApp::set_whole_cut(bool on)
     // read cannot block; keeping the whole text between imports instead
     // would cost more memory and time than the read.
     QString failure;
-    const EdlReading reading = _edl_reading();
-    std::optional<EdlImport> import = _read_input<EdlImport>(
-        edl_file, conform_text::EDL_READ_FAILED, [reading](const QString& file) { return read_edl(file, reading); },
-        failure);
+    std::optional<EdlImport> import = _read_edl_input(edl_file, failure);
     if (!import) {
         // The events of the other reading no longer describe what an
         // export in this one would write: the EDL goes, and the window says so.

@@ -273,22 +273,18 @@ void BM_WholeCutConform(benchmark::State& state) { _whole_conform(state, EdlRead
 
 // On a busy machine the fastest of several repetitions says most about the
 // code: run with --benchmark_repetitions=N to get it.
-BENCHMARK(BM_WholeConform)
-    ->Arg(bench::size(10000))
-    ->Arg(bench::size(100000))
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->ComputeStatistics("min", [](const std::vector<double>& values) {
-        return *std::min_element(values.begin(), values.end());
-    });
-BENCHMARK(BM_WholeCutConform)
-    ->Arg(bench::size(10000))
-    ->Arg(bench::size(100000))
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->ComputeStatistics("min", [](const std::vector<double>& values) {
-        return *std::min_element(values.begin(), values.end());
-    });
+void _conform_runs(benchmark::internal::Benchmark* runs)
+{
+    runs->Arg(bench::size(10000))
+        ->Arg(bench::size(100000))
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->ComputeStatistics("min", [](const std::vector<double>& values) {
+            return *std::min_element(values.begin(), values.end());
+        });
+}
+BENCHMARK(BM_WholeConform)->Apply(_conform_runs);
+BENCHMARK(BM_WholeCutConform)->Apply(_conform_runs);
 
 } // namespace
 
