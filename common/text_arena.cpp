@@ -1,5 +1,7 @@
 #include "common/text_arena.h"
 
+#include "common/huge_pages.h"
+
 #include <algorithm>
 #include <new>
 
@@ -21,13 +23,16 @@ TextArena::~TextArena() { _release(block_); }
 
 void TextArena::_next_block()
 {
-    const auto [block, data] = Block::allocate(BLOCK_UNITS);
+    const qsizetype units = next_block_units_;
+    const auto [block, data] = Block::allocate(units);
     if (block == nullptr)
         throw std::bad_alloc();
+    advise_huge_pages(data, std::size_t(units) * sizeof(char16_t));
     _release(block_);
     block_ = block;
     next_ = data;
-    left_ = BLOCK_UNITS;
+    left_ = units;
+    next_block_units_ = std::min(units * 2, LARGEST_BLOCK_UNITS);
 }
 
 QString TextArena::make(QStringView text)

@@ -17,9 +17,14 @@ namespace kestrin {
 /// each followed by a NUL as every QString's text is.
 class TextArena {
 public:
-    /// @brief Code units per block. Texts longer than an eighth of it get an
-    /// allocation of their own, so that a block never wastes much at its end.
+    /// @brief Code units of the first block. Texts longer than an eighth of
+    /// it get an allocation of their own, so that a block never wastes much
+    /// at its end.
     static constexpr qsizetype BLOCK_UNITS = 32 * 1024;
+    /// @brief Each block after the first is twice the one before, up to
+    /// this: a short list takes little memory, and most of a long one lies
+    /// in blocks large enough to be backed by large pages.
+    static constexpr qsizetype LARGEST_BLOCK_UNITS = 2 * 1024 * 1024;
 
     TextArena() = default;
     ~TextArena();
@@ -36,6 +41,7 @@ private:
     QTypedArrayData<char16_t>* block_ = nullptr; // the arena's own reference to its current block
     char16_t* next_ = nullptr;
     qsizetype left_ = 0;
+    qsizetype next_block_units_ = BLOCK_UNITS;
 };
 
 } // namespace kestrin
