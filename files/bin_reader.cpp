@@ -136,7 +136,7 @@ void BinTableParser::feed(QStringView piece)
             continue;
         BinClip clip{arena_.make(trimmed_view(*cells.name)), cells.tape ? arena_.make(trimmed_view(*cells.tape)) : QString()};
         unicode_lower_into(split_clip_name(clip.name).base_name, key_);
-        index_.append(key_, std::move(clip), [this](const QString& key) { return arena_.make(key); });
+        index_.append(key_, std::move(clip), [this](QStringView key) { return arena_.make(key); });
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QHash>
+#include "common/hash_slots.h"
+#include "common/huge_pages.h"
+
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <vector>
@@ -18,43 +21,61 @@ struct BinClip {
 
 /// @brief The bin index: lower-cased base name to its clips in file order.
 /// Keys keep the order of their first appearance, and every walk goes in it.
+/// The keys are found through HashSlots, which keeps no copy of them.
 class BinIndex {
 public:
+    using Clips = std::vector<BinClip>;
+
     struct Entry {
         QString key;
-        std::vector<BinClip> clips; ///< never empty, file order
+        Clips clips; ///< never empty, file order
     };
+    using Entries = std::vector<Entry, LargeTableAllocator<Entry>>;
 
     /// @brief Appends @p clip to @p key's list, adding the key at the end when new.
     void append(const QString& key, BinClip clip)
     {
-        append(key, std::move(clip), [](const QString& new_key) { return new_key; });
+        append(key, std::move(clip), [](QStringView new_key) { return new_key.toString(); });
     }
 
     /// @brief The same, with the key kept as @p store_key makes it from
     /// @p key when the key is new: a reader passes a key it builds in a
     /// buffer of its own, and keeps only the keys that are new.
     template <typename StoreKey>
-    void append(const QString& key, BinClip clip, StoreKey&& store_key)
+    void append(QStringView key, BinClip clip, StoreKey&& store_key)
     {
-        auto it = positions_.constFind(key);
-        if (it == positions_.cend()) {
-            QString stored = store_key(key);
-            it = positions_.insert(stored, entries_.size());
-            entries_.push_back(Entry{std::move(stored), {}});
+        const std::uint64_t hash = slot_hash(key);
+        std::uint32_t position = positions_.insert(hash, std::uint32_t(entries_.size()), _is(key));
+        if (position == HashSlots::NONE) {
+            position = std::uint32_t(entries_.size());
+            entries_.push_back(Entry{store_key(key), {}});
         }
-        entries_[*it].clips.push_back(std::move(clip));
+        entries_[position].clips.push_back(std::move(clip));
         ++clip_count_;
     }
 
-    /// @brief The clips filed under @p key, or nullptr.
-    const std::vector<BinClip>* find(const QString& key) const
+    /// @brief The position in entries() of @p key, or npos.
+    std::size_t position_of(QStringView key) const { return position_of(key, slot_hash(key)); }
+
+    /// @brief The same, for a key whose slot_hash() is @p hash.
+    std::size_t position_of(QStringView key, std::uint64_t hash) const
     {
-        const auto it = positions_.constFind(key);
-        return it == positions_.cend() ? nullptr : &entries_[*it].clips;
+        const std::uint32_t position = positions_.find(hash, _is(key));
+        return position == HashSlots::NONE ? npos : position;
     }
 
-    const std::vector<Entry>& entries() const noexcept { return entries_; }
+    /// @brief Brings near where position_of() looks first for the key whose
+    /// slot_hash() is @p hash.
+    void prefetch(std::uint64_t hash) const noexcept { positions_.prefetch(hash); }
+
+    /// @brief The clips filed under @p key, or nullptr.
+    const Clips* find(QStringView key) const
+    {
+        const std::size_t position = position_of(key);
+        return position == npos ? nullptr : &entries_[position].clips;
+    }
+
+    const Entries& entries() const noexcept { return entries_; }
     bool empty() const noexcept { return entries_.empty(); }
     std::size_t key_count() const noexcept { return entries_.size(); }
     std::size_t clip_count() const noexcept { return clip_count_; }
@@ -62,12 +83,22 @@ public:
     void reserve(std::size_t keys)
     {
         entries_.reserve(keys);
-        positions_.reserve(qsizetype(keys));
+        positions_.reserve(keys);
     }
 
+    static constexpr std::size_t npos = ~std::size_t(0);
+
 private:
-    std::vector<Entry> entries_;
-    QHash<QString, std::size_t> positions_;
+    /// Whether the entry at a position has the key.
+    struct KeyIs {
+        const Entries& entries;
+        QStringView key;
+        bool operator()(std::uint32_t position) const { return entries[position].key == key; }
+    };
+    KeyIs _is(QStringView key) const { return KeyIs{entries_, key}; }
+
+    Entries entries_;
+    HashSlots positions_;
     std::size_t clip_count_ = 0;
 };
 

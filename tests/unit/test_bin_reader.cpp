@@ -219,8 +219,9 @@ TEST(BinReader, PiecesGiveTheIndexOfTheWholeText)
                 return entries_of(parser.finish());
             };
             EXPECT_EQ(failure_of(pieces), whole_failure);
-            if (!whole_failure)
+            if (!whole_failure) {
                 EXPECT_EQ(pieces(), whole());
+            }
         }
     }
 }
