@@ -23,7 +23,8 @@ namespace kestrin {
 class EventClipTable {
 public:
     using value_type = std::pair<std::size_t, BinClip>;
-    using const_iterator = std::vector<value_type>::const_iterator;
+    using Entries = std::vector<value_type, LargeTableAllocator<value_type>>;
+    using const_iterator = Entries::const_iterator;
 
     const_iterator begin() const noexcept { return entries_.begin(); }
     const_iterator end() const noexcept { return entries_.end(); }
@@ -61,22 +62,18 @@ public:
     }
 
     /// @brief Room for @p count entries, in large pages where the system has them.
-    void reserve(std::size_t count)
-    {
-        entries_.reserve(count);
-        advise_huge_pages(entries_.data(), entries_.capacity() * sizeof(value_type));
-    }
+    void reserve(std::size_t count) { entries_.reserve(count); }
 
     bool operator==(const EventClipTable&) const = default;
 
 private:
-    std::vector<value_type>::const_iterator _lower_bound(std::size_t index) const noexcept
+    const_iterator _lower_bound(std::size_t index) const noexcept
     {
         return std::lower_bound(entries_.begin(), entries_.end(), index,
                                 [](const value_type& entry, std::size_t wanted) { return entry.first < wanted; });
     }
 
-    std::pair<std::vector<value_type>::iterator, bool> _insert(std::size_t index, BinClip&& clip)
+    std::pair<Entries::iterator, bool> _insert(std::size_t index, BinClip&& clip)
     {
         if (entries_.empty() || entries_.back().first < index) {
             entries_.emplace_back(index, std::move(clip));
@@ -88,7 +85,7 @@ private:
         return {entries_.emplace(it, index, std::move(clip)), true};
     }
 
-    std::vector<value_type> entries_;
+    Entries entries_;
 };
 
 /// @brief The three match tables, keyed by event index.

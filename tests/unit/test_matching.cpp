@@ -156,6 +156,86 @@ TEST(Matching, ExactNameScanWhereAKeyLowerCasesOtherwise)
     EXPECT_EQ(filing(tables, 1), std::make_pair(Filed::unmatched, std::string()));
 }
 
+namespace {
+
+/// The matching rule as a plain scan, one event at a time: the newest clip
+/// of the event's key (the first of equal numbers), else the first clip in
+/// index order whose normalised, lower-cased name is the event's.
+std::pair<Filed, std::string> filing_by_scan(const EdlClip& event, const BinIndex& index)
+{
+    if (event.clip_name.isEmpty())
+        return {Filed::unmatched, ""};
+    const BinClip* chosen = nullptr;
+    if (const auto* clips = index.find(unicode_lower(get_base_name(event.clip_name)))) {
+        for (const BinClip& clip : *clips)
+            if (chosen == nullptr || extract_version_number(clip.name) > extract_version_number(chosen->name))
+                chosen = &clip;
+    } else {
+        const QString wanted = unicode_lower(normalize_clip_name(event.clip_name));
+        for (const BinIndex::Entry& entry : index.entries())
+            for (const BinClip& clip : entry.clips)
+                if (chosen == nullptr && unicode_lower(normalize_clip_name(clip.name)) == wanted)
+                    chosen = &clip;
+    }
+    if (chosen == nullptr)
+        return {Filed::unmatched, ""};
+    const bool older = compare_versions(split_clip_name(event.clip_name).version_digits,
+                                        split_clip_name(chosen->name).version_digits) > 0;
+    return {older ? Filed::downgrade : Filed::matched, utf8(chosen->name)};
+}
+
+EdlClip named(const QString& clip_name)
+{
+    EdlClip clip = event(u"");
+    clip.clip_name = clip_name;
+    return clip;
+}
+
+} // namespace
+
+// Matching works a few events ahead of the one it files, and builds the
+// exact-name lookup on the first event whose key the index lacks: long
+// lists, with that first event early, late or never, file every event as
+// the plain scan does.
+TEST(Matching, LongListsFileEveryEventAsAScanWould)
+{
+    // Keys that are not the clips' base names, as in a hand-made index,
+    // leave events to the exact-name lookup, some of them in vain.
+    BinIndex index;
+    for (int i = 0; i < 60; ++i) {
+        const QString shot = QStringLiteral("sh%1").arg(i);
+        index.append(shot, BinClip{shot + QStringLiteral("_v%1").arg(i % 7), {}});
+        index.append(shot, BinClip{shot + QStringLiteral("_v%1").arg(i % 5 + 1), {}});
+        index.append(QStringLiteral("other%1").arg(i), BinClip{QStringLiteral("Take%1_v2").arg(i), {}});
+        index.append(QStringLiteral("other%1").arg(i), BinClip{QStringLiteral("TAKE%1_V2.").arg(i), {}});
+    }
+    const auto hit = [](int i) { return named(QStringLiteral("SH%1_v3").arg(i % 60)); };
+    std::vector<EdlClip> tail;
+    for (int i = 0; i < 240; ++i) {
+        switch (i % 6) {
+        case 0: tail.push_back(hit(i)); break;
+        case 1: tail.push_back(named(QStringLiteral("take%1_v2").arg(i % 60))); break;
+        case 2: tail.push_back(named(QStringLiteral("lost%1_v1").arg(i))); break;
+        case 3: tail.push_back(event(u"")); break;
+        case 4: tail.push_back(named(QStringLiteral("sh%1_v9.0000").arg(i % 60))); break;
+        default: tail.push_back(named(QStringLiteral("Take%1_V2").arg(i % 60))); break;
+        }
+    }
+    for (const int before : {0, 1, 7, 8, 9, 30, -1}) {
+        SCOPED_TRACE(before);
+        std::vector<EdlClip> events;
+        for (int i = 0; i < (before < 0 ? 300 : before); ++i)
+            events.push_back(hit(i));
+        if (before >= 0)
+            events.insert(events.end(), tail.begin(), tail.end());
+        const MatchTables tables = match(events, index);
+        EXPECT_EQ(tables.matched_clips.size() + tables.downgrade_clips.size() + tables.unmatched_clips.size(),
+                  events.size());
+        for (std::size_t i = 0; i < events.size(); ++i)
+            ASSERT_EQ(filing(tables, i), filing_by_scan(events[i], index)) << "event " << i;
+    }
+}
+
 // A match table keeps its entries in order of event index however they
 // come, with the lookups of a map.
 TEST(Matching, EventClipTableKeepsIndexOrder)
