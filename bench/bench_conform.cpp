@@ -21,6 +21,7 @@
 #include "support/bench_sizes.h"
 #include "support/bin_generator.h"
 #include "support/edl_generator.h"
+#include "support/fresh_process.h"
 #include "versioning/matching.h"
 
 #include <benchmark/benchmark.h>
@@ -37,10 +38,8 @@
 #include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
-#define KESTRIN_BENCH_FORK 1
+#define KESTRIN_BENCH_RUSAGE 1
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 using namespace kestrin;
@@ -101,7 +100,7 @@ struct Usage {
 
 Usage _usage()
 {
-#ifdef KESTRIN_BENCH_FORK
+#ifdef KESTRIN_BENCH_RUSAGE
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
 #ifdef __APPLE__
@@ -183,57 +182,10 @@ RunFigures _run_conform(const ConformFiles& files, EdlReading reading)
 }
 
 /// Runs @p files' conform in a child process of its own, so that it starts
-/// with fresh memory as a real run does; where there is no fork, here.
+/// with fresh memory as a real run does.
 RunFigures _run_fresh(const ConformFiles& files, EdlReading reading)
 {
-#ifdef KESTRIN_BENCH_FORK
-    int channel[2];
-    if (pipe(channel) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        close(channel[0]);
-        int status = 0;
-        try {
-            const RunFigures figures = _run_conform(files, reading);
-            const auto* bytes = reinterpret_cast<const char*>(&figures);
-            std::size_t left = sizeof figures;
-            while (left > 0) {
-                const ssize_t written = write(channel[1], bytes, left);
-                if (written <= 0) {
-                    status = 1;
-                    break;
-                }
-                bytes += written;
-                left -= std::size_t(written);
-            }
-        } catch (...) {
-            status = 1;
-        }
-        // No destructors and no exit handlers: they belong to the parent.
-        _exit(status);
-    }
-    close(channel[1]);
-    RunFigures figures;
-    auto* bytes = reinterpret_cast<char*>(&figures);
-    std::size_t got = 0;
-    while (got < sizeof figures) {
-        const ssize_t n = read(channel[0], bytes + got, sizeof figures - got);
-        if (n <= 0)
-            break;
-        got += std::size_t(n);
-    }
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (got != sizeof figures || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the conform run failed");
-    return figures;
-#else
-    return _run_conform(files, reading);
-#endif
+    return bench::in_fresh_process<RunFigures>([&] { return _run_conform(files, reading); });
 }
 
 void _whole_conform(benchmark::State& state, EdlReading reading)

@@ -18,11 +18,15 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -135,6 +139,66 @@ BENCHMARK(BM_WindowImportBinAfterEdl)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // ---- The same steps as kestrin-conform takes them ----------------------------------------
 
+// The same imports as a user's first ones in a session: each in a process
+// of its own, with no memory left over from an earlier iteration. This
+// program is started anew for each (forking it would not do: the child would
+// lack the threads Qt's painting waits on), imports and prints how long the
+// import took. Set beside the fresh-process steps of the conform benchmark.
+constexpr char IMPORT_ONCE[] = "--import-once=";
+
+using Clock = std::chrono::steady_clock;
+
+/// Runs this program to import the EDL, and then the bin when @p with_bin,
+/// in a window of its own; the milliseconds of the last import.
+double _import_in_fresh_process(bool with_bin)
+{
+    QProcess run;
+    run.start(QCoreApplication::applicationFilePath(),
+              {QString::fromLatin1(IMPORT_ONCE) + (with_bin ? QStringLiteral("bin") : QStringLiteral("edl")), inputs().edl.path(),
+               inputs().bin.path()});
+    if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        throw std::runtime_error("the import in a fresh process failed: " + run.readAllStandardError().toStdString());
+    bool number = false;
+    const double ms = run.readAllStandardOutput().trimmed().toDouble(&number);
+    if (!number)
+        throw std::runtime_error("the import in a fresh process printed no time");
+    return ms;
+}
+
+/// The child's side: @p what is "edl" or "bin" (after the EDL).
+int _import_once(QStringView what, const QString& edl, const QString& bin)
+{
+    Window window;
+    window.dialogs.paths = {edl, bin};
+    if (what == u"bin")
+        window.app->select_edl_file();
+    QApplication::processEvents();
+    const Clock::time_point start = Clock::now();
+    if (what == u"bin")
+        window.app->select_bin_file();
+    else
+        window.app->select_edl_file();
+    QApplication::processEvents(); // the list lays out and paints
+    std::printf("%.3f\n", std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    return 0;
+}
+
+void BM_WindowImportEdlFresh(benchmark::State& state)
+{
+    inputs();
+    for (auto _ : state)
+        state.SetIterationTime(_import_in_fresh_process(false) / 1000.0);
+}
+BENCHMARK(BM_WindowImportEdlFresh)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_WindowImportBinAfterEdlFresh(benchmark::State& state)
+{
+    inputs();
+    for (auto _ : state)
+        state.SetIterationTime(_import_in_fresh_process(true) / 1000.0);
+}
+BENCHMARK(BM_WindowImportBinAfterEdlFresh)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 void BM_CommandReadEdl(benchmark::State& state)
 {
     inputs();
@@ -223,6 +287,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    if (argc == 4 && std::strncmp(argv[1], IMPORT_ONCE, sizeof IMPORT_ONCE - 1) == 0) {
+        try {
+            return _import_once(QString::fromLocal8Bit(argv[1] + sizeof IMPORT_ONCE - 1), QString::fromLocal8Bit(argv[2]),
+                                QString::fromLocal8Bit(argv[3]));
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "%s\n", failure.what());
+            return 1;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
