@@ -110,8 +110,8 @@ private:
     }
 
     /// Whether the clip of a number has the name looked for. Names are
-    /// lowered only when a slot's hash matches theirs, which is seldom but
-    /// for the name that is there: the one looked for once, in wanted_.
+    /// lowered only when a slot's tag matches the hash looked for, which is
+    /// seldom unless the name is there; the one looked for once, into wanted_.
     struct IsName {
         ExactNames& names;
         bool operator()(std::uint32_t number) const
