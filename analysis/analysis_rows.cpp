@@ -63,7 +63,7 @@ public:
     /// The upper-cased base name, valid until the next call.
     QStringView upper(QStringView base)
     {
-        upper_ = unicode_upper(base);
+        unicode_upper_into(base, upper_);
         return upper_;
     }
 

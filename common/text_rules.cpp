@@ -61,21 +61,28 @@ QString map_case(QStringView text, CaseMapper mapper)
 
 namespace {
 
-/// ASCII maps the same in every locale and never changes length: one
-/// allocation and a table-free loop, where the general mapping costs a
-/// Unicode property lookup per character.
+/// ASCII maps the same in every locale and never changes length: a
+/// table-free loop into @p out, where the general mapping costs a Unicode
+/// property lookup per character.
 template <char16_t From, char16_t To>
-QString map_ascii_case(QStringView text)
+void map_ascii_case_into(QStringView text, QString& out)
 {
-    if (text.isEmpty())
-        return text.toString();
-    QString out(text.size(), Qt::Uninitialized);
+    out.resize(text.size());
     char16_t* const mapped = reinterpret_cast<char16_t*>(out.data());
     const char16_t* const source = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = source[i];
         mapped[i] = c >= From && c <= From + 25 ? char16_t(c - From + To) : c;
     }
+}
+
+template <char16_t From, char16_t To>
+QString map_ascii_case(QStringView text)
+{
+    if (text.isEmpty())
+        return text.toString();
+    QString out;
+    map_ascii_case_into<From, To>(text, out);
     return out;
 }
 
@@ -90,17 +97,18 @@ QString unicode_lower(QStringView text)
 
 void unicode_lower_into(QStringView text, QString& out)
 {
-    if (!is_ascii(text)) {
+    if (is_ascii(text))
+        map_ascii_case_into<u'A', u'a'>(text, out);
+    else
         out = map_case(text, u_strToLower);
-        return;
-    }
-    out.resize(text.size());
-    char16_t* const mapped = reinterpret_cast<char16_t*>(out.data());
-    const char16_t* const source = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = source[i];
-        mapped[i] = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
-    }
+}
+
+void unicode_upper_into(QStringView text, QString& out)
+{
+    if (is_ascii(text))
+        map_ascii_case_into<u'a', u'A'>(text, out);
+    else
+        out = map_case(text, u_strToUpper);
 }
 
 QString unicode_upper(QStringView text)

@@ -42,6 +42,9 @@ void unicode_lower_into(QStringView text, QString& out);
 /// @brief Unicode full upper-case mapping, root locale (straße gives STRASSE).
 QString unicode_upper(QStringView text);
 
+/// @brief unicode_upper of @p text into @p out, as unicode_lower_into() does.
+void unicode_upper_into(QStringView text, QString& out);
+
 /// @brief is_digit of a character beyond ASCII; call is_digit.
 bool _is_digit_beyond_ascii(char32_t c) noexcept;
 

@@ -44,6 +44,21 @@ TEST(TextRules, FullCaseMappings)
     EXPECT_EQ(unicode_lower(u"\U00010400"), u"\U00010428");
 }
 
+// The mappings into a reused buffer give what the allocating ones give,
+// whatever the buffer held before: longer, shorter, ASCII or not.
+TEST(TextRules, MappingsIntoABufferMatchTheAllocatingOnes)
+{
+    QString lowered = QStringLiteral("a much longer text held before");
+    QString uppered = lowered;
+    for (const char16_t* text : {u"Shot_V007", u"straße", u"ΑΣ", u"İx", u"", u"ŉ", u"\U00010400b", u"LONGER_NAME_V1"}) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        unicode_lower_into(text, lowered);
+        unicode_upper_into(text, uppered);
+        EXPECT_EQ(lowered, unicode_lower(text));
+        EXPECT_EQ(uppered, unicode_upper(text));
+    }
+}
+
 TEST(TextRules, DigitValuesOfAnyScript)
 {
     EXPECT_EQ(digit_value(U'7'), 7);
