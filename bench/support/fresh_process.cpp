@@ -10,15 +10,6 @@
 
 namespace kestrin::bench {
 
-bool forks_fresh_processes()
-{
-#ifdef KESTRIN_BENCH_FORK
-    return true;
-#else
-    return false;
-#endif
-}
-
 void run_in_fresh_process(const std::function<void(void* result)>& body, void* result, std::size_t bytes)
 {
 #ifdef KESTRIN_BENCH_FORK

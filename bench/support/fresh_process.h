@@ -14,9 +14,6 @@
 
 namespace kestrin::bench {
 
-/// @brief Whether in_fresh_process() forks on this system.
-bool forks_fresh_processes();
-
 /// @brief Runs @p body in a child process and copies @p bytes bytes of what
 /// it writes to @p result back. @throws std::runtime_error when the child
 /// fails (an exception in @p body, a crash) or cannot be started.
