@@ -21,8 +21,6 @@ constexpr char16_t ESCAPE_BASE = 0xDC00;
 
 bool _is_escaped_byte(char16_t unit) noexcept { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
-/// The same hop limit as the system's (Linux gives up after 40 links).
-constexpr int MAX_LINK_HOPS = 40;
 
 } // namespace
 
@@ -62,30 +60,6 @@ QByteArray native_path(QStringView path)
     }
     bytes += path.sliced(run_start).toUtf8();
     return bytes;
-}
-
-QString link_target_of(const QString& path)
-{
-    QString current = path;
-    for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
-        const QByteArray native = native_path(current);
-        struct stat status {};
-        if (::lstat(native.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return current; // not a link, or nothing there: this is the file
-        std::vector<char> target(std::size_t(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);
-        const ssize_t length = ::readlink(native.constData(), target.data(), target.size());
-        if (length < 0) {
-            throw KestrinError(QStringLiteral("Cannot read the link \"%1\": %2")
-                                   .arg(QDir::toNativeSeparators(current), QString::fromLocal8Bit(std::strerror(errno))));
-        }
-        const QString next = path_from_native(QByteArrayView(target.data(), length));
-        // Joined, not cleaned: ".." after a folder that is itself a link
-        // means that link's parent, which only the system can tell.
-        const QString folder = QFileInfo(current).path();
-        current = QDir::isAbsolutePath(next) || folder == u"." ? next : folder + u'/' + next;
-    }
-    throw KestrinError(QStringLiteral("Cannot follow the link \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ELOOP))));
 }
 
 } // namespace kestrin

@@ -22,10 +22,4 @@ QString path_from_native(QByteArrayView bytes);
 /// text): UTF-8, with each lone surrogate U+DC80..U+DCFF back as its byte.
 QByteArray native_path(QStringView path);
 
-/// @brief The file that writing to @p path replaces: @p path itself, or, when
-/// it is a symbolic link, the file at the end of its chain of links (which
-/// need not exist). A relative link is read from the link's own folder.
-/// @throws KestrinError when the chain loops or cannot be read.
-QString link_target_of(const QString& path);
-
 } // namespace kestrin

@@ -1,5 +1,6 @@
 #include "conform/conform.h"
 
+#include "common/atomic_file.h"
 #include "common/native_path.h"
 #include "files/bin_reader.h"
 #include "files/edl_in_place_writer.h"
@@ -111,42 +112,45 @@ QString _real_path(const QString& path)
 }
 
 /// What stands at the output path, a dangling link included; nothing when
-/// the path is free (or cannot be looked at, which the write then reports).
-std::optional<ExistingOutput> _existing_output(const QString& output_name, const QString& output_path)
+/// the path is free.
+std::optional<ExistingOutput> _existing_output(const OutputTarget& target, const QString& output_name)
 {
-    struct stat status {};
-    if (::lstat(native_path(output_path).constData(), &status) != 0)
+    const std::optional<struct stat> status = target.look();
+    if (!target.through_link() && !status)
         return std::nullopt;
-    ExistingOutput existing{output_name, output_path, {}, false};
-    if (S_ISLNK(status.st_mode)) {
-        const QString target = link_target_of(output_path);
-        struct stat target_status {};
-        existing.link_target_exists = ::stat(native_path(target).constData(), &target_status) == 0;
-        existing.link_target = _shown(_real_path(target));
+    ExistingOutput existing{output_name, target.path(), {}, false};
+    if (target.through_link()) {
+        existing.link_target_exists = status.has_value();
+        existing.link_target = _shown(_real_path(target.file_path()));
     }
     return existing;
 }
 
-/// Refuses a write whose file is one of the inputs. Identity, not names: a
-/// link or a chain of links, a hard link, a path through "..", or another
-/// case of the name on a file system that ignores case all lead to the
-/// same device and inode.
-void _refuse_to_replace_an_input(const QString& output_path, const ExportInputs& inputs)
+/// Refuses at once, before anything is asked, a write that must not happen
+/// whatever the answer: over one of the inputs, or over anything that is no
+/// regular file and no folder (a device, a named pipe, a socket). Inputs
+/// are told by identity, not names: a link or a chain of links, a hard
+/// link, a path through "..", or another case of the name on a file system
+/// that ignores case all lead to the same device and inode.
+void _refuse_to_replace(const OutputTarget& target, const ExportInputs& inputs)
 {
-    struct stat target {};
-    if (::stat(native_path(link_target_of(output_path)).constData(), &target) != 0)
+    const std::optional<struct stat> status = target.look();
+    if (!status)
         return; // nothing there yet: the write creates a file
     const std::pair<const QString*, const char16_t*> input_files[] = {
         {&inputs.edl_file, conform_text::WOULD_REPLACE_EDL},
         {&inputs.bin_file, conform_text::WOULD_REPLACE_BIN},
     };
     for (const auto& [input, text] : input_files) {
-        struct stat status {};
-        if (!input->isEmpty() && ::stat(native_path(*input).constData(), &status) == 0
-            && status.st_dev == target.st_dev && status.st_ino == target.st_ino) {
-            throw ConformError(_text(conform_text::WRITE_FAILED) + _text(text).arg(_shown(output_path), _shown(*input)),
+        if (!input->isEmpty() && identity_of(*input) == FileIdentity::of(*status)) {
+            throw ConformError(_text(conform_text::WRITE_FAILED) + _text(text).arg(_shown(target.path()), _shown(*input)),
                                ConformError::Stage::writing);
         }
+    }
+    if (const std::optional<QString> kind = special_file_kind(status->st_mode)) {
+        throw ConformError(_text(conform_text::WRITE_FAILED)
+                               + target.failure(QStringLiteral("it is %1, not a regular file").arg(*kind)).message(),
+                           ConformError::Stage::writing);
     }
 }
 
@@ -244,21 +248,40 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
 
         const QString output_name = output_file_name(inputs.edl_file);
         const QString output_path = QDir::cleanPath(QDir(*folder).filePath(output_name));
-        // Anything at the path counts, a folder or a dangling link included.
-        if (const std::optional<ExistingOutput> existing = _existing_output(output_name, output_path);
-            existing && !questions.replace_existing(*existing)) {
-            return {};
+        // Looked up once: whatever another process does to the path's links
+        // from here on, the export writes the file found now, or nothing.
+        const OutputTarget target(output_path);
+        _refuse_to_replace(target, inputs);
+        // Without the user's leave nothing is replaced, also not a file that
+        // appears while the export runs: the write then creates the file
+        // only where nothing stands.
+        std::optional<FileIdentity> replacing;
+        if (const std::optional<ExistingOutput> existing = _existing_output(target, output_name)) {
+            if (!questions.replace_existing(*existing))
+                return {};
+            // What stands there now, however long the user took to answer;
+            // the write replaces exactly that.
+            _refuse_to_replace(target, inputs);
+            if (const std::optional<struct stat> status = target.look())
+                replacing = FileIdentity::of(*status);
         }
-        // After the answers and right before the write: what the path leads
-        // to now, however long the user took to answer.
-        _refuse_to_replace_an_input(output_path, inputs);
 
         ExportOutcome outcome;
-        if (inputs.document.whole_cut) {
-            outcome = _outcome_of(write_whole_cut_edl(output_path, inputs.document, inputs.tables, inputs.options));
-        } else {
-            generate_updated_edl(output_path, inputs.document, inputs.tables, inputs.options);
-            outcome = _outcome_of(count);
+        try {
+            if (inputs.document.whole_cut) {
+                write_file_atomically(target, replacing, [&](ByteSink& sink) {
+                    outcome = _outcome_of(write_whole_cut_edl(sink, inputs.document, inputs.tables, inputs.options));
+                });
+            } else {
+                write_file_atomically(target, replacing, [&](ByteSink& sink) {
+                    write_updated_edl(sink, inputs.document, inputs.tables, inputs.options);
+                });
+                outcome = _outcome_of(count);
+            }
+        } catch (const OutputExistsError&) {
+            // Another program wrote the file meanwhile: the same words as
+            // when it was there from the start.
+            throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(output_name), ConformError::Stage::writing);
         }
         outcome.written = true;
         outcome.output_path = output_path;

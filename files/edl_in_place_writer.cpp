@@ -189,21 +189,27 @@ WholeCutCount count_whole_cut_export(const EdlDocument& document, const MatchTab
     return count;
 }
 
-WholeCutCount write_whole_cut_edl(const QString& output_path, const EdlDocument& document, const MatchTables& tables,
+WholeCutCount write_whole_cut_edl(ByteSink& sink, const EdlDocument& document, const MatchTables& tables,
                                   const ExportOptions& options)
 {
     WholeCutCount count;
+    const ExportOptions decided = export_options_for(document, options);
+    Utf8Builder out(&sink);
+    _render(
+        document, [&](std::size_t index) { return decide_export(document.events, index, tables, decided); }, &count,
+        out);
+    out.flush();
+    return count;
+}
+
+WholeCutCount write_whole_cut_edl(const QString& output_path, const EdlDocument& document, const MatchTables& tables,
+                                  const ExportOptions& options)
+{
     // Beside the old file, then renamed over it once complete and on the
     // disk: a failure never leaves half an EDL behind.
-    // It goes out a buffer at a time: the whole output is never held.
-    const ExportOptions decided = export_options_for(document, options);
-    write_file_atomically(output_path, [&](ByteSink& sink) {
-        Utf8Builder out(&sink);
-        _render(
-            document, [&](std::size_t index) { return decide_export(document.events, index, tables, decided); },
-            &count, out);
-        out.flush();
-    });
+    WholeCutCount count;
+    write_file_atomically(output_path,
+                          [&](ByteSink& sink) { count = write_whole_cut_edl(sink, document, tables, options); });
     return count;
 }
 

@@ -66,6 +66,11 @@ QByteArray render_whole_cut_edl(const EdlDocument& document, const MatchTables& 
 WholeCutCount count_whole_cut_export(const EdlDocument& document, const MatchTables& tables,
                                      const ExportOptions& options);
 
+/// @brief Hands the bytes of the whole-cut EDL to @p sink a buffer at a
+/// time, so that the whole output is never held; says what was written.
+WholeCutCount write_whole_cut_edl(ByteSink& sink, const EdlDocument& document, const MatchTables& tables,
+                                  const ExportOptions& options);
+
 /// @brief Writes the whole-cut EDL to @p output_path atomically
 /// (write_file_atomically), so a failure at any step leaves what was there
 /// before. Throws KestrinError naming the file, with the system's reason.

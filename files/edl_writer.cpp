@@ -87,20 +87,22 @@ QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource&
     return out.take();
 }
 
+void write_updated_edl(ByteSink& sink, const EdlDocument& document, const MatchTables& tables,
+                       const ExportOptions& options)
+{
+    Utf8Builder out(&sink);
+    _render(document, [&](std::size_t index) { return decide_export(document.events, index, tables, options); }, out);
+    out.flush();
+}
+
 void generate_updated_edl(const QString& output_path, const EdlDocument& document,
                           const MatchTables& tables, const ExportOptions& options)
 {
     // Written beside the old file and renamed over it only once complete and
     // on the disk (write_file_atomically), so a full disk or a lost network
     // share never leaves a half-written EDL in place of a good one, nor an
-    // export reported as done that did not reach the disk. It goes out a
-    // buffer at a time: the whole output of a long cut is never held.
-    write_file_atomically(output_path, [&](ByteSink& sink) {
-        Utf8Builder out(&sink);
-        _render(document, [&](std::size_t index) { return decide_export(document.events, index, tables, options); },
-                out);
-        out.flush();
-    });
+    // export reported as done that did not reach the disk.
+    write_file_atomically(output_path, [&](ByteSink& sink) { write_updated_edl(sink, document, tables, options); });
 }
 
 QString output_file_name(const QString& edl_path)

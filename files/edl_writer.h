@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/atomic_file.h"
 #include "records/edl_document.h"
 #include "versioning/matching.h"
 
@@ -24,6 +25,11 @@ using DecisionSource = std::function<ExportDecision(std::size_t index)>;
 /// @brief The same bytes with each event's decision taken from @p decide
 /// instead of from the match tables.
 QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource& decide);
+
+/// @brief Hands the bytes of the updated EDL to @p sink a buffer at a time,
+/// so that the whole output of a long cut is never held.
+void write_updated_edl(ByteSink& sink, const EdlDocument& document, const MatchTables& tables,
+                       const ExportOptions& options);
 
 /// @brief Writes the updated EDL to @p output_path atomically
 /// (write_file_atomically), so a failure at any step leaves what was there

@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -687,17 +688,55 @@ TEST_F(ConformCli, EventsThatKeepTheirOwnReelAreCounted)
     EXPECT_EQ(read_bytes(output()), expected);
 }
 
-TEST_F(ConformCli, AnExportNeverReplacesAnInput)
+TEST_F(ConformCli, WhatAnExportNeverReplaces)
 {
+    // An input, and anything but a regular file, is refused at once, with
+    // --force or without; a read-only file needs --force to be refused as
+    // such (without it, any existing file is kept).
     const QByteArray cut = read_bytes(path("cut.edl"));
-    ASSERT_TRUE(QFile::link(path("cut.edl"), output()));
-    const ProgramRun run = export_over_what_stands_there();
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Error generating EDL: Cannot write \"" + output().toUtf8()
-                           + "\": that would replace the input EDL \"" + path("cut.edl").toUtf8() + "\"\n");
-    EXPECT_EQ(read_bytes(path("cut.edl")), cut);
-    EXPECT_TRUE(QFileInfo(output()).isSymLink());
+    const QByteArray native_output = QFile::encodeName(output());
+    const QByteArray refused = "Error generating EDL: Cannot write \"" + output().toUtf8() + "\": ";
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QByteArray unforced; ///< standard error without --force
+        QByteArray forced;   ///< and with it
+    } cases[] = {
+        {"link to the EDL", [&] { ASSERT_TRUE(QFile::link(path("cut.edl"), output())); },
+         refused + "that would replace the input EDL \"" + path("cut.edl").toUtf8() + "\"\n",
+         refused + "that would replace the input EDL \"" + path("cut.edl").toUtf8() + "\"\n"},
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(native_output.constData(), 0644), 0); },
+         refused + "it is a named pipe, not a regular file\n", refused + "it is a named pipe, not a regular file\n"},
+        {"read-only file",
+         [&] {
+             write_bytes(output(), "keep me");
+             ASSERT_EQ(::chmod(native_output.constData(), 0444), 0);
+         },
+         "The file cut_matched.edl already exists.\n", refused + "the file is read-only\n"},
+    };
+    QStringList entries = kestrin::test::folder_entries(dir_.path()) << "cut_matched.edl";
+    entries.sort();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        struct stat before {};
+        ASSERT_EQ(::lstat(native_output.constData(), &before), 0);
+        const QStringList arguments{"--edl", path("cut.edl"), "--bin", path("bin.txt")};
+        for (const bool force : {false, true}) {
+            const ProgramRun run = run_program(force ? arguments + QStringList{"--force"} : arguments);
+            EXPECT_EQ(run.exit_code, 1);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, force ? c.forced : c.unforced);
+        }
+        struct stat after {};
+        ASSERT_EQ(::lstat(native_output.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(read_bytes(path("cut.edl")), cut);
+        EXPECT_EQ(kestrin::test::folder_entries(dir_.path()), entries)
+            << "no temporary file is left";
+        ASSERT_EQ(::unlink(native_output.constData()), 0);
+    }
 }
 
 TEST_F(ConformCli, UsageMessagesSayWhatIsWrong)

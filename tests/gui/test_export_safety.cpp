@@ -60,18 +60,21 @@ protected:
     }
 };
 
-TEST_F(ExportSafety, ALinkToTheEdlIsNamedAndRefused)
+TEST_F(ExportSafety, ALinkToTheEdlIsRefusedBeforeAnyQuestion)
 {
+    // Asking "File Exists" first would promise a write that OK then refuses.
     const QByteArray edl_bytes = read_bytes(cut());
     const QByteArray bin_bytes = read_bytes(bin());
     link_output_to(cut());
-    export_answering(true);
+    build_shown();
+    import_both(cut(), bin());
+    dialogs.calls.clear();
+    dialogs.answer(out_dir());
+    app->process_files();
 
-    ASSERT_EQ(dialogs.calls.size(), 3u);
-    const QString real_cut = QFileInfo(cut()).canonicalFilePath();
-    EXPECT_EQ(dialogs.calls[1], (DialogCall{u"ok_cancel"_s, window.get(), u"File Exists"_s,
-                                            question_with(u"It is a link to %1, which will be replaced.\n"_s.arg(real_cut))}));
-    const DialogCall& error = dialogs.calls[2];
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[0].kind, u"directory"_s) << dialogs.calls[0];
+    const DialogCall& error = dialogs.calls[1];
     EXPECT_EQ(error.kind, u"error"_s);
     EXPECT_EQ(error.title, u"Error"_s);
     EXPECT_EQ(error.text, u"Error generating EDL: Cannot write \"%1\": that would replace the input EDL \"%2\""_s.arg(

@@ -76,7 +76,7 @@ struct InjectedFailure {
 const InjectedFailure INJECTED_FAILURES[] = {
     {"temporary_file_cannot_be_created",
      [](AtomicWriteCalls& calls) {
-         calls.open = [](const char*, int, mode_t) {
+         calls.openat = [](int, const char*, int, mode_t) {
              errno = EACCES;
              return -1;
          };
@@ -128,9 +128,23 @@ const InjectedFailure INJECTED_FAILURES[] = {
          };
      },
      "Input/output error"},
+    {"naming_the_unnamed_file_fails",
+     [](AtomicWriteCalls& calls) {
+         calls.linkat = [](int, const char*, int, const char*, int) {
+             errno = EMLINK;
+             return -1;
+         };
+         // The named temporary file of systems without unnamed ones never
+         // calls linkat: there the rename fails the same way.
+         calls.renameat = [](int, const char*, int, const char*, bool) {
+             errno = EMLINK;
+             return -1;
+         };
+     },
+     "Too many links"},
     {"rename_fails",
      [](AtomicWriteCalls& calls) {
-         calls.rename = [](const char*, const char*) {
+         calls.renameat = [](int, const char*, int, const char*, bool) {
              errno = EROFS;
              return -1;
          };
@@ -228,8 +242,8 @@ TEST_F(AtomicWrite, NewFileGetsWhatTheUmaskGives)
     EXPECT_EQ(read_bytes(path), CONTENT);
 }
 
-// Records where the temporary file was made, then makes it.
-std::vector<QByteArray> opened_paths;
+// Records the folder the temporary file was made in, then makes it.
+std::vector<QString> temporary_folders;
 
 TEST_F(AtomicWrite, ThroughALinkTheTargetIsReplacedBesideItself)
 {
@@ -241,11 +255,11 @@ TEST_F(AtomicWrite, ThroughALinkTheTargetIsReplacedBesideItself)
     ASSERT_EQ(::symlink("../store/cut_matched.edl", QFile::encodeName(link).constData()), 0);
 
     AtomicWriteCalls calls = system_write_calls();
-    calls.open = [](const char* path, int flags, mode_t mode) {
-        opened_paths.emplace_back(path);
-        return system_write_calls().open(path, flags, mode);
+    calls.openat = [](int folder, const char* path, int flags, mode_t mode) {
+        temporary_folders.push_back(QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(folder)).symLinkTarget());
+        return system_write_calls().openat(folder, path, flags, mode);
     };
-    opened_paths.clear();
+    temporary_folders.clear();
     {
         const InjectedWriteCalls injected(calls);
         write_file_atomically(link, CONTENT);
@@ -253,10 +267,8 @@ TEST_F(AtomicWrite, ThroughALinkTheTargetIsReplacedBesideItself)
 
     EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link stays a link";
     EXPECT_EQ(read_bytes(target), CONTENT);
-    ASSERT_FALSE(opened_paths.empty());
-    const QFileInfo temporary(QFile::decodeName(opened_paths.front()));
-    EXPECT_EQ(temporary.dir().canonicalPath(), QDir(dir_.filePath(QStringLiteral("store"))).canonicalPath())
-        << "the temporary file was made at " << opened_paths.front().toStdString();
+    ASSERT_FALSE(temporary_folders.empty());
+    EXPECT_EQ(temporary_folders.front(), QDir(dir_.filePath(QStringLiteral("store"))).canonicalPath());
     EXPECT_EQ(folder_entries(dir_.filePath(QStringLiteral("store"))), QStringList{QStringLiteral("cut_matched.edl")});
     EXPECT_EQ(folder_entries(dir_.filePath(QStringLiteral("links"))), QStringList{QStringLiteral("cut_matched.edl")});
 
@@ -269,6 +281,164 @@ TEST_F(AtomicWrite, ThroughALinkTheTargetIsReplacedBesideItself)
     EXPECT_TRUE(message->contains(QDir::toNativeSeparators(link))) << message->toStdString();
     EXPECT_TRUE(message->contains(QStringLiteral("store/cut_matched.edl"))) << message->toStdString();
     EXPECT_EQ(read_bytes(target), CONTENT);
+}
+
+TEST_F(AtomicWrite, TheTargetFollowsTheWholeChainOfLinks)
+{
+    const QString file = dir_.filePath(QStringLiteral("cut.edl"));
+    write_bytes(file, PREVIOUS);
+    const auto link = [&](const QByteArray& target, const char* name) {
+        ASSERT_EQ(::symlink(target.constData(), QFile::encodeName(dir_.filePath(QString::fromLatin1(name))).constData()), 0);
+    };
+    link("cut.edl", "one");
+    link(QFile::encodeName(dir_.filePath(QStringLiteral("one"))), "two");
+    link("nowhere.edl", "dangling");
+    link("loop", "loop");
+
+    const struct {
+        const char* name;
+        QString file_path;
+        bool exists;
+    } cases[] = {
+        {"cut.edl", file, true},
+        {"two", file, true},
+        {"dangling", dir_.filePath(QStringLiteral("nowhere.edl")), false},
+        {"missing", dir_.filePath(QStringLiteral("missing")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OutputTarget target(dir_.filePath(QString::fromLatin1(c.name)));
+        EXPECT_EQ(target.file_path(), c.file_path);
+        EXPECT_EQ(target.look().has_value(), c.exists);
+    }
+    EXPECT_THROW(OutputTarget(dir_.filePath(QStringLiteral("loop"))), KestrinError);
+}
+
+TEST_F(AtomicWrite, TheFileFoundOnceIsTheFileWritten)
+{
+    // The link is looked up once; re-pointing it afterwards does not move
+    // the write.
+    const QString first = dir_.filePath(QStringLiteral("first.edl"));
+    const QString second = dir_.filePath(QStringLiteral("second.edl"));
+    const QString link = dir_.filePath(QStringLiteral("cut_matched.edl"));
+    write_bytes(first, PREVIOUS);
+    write_bytes(second, PREVIOUS);
+    ASSERT_EQ(::symlink("first.edl", QFile::encodeName(link).constData()), 0);
+
+    const OutputTarget target(link);
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_EQ(::symlink("second.edl", QFile::encodeName(link).constData()), 0);
+    write_file_atomically(target, FileIdentity::of(*target.look()), [](ByteSink& sink) { sink.write(CONTENT); });
+
+    EXPECT_EQ(read_bytes(first), CONTENT);
+    EXPECT_EQ(read_bytes(second), PREVIOUS);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST_F(AtomicWrite, WhatChangesWhileTheBytesAreWrittenStops)
+{
+    const QString path = dir_.filePath(QStringLiteral("cut_matched.edl"));
+    const QString shown = QDir::toNativeSeparators(path);
+    const QByteArray theirs = "another program's file\n";
+    const auto put_theirs = [&] {
+        const QString beside = dir_.filePath(QStringLiteral("theirs"));
+        write_bytes(beside, theirs);
+        ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+    };
+    struct Case {
+        const char* name;
+        bool existing;       ///< a file stands at the path before the write
+        bool replacing;      ///< the write may replace it
+        bool appears;        ///< another file takes the name while the bytes are written
+        QString message;     ///< empty: the write succeeds
+    };
+    const Case cases[] = {
+        {"a new file appears", false, false, true, QStringLiteral("Cannot write \"%1\": File exists").arg(shown)},
+        {"a file was there from the start", true, false, false, QStringLiteral("Cannot write \"%1\": File exists").arg(shown)},
+        {"the file checked is swapped for another", true, true, true,
+         QStringLiteral("Cannot write \"%1\": another file took its place while the export ran").arg(shown)},
+        {"the file checked stays", true, true, false, {}},
+        {"nothing there, nothing appears", false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.existing)
+            write_bytes(path, PREVIOUS);
+        const OutputTarget target(path);
+        std::optional<FileIdentity> replacing;
+        if (c.replacing)
+            replacing = FileIdentity::of(*target.look());
+
+        bool exists_error = false;
+        const std::optional<QString> message = test::failure_of([&] {
+            try {
+                write_file_atomically(target, replacing, [&](ByteSink& sink) {
+                    sink.write(CONTENT);
+                    if (c.appears)
+                        put_theirs();
+                });
+            } catch (const OutputExistsError&) {
+                exists_error = true;
+                throw;
+            }
+        });
+
+        EXPECT_EQ(message.value_or(QString()), c.message);
+        EXPECT_EQ(exists_error, c.message.contains(QStringLiteral("File exists")));
+        const QByteArray expected = c.message.isEmpty() ? CONTENT : c.appears ? theirs : PREVIOUS;
+        EXPECT_EQ(read_bytes(path), expected);
+        EXPECT_EQ(folder_entries(dir_.path()), QStringList{QStringLiteral("cut_matched.edl")})
+            << "a temporary file was left behind";
+    }
+}
+
+TEST_F(AtomicWrite, NothingIsNamedUntilTheEnd)
+{
+    // Where the system has unnamed files, a write killed on its way leaves
+    // nothing behind: no name stands for the new file until the rename.
+    const int probe = ::open(QFile::encodeName(dir_.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "this file system has no unnamed files; a named temporary file is used";
+    ::close(probe);
+
+    const QString path = dir_.filePath(QStringLiteral("cut_matched.edl"));
+    write_bytes(path, PREVIOUS);
+    QStringList during;
+    write_file_atomically(path, [&](ByteSink& sink) {
+        sink.write(CONTENT);
+        during = folder_entries(dir_.path());
+    });
+    EXPECT_EQ(during, QStringList{QStringLiteral("cut_matched.edl")});
+    EXPECT_EQ(read_bytes(path), CONTENT);
+}
+
+TEST_F(AtomicWrite, AReplacedFileKeepsItsOwnerAndMode)
+{
+    const QString path = dir_.filePath(QStringLiteral("cut_matched.edl"));
+    const QByteArray native = QFile::encodeName(path);
+    for (const mode_t mode : {mode_t(0640), mode_t(0604), mode_t(02664), mode_t(04755)}) {
+        SCOPED_TRACE(mode);
+        write_bytes(path, PREVIOUS);
+        ASSERT_EQ(::chmod(native.constData(), mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(native.constData(), &before), 0);
+        // Root may give the file away, as another user's file stands in a
+        // shared folder; the write must give it back.
+        const bool other_owner = ::geteuid() == 0;
+        if (other_owner) {
+            ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(native.constData(), mode), 0); // chown cleared the set-id bits
+        }
+
+        write_file_atomically(path, CONTENT);
+        struct stat after {};
+        ASSERT_EQ(::stat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, other_owner ? uid_t(65534) : before.st_uid);
+        EXPECT_EQ(after.st_gid, other_owner ? gid_t(65534) : before.st_gid);
+        EXPECT_EQ(read_bytes(path), CONTENT);
+    }
 }
 
 TEST_F(AtomicWrite, DanglingLinkCreatesItsTarget)
@@ -304,23 +474,41 @@ TEST_F(AtomicWrite, RefusesWhatItMustNotReplace)
 {
     const QString folder = dir_.filePath(QStringLiteral("folder_matched.edl"));
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder_matched.edl")));
-    EXPECT_EQ(failure_of(folder, CONTENT),
-              QStringLiteral("Cannot write \"%1\": Is a directory").arg(QDir::toNativeSeparators(folder)));
-    EXPECT_TRUE(QFileInfo(folder).isDir());
-
+    const QString read_only = dir_.filePath(QStringLiteral("locked_matched.edl"));
+    write_bytes(read_only, PREVIOUS);
+    ASSERT_EQ(::chmod(QFile::encodeName(read_only).constData(), 0444), 0);
+    const QString pipe = dir_.filePath(QStringLiteral("pipe_matched.edl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    const QString device = dir_.filePath(QStringLiteral("device_matched.edl"));
+    ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(device).constData()), 0);
     const QString missing = dir_.filePath(QStringLiteral("gone/cut_matched.edl"));
-    EXPECT_EQ(failure_of(missing, CONTENT),
-              QStringLiteral("Cannot write \"%1\": No such file or directory").arg(QDir::toNativeSeparators(missing)));
 
-    if (::geteuid() != 0) {
-        const QString read_only = dir_.filePath(QStringLiteral("locked_matched.edl"));
-        write_bytes(read_only, PREVIOUS);
-        ASSERT_EQ(::chmod(QFile::encodeName(read_only).constData(), 0444), 0);
-        EXPECT_EQ(failure_of(read_only, CONTENT),
-                  QStringLiteral("Cannot write \"%1\": Permission denied").arg(QDir::toNativeSeparators(read_only)));
-        EXPECT_EQ(read_bytes(read_only), PREVIOUS);
+    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+    const struct {
+        QString path;
+        QString message;
+    } cases[] = {
+        {folder, QStringLiteral("Cannot write \"%1\": Is a directory").arg(shown(folder))},
+        {missing, QStringLiteral("Cannot write \"%1\": No such file or directory").arg(shown(missing))},
+        // Also for root, whom the system would let through.
+        {read_only, QStringLiteral("Cannot write \"%1\": the file is read-only").arg(shown(read_only))},
+        {pipe, QStringLiteral("Cannot write \"%1\": it is a named pipe, not a regular file").arg(shown(pipe))},
+        {device, QStringLiteral("Cannot write \"/dev/null\" (through the link \"%1\"): it is a device, not a "
+                                "regular file")
+                     .arg(shown(device))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(failure_of(c.path, CONTENT), c.message);
     }
-    EXPECT_EQ(folder_entries(dir_.path()).size(), ::geteuid() != 0 ? 2 : 1);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(read_bytes(read_only), PREVIOUS);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(pipe).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    ASSERT_EQ(::stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(folder_entries(dir_.path()).size(), 4) << "a temporary file was left behind";
 }
 
 } // namespace

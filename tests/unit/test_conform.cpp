@@ -16,12 +16,14 @@
 #include <QFileInfo>
 
 #include <sys/resource.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -123,26 +125,28 @@ TEST_F(ExportSafety, NeverReplacesAnInputWhateverLeadsToIt)
         const char* name;
         std::function<void()> arrange; ///< makes the output path lead to an input
         bool bin;                      ///< the input met is the bin (else the EDL)
-        bool asked;                    ///< something stands at the output path
+        /// The question was asked: only when what stood there was no input
+        /// yet (a question whose OK is then refused promises too much).
+        bool asked;
     };
     const Case cases[] = {
         {"symbolic link to the EDL",
-         [&] { ASSERT_EQ(::symlink("../cut.edl", native_path(output()).constData()), 0); }, false, true},
+         [&] { ASSERT_EQ(::symlink("../cut.edl", native_path(output()).constData()), 0); }, false, false},
         {"chain of links to the bin",
          [&] {
              ASSERT_EQ(::symlink(native_path(path(u"bin.txt"_s)).constData(), native_path(path(u"hop"_s)).constData()), 0);
              ASSERT_EQ(::symlink("../hop", native_path(output()).constData()), 0);
          },
-         true, true},
+         true, false},
         {"hard link to the EDL", [&] { ASSERT_EQ(::link(native_path(edl()).constData(), native_path(output()).constData()), 0); },
-         false, true},
+         false, false},
         {"the bin itself, named through ..",
          [&] {
              write_bytes(output(), BIN);
              ASSERT_TRUE(QDir(dir->path()).mkdir(u"sub"_s));
              bin_file = path(u"sub/../out/cut_matched.edl"_s);
          },
-         true, true},
+         true, false},
         {"a link made while the question was open",
          [&] {
              write_bytes(output(), PREVIOUS);
@@ -232,6 +236,182 @@ TEST_F(ExportSafety, ALinkThatLoopsFailsBeforeAnythingIsWritten)
     EXPECT_TRUE(result.error->message().startsWith(u"Error generating EDL: Cannot follow the link"_s))
         << result.error->message().toStdString();
     EXPECT_TRUE(is_link(output()));
+}
+
+TEST_F(ExportSafety, OnlyARegularFileIsReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString what; ///< the end of the message; "%1" is the output path
+    };
+    const Case cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(native_path(output()).constData(), 0644), 0); },
+         u"Cannot write \"%1\": it is a named pipe, not a regular file"_s},
+        {"link to a device", [&] { ASSERT_EQ(::symlink("/dev/null", native_path(output()).constData()), 0); },
+         u"Cannot write \"/dev/null\" (through the link \"%1\"): it is a device, not a regular file"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        ASSERT_NO_FATAL_FAILURE(c.arrange());
+        struct stat before {};
+        ASSERT_EQ(::stat(native_path(output()).constData(), &before), 0);
+
+        const Result result = run_export();
+        ASSERT_TRUE(result.error.has_value());
+        EXPECT_EQ(result.error->message().toStdString(), (u"Error generating EDL: "_s + c.what.arg(output())).toStdString());
+        EXPECT_FALSE(questions.asked.has_value()) << "nothing to ask: it is refused whatever the answer";
+        struct stat after {};
+        ASSERT_EQ(::stat(native_path(output()).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_EQ(read_bytes(edl()), CUT);
+    }
+}
+
+namespace {
+
+/// A child process that repeats @p step until it is stopped; the parent's
+/// object stops it.
+class Meddler {
+public:
+    explicit Meddler(void (*step)(const char* a, const char* b, const char* at), QByteArray a, QByteArray b,
+                     QByteArray at)
+        : a_(std::move(a)), b_(std::move(b)), at_(std::move(at))
+    {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            for (;;)
+                step(a_.constData(), b_.constData(), at_.constData());
+        }
+    }
+    ~Meddler()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return pid_ > 0; }
+
+private:
+    QByteArray a_, b_, at_;
+    pid_t pid_ = -1;
+};
+
+/// Points the link @p at to @p a, then to @p b, each in one step (a new link
+/// renamed over the old), so that a reader always finds one of the two. The
+/// first stays a moment, about as long as an export takes; the second only
+/// a few system calls: an export that found the first then often meets the
+/// second when it writes.
+void repoint(const char* a, const char* b, const char* at)
+{
+    const std::string fresh = std::string(at) + ".new";
+    for (const char* target : {a, b}) {
+        ::unlink(fresh.c_str());
+        if (::symlink(target, fresh.c_str()) == 0)
+            ::rename(fresh.c_str(), at);
+        if (target == a)
+            ::usleep(useconds_t(std::rand() % 300));
+    }
+}
+
+} // namespace
+
+TEST_F(ExportSafety, AnInputSurvivesALinkRepointedWhileTheExportRuns)
+{
+    // With leave to replace, as --force gives it: whichever file the link
+    // leads to when the export looks, the export writes that file or
+    // refuses, and the input is never the file replaced.
+    write_bytes(path(u"out/other.edl"_s), PREVIOUS);
+    ASSERT_EQ(::symlink("other.edl", native_path(output()).constData()), 0);
+    const Meddler meddler(repoint, "other.edl", "../cut.edl", native_path(output()));
+    ASSERT_TRUE(meddler.running());
+
+    for (const EdlReading reading : {EdlReading::standard, EdlReading::whole_cut}) {
+        ConformRequest request;
+        request.edl_file = edl();
+        request.bin_file = bin_file;
+        request.output_dir = path(u"out"_s);
+        request.replace_existing = true;
+        request.edl_reading = reading;
+        const PreparedConform prepared = prepare_conform(request);
+        int written = 0;
+        for (int round = 0; round < 200; ++round) {
+            try {
+                written += conform_files(request, prepared).written ? 1 : 0;
+            } catch (const ConformError& error) {
+                if (!error.message().contains(u"that would replace the input EDL"_s)
+                    && !error.message().contains(u"another file took its place"_s)
+                    && !error.message().contains(u"No such file or directory"_s)) {
+                    ADD_FAILURE() << error.message().toStdString();
+                }
+            }
+            ASSERT_EQ(read_bytes(edl()), CUT) << "round " << round;
+        }
+        EXPECT_GT(written, 0);
+    }
+}
+
+TEST_F(ExportSafety, OfTwoExportsWithoutLeaveToReplaceOneWins)
+{
+    // Two conforms of one cut with two bins, at the same time, into one
+    // folder: one writes, the other fails as over a file that was there,
+    // and the file holds the winner's export whole.
+    const QString other_bin = path(u"bin2.txt"_s);
+    write_bytes(other_bin, "Name\tTape\nshot_v003\tT3\n");
+    ConformRequest mine;
+    mine.edl_file = edl();
+    mine.bin_file = bin_file;
+    mine.output_dir = path(u"out"_s);
+    ConformRequest theirs = mine;
+    theirs.bin_file = other_bin;
+    const QByteArray mine_bytes = render_conform(mine).bytes;
+    const QByteArray theirs_bytes = render_conform(theirs).bytes;
+    const PreparedConform mine_prepared = prepare_conform(mine);
+    const PreparedConform theirs_prepared = prepare_conform(theirs);
+
+    for (int round = 0; round < 40; ++round) {
+        QFile::remove(output());
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char byte = 0;
+            ::close(go[1]);
+            static_cast<void>(::read(go[0], &byte, 1));
+            int code = 2;
+            try {
+                code = conform_files(theirs, theirs_prepared).written ? 0 : 2;
+            } catch (const ConformError& error) {
+                code = error.message() == u"The file cut_matched.edl already exists."_s ? 1 : 3;
+            }
+            ::_exit(code);
+        }
+        ::close(go[0]);
+        ::close(go[1]); // both start now
+        std::optional<QString> my_failure;
+        try {
+            conform_files(mine, mine_prepared);
+        } catch (const ConformError& error) {
+            my_failure = error.message();
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        const int their_code = WEXITSTATUS(status);
+        ASSERT_TRUE(their_code == 0 || their_code == 1) << "round " << round << ": the other export ended with "
+                                                        << their_code;
+        if (my_failure) {
+            EXPECT_EQ(*my_failure, u"The file cut_matched.edl already exists."_s);
+        }
+        EXPECT_EQ(my_failure.has_value(), their_code == 0) << "round " << round << ": exactly one export writes";
+        EXPECT_EQ(read_bytes(output()), their_code == 0 ? theirs_bytes : mine_bytes) << "round " << round;
+        EXPECT_EQ(QDir(path(u"out"_s)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"cut_matched.edl"_s});
+    }
 }
 
 TEST(ExportNotice, SaysHowManyEventsKeptTheirOwnTexts)

@@ -38,23 +38,4 @@ TEST(NativePath, EveryByteStringComesBackUnchanged)
     EXPECT_EQ(path_from_native("caf\xE9"), QStringLiteral("caf") + QChar(0xDCE9));
 }
 
-TEST(NativePath, LinkTargetFollowsTheWholeChain)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("cut.edl"));
-    QFile(file).open(QIODevice::WriteOnly);
-    ASSERT_EQ(::symlink("cut.edl", QFile::encodeName(dir.filePath(QStringLiteral("one"))).constData()), 0);
-    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath(QStringLiteral("one"))).constData(),
-                        QFile::encodeName(dir.filePath(QStringLiteral("two"))).constData()), 0);
-    ASSERT_EQ(::symlink("nowhere.edl", QFile::encodeName(dir.filePath(QStringLiteral("dangling"))).constData()), 0);
-    ASSERT_EQ(::symlink("loop", QFile::encodeName(dir.filePath(QStringLiteral("loop"))).constData()), 0);
-
-    EXPECT_EQ(link_target_of(file), file);
-    EXPECT_EQ(link_target_of(dir.filePath(QStringLiteral("two"))), file);
-    EXPECT_EQ(link_target_of(dir.filePath(QStringLiteral("dangling"))), dir.filePath(QStringLiteral("nowhere.edl")));
-    EXPECT_EQ(link_target_of(dir.filePath(QStringLiteral("missing"))), dir.filePath(QStringLiteral("missing")));
-    EXPECT_THROW(link_target_of(dir.filePath(QStringLiteral("loop"))), KestrinError);
-}
-
 } // namespace
