@@ -67,7 +67,7 @@ set(CPACK_PACKAGE_NAME kestrin)
 set(CPACK_PACKAGE_VENDOR "Kestrin")
 set(CPACK_PACKAGE_CONTACT "Kestrin maintainers <maintainers@kestrin.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Brings an EDL up to date with the newest clip versions of an Avid bin")
+    "Brings an EDL up to date with the newest clip versions of a bin")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Kestrin)
 
@@ -82,7 +82,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kestrin reads an EDL (CMX 3600) and an Avid bin exported as tab-delimited text, finds for every event the newest version of its clip in the bin, shows a colour-coded table of the changes and writes <name>_matched.edl.")
+    "Kestrin reads an EDL (CMX 3600) and a bin listing (an Avid bin exported as tab-delimited text, or an ALE), finds for every event the newest version of its clip in the bin, shows a colour-coded table of the changes and writes <name>_matched.edl. Its command kestrin-conform runs the same conform from scripts; it can also keep every line of the EDL and update the versions in place (the whole cut).")
+set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
 
 include(CPack)
