@@ -38,6 +38,7 @@ class QMainWindow;
 class QMenu;
 class QPushButton;
 class QShortcut;
+class QTimer;
 class QTreeView;
 class QVBoxLayout;
 class QWidget;
@@ -145,11 +146,12 @@ public:
     /// @brief The two check boxes' values as the current EDL is decided with:
     /// an EDL read whole keeps every event (export_options_for).
     ExportOptions export_options() const;
-    /// @brief Sets whole_cut and reads the current EDL again in that mode,
-    /// from the text its import decoded (not from the disk, which may hold
-    /// another file by now), then matches again: the events of the two
-    /// readings differ, and the window always shows those it would export.
-    void set_whole_cut(bool on);
+    /// @brief Sets whole_cut and reads the current EDL again from the disk
+    /// in that mode, then matches again: the events of the two readings
+    /// differ, and the window always shows those it would export. When the
+    /// EDL can no longer be read, shows why and changes nothing (whole_cut
+    /// included); false then.
+    bool set_whole_cut(bool on);
 
     // ---- Analysis view ------------------------------------------------------
     /// @brief Rebuilds the rows, shows those that pass the filter, and
@@ -181,6 +183,12 @@ public:
     void open_documentation();
     void open_bug_report();
 
+    /// @brief Lets the keys of the menus' commands reach their shortcuts
+    /// when a text field of the main window has the focus: on Linux a line
+    /// edit takes Ctrl+E for "end of line", and would take the export key.
+    /// Also watches the main window while the window manager places it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     /// @brief The resource directory in use.
     const ResourceLocation& resources() const noexcept { return resources_; }
 
@@ -190,6 +198,14 @@ public:
 private:
     std::size_t _count_clips_for_export() const;
     void _center_window(int width, int height);
+    /// @brief Shrinks and moves the main window, frame included, into the
+    /// screen's available area when it does not fit (a small screen, a
+    /// large font scale); never below its least size.
+    void _fit_on_screen();
+    /// @brief Fits the window on the screen for the first moments after it
+    /// is first shown: its frame is known only once the window manager has
+    /// framed and placed it.
+    void _while_placed(QEvent* event);
     void _center_window_on_parent(QWidget* window, int width, int height);
 
     void _create_file_frame(QVBoxLayout* main_layout, QWidget* parent);
@@ -236,6 +252,11 @@ private:
     UserDialogs& dialogs_;
     /// Why the preferences store could not be made; empty when it was.
     QString preferences_failure_;
+    /// The preferences file holds "whole_cut" (read once at start, then
+    /// after each save), so a save writes it whatever its value.
+    bool whole_cut_stored_ = false;
+    /// Fits the main window on the screen while it is being placed.
+    QTimer* placing_ = nullptr;
     std::unique_ptr<Launcher> own_launcher_;
     Launcher* launcher_ = nullptr;
     ResourceLocation resources_;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace kestrin {
 
@@ -35,8 +36,15 @@ void KestrinApp::show_preferences()
             [this](bool on) { auto_prompt_secondary = on ? 1 : 0; });
     // The whole-cut mode changes how the EDL is read: the window reads the
     // current EDL again at once and shows its events as the mode sees them.
-    connect(dialog->whole_cut_check(), &QCheckBox::toggled, this,
-            [this](bool on) { _run_guarded([this, on] { set_whole_cut(on); }); });
+    // When the EDL cannot be read again, the box goes back with the mode.
+    connect(dialog->whole_cut_check(), &QCheckBox::toggled, this, [this, dialog](bool on) {
+        _run_guarded([this, dialog, on] {
+            if (!set_whole_cut(on)) {
+                const QSignalBlocker quiet(dialog->whole_cut_check());
+                dialog->whole_cut_check()->setChecked(!on);
+            }
+        });
+    });
     connect(dialog->save_button(), &QPushButton::clicked, this,
             [this] { _run_guarded([this] { save_preferences(); }); });
     // Escape and the close control reject the dialog, which closes it and
@@ -55,13 +63,14 @@ void KestrinApp::save_preferences()
     preferences["allow_downgrades"] = allow_downgrades_check->isChecked();
     // Written once it differs from its default, or the file holds it
     // already: a file that never had it keeps its exact layout.
-    if (whole_cut != 0 || (prefs_manager && prefs_manager->load_preferences().contains("whole_cut")))
+    if (whole_cut != 0 || whole_cut_stored_)
         preferences["whole_cut"] = whole_cut != 0;
 
     // The reason names the file, so that the user knows which one to mend.
     QString reason = preferences_failure_;
     const bool saved = prefs_manager && prefs_manager->save_preferences(preferences, &reason);
     if (saved) {
+        whole_cut_stored_ = whole_cut_stored_ || preferences.contains("whole_cut");
         close_preferences();
         return;
     }

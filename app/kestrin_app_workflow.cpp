@@ -157,46 +157,49 @@ void KestrinApp::select_edl_file()
     }
 }
 
-void KestrinApp::set_whole_cut(bool on)
+bool KestrinApp::set_whole_cut(bool on)
 {
+    const int previous = whole_cut;
     whole_cut = on ? 1 : 0;
-    _show_whole_cut_on_options();
     if (edl_file.isEmpty()) {
+        _show_whole_cut_on_options();
         update_analysis(); // the summary says which mode is on
-        return;
+        return true;
     }
     // The two readings give different events, so the EDL shown is read
-    // again in the new one. Only ordinary files are imported, so a second
-    // read cannot block; keeping the whole text between imports instead
-    // would cost more memory and time than the read.
+    // again from the disk in the new one. Only ordinary files are imported,
+    // so a second read cannot block; keeping the whole text between imports
+    // instead would cost more memory and time than the read.
     QString failure;
     std::optional<EdlImport> import = _read_edl_input(edl_file, failure);
     if (!import) {
-        // The events of the other reading no longer describe what an
-        // export in this one would write: the EDL goes, and the window says so.
-        edl_file.clear();
-        edl_entry->clear();
-        _use_edl(EdlDocument{});
-        update_analysis();
+        // As any failed read: nothing changes. The mode goes back to the
+        // one the events shown were read in, so that the window, its
+        // options and an export still agree.
+        whole_cut = previous;
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
-        return;
+        return false;
     }
     const WaitCursor busy;
+    _show_whole_cut_on_options();
     _use_edl(std::move(import->document));
     if (_matching_follows())
         perform_matching();
     else
         update_analysis();
+    return true;
 }
 
 void KestrinApp::select_bin_file()
 {
     const QString path = dialogs_.get_open_file_name(
         root, QStringLiteral("Select Avid Bin File (Tab Delimited)"),
-        // ALE beside the tab-delimited filters, in both spellings of its
-        // extension: native file dialogs (GTK) match patterns case-sensitively.
-        {QStringLiteral("Text files (*.txt)"), QStringLiteral("Tab delimited (*.tab)"),
-         QStringLiteral("ALE files (*.ale *.ALE)"), QStringLiteral("All files (*.*)")});
+        // First every bin listing Kestrin reads, then each kind alone. ALE in
+        // both spellings of its extension: native file dialogs (GTK) match
+        // patterns case-sensitively.
+        {QStringLiteral("Bin listings (*.txt *.tab *.ale *.ALE)"), QStringLiteral("Text files (*.txt)"),
+         QStringLiteral("Tab delimited (*.tab)"), QStringLiteral("ALE files (*.ale *.ALE)"),
+         QStringLiteral("All files (*.*)")});
     if (path.isEmpty())
         return;
 

@@ -52,15 +52,15 @@ void QtUserDialogs::show_information(QWidget* parent, const QString& title, cons
 
 bool QtUserDialogs::ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text)
 {
-    return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::Yes)
+    // The questions guard against a mistake: Return gives the safe answer.
+    return QMessageBox::warning(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 
 bool QtUserDialogs::ask_ok_cancel(QWidget* parent, const QString& title, const QString& text)
 {
     return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
-                                 QMessageBox::Ok)
+                                 QMessageBox::Cancel)
         == QMessageBox::Ok;
 }
 

@@ -223,11 +223,19 @@ StoredPreferences _parse(const QByteArray& bytes)
         }
     }
 
-    stored.object = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-        if (depth > PREFERENCES_MAX_NESTING)
-            throw KestrinError(QStringLiteral("the preferences file is nested too deeply"));
-        return true;
-    });
+    try {
+        stored.object = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+            if (depth > PREFERENCES_MAX_NESTING)
+                throw KestrinError(QStringLiteral("the preferences file is nested too deeply"));
+            return true;
+        });
+    } catch (const Json::parse_error& failure) {
+        // The library's own text names its exception classes; the user needs
+        // only what is wrong and where. The byte counts in the file as read
+        // (its numbers stand there as their indexes), so it is not given.
+        static_cast<void>(failure);
+        throw KestrinError(QStringLiteral("the preferences file is not valid JSON"));
+    }
     if (!stored.object.is_object())
         throw KestrinError(QStringLiteral("the preferences file does not hold a JSON object"));
     return stored;
@@ -381,8 +389,10 @@ PreferencesManager::PreferencesManager(const QString& name,
                                .arg(QDir::toNativeSeparators(prefs_dir), _mkpath_failure_reason(prefs_dir)));
 }
 
-Json PreferencesManager::load_preferences() const
+Json PreferencesManager::load_preferences(QString* failure_reason) const
 {
+    if (failure_reason != nullptr)
+        failure_reason->clear();
     try {
         if (const std::optional<QByteArray> bytes = _read_file(prefs_file)) {
             StoredPreferences stored = _parse(*bytes);
@@ -394,8 +404,10 @@ Json PreferencesManager::load_preferences() const
         // First start: leave the default file for the user to find. Whether
         // it could be written changes nothing about what we use now.
         static_cast<void>(save_preferences(defaults));
-    } catch (const std::exception&) {
-        // Any unreadable file means the defaults, without a word.
+    } catch (const std::exception& failure) {
+        // Any unreadable file means the defaults; the caller may say so.
+        if (failure_reason != nullptr)
+            *failure_reason = _reason(failure);
     }
     return defaults;
 }
@@ -419,7 +431,8 @@ bool PreferencesManager::save_preferences(const Json& preferences, QString* fail
             if (const std::optional<QByteArray> bytes = _read_file(prefs_file))
                 stored = _parse(*bytes);
         } catch (const std::exception& failure) {
-            return fail(QStringLiteral("\"%1\" cannot be read as preferences, so it is left as it is: %2")
+            return fail(QStringLiteral("The preferences file \"%1\" could not be read, so it is left as it is "
+                                       "(%2). Mend or remove it to keep your preferences.")
                             .arg(shown, _reason(failure)));
         }
         const std::string prefix = _unused_prefix(stored.object, preferences);

@@ -37,10 +37,12 @@ public:
     Json defaults; ///< auto_prompt_secondary = false, allow_downgrades = false
 
     /// @brief The file laid over the defaults; creates the default file when
-    /// missing. Never fails: any failure gives a copy of the defaults. A
-    /// number beyond a double's range reads as infinite, one too small for it
-    /// but not zero as the smallest double of its sign.
-    Json load_preferences() const;
+    /// missing. Never fails: any failure gives a copy of the defaults, and
+    /// then @p failure_reason, when given, says in plain words why the file
+    /// could not be read (it stays empty when the file was read or was not
+    /// there). A number beyond a double's range reads as infinite, one too
+    /// small for it but not zero as the smallest double of its sign.
+    Json load_preferences(QString* failure_reason = nullptr) const;
 
     /// @brief Merges @p preferences into the file (existing keys in place, new
     /// ones appended) and writes it in the fixed layout. False on any failure;

@@ -23,7 +23,8 @@ using kestrin::test::PrintTo;
 
 const QString EDL_FILTERS = QStringLiteral("EDL files (*.edl);;All files (*.*)");
 const QString BIN_FILTERS =
-    QStringLiteral("Text files (*.txt);;Tab delimited (*.tab);;ALE files (*.ale *.ALE);;All files (*.*)");
+    QStringLiteral("Bin listings (*.txt *.tab *.ale *.ALE);;Text files (*.txt);;Tab delimited (*.tab);;"
+                   "ALE files (*.ale *.ALE);;All files (*.*)");
 const QString EDL_TITLE = QStringLiteral("Select Original EDL File");
 const QString BIN_TITLE = QStringLiteral("Select Avid Bin File (Tab Delimited)");
 

@@ -7,8 +7,15 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/row_name.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -27,8 +34,8 @@ struct FilterCase {
 
 const FilterCase FILTER_CASES[] = {
     {"edl_dialog", {"EDL files (*.edl)", "All files (*.*)"}, "EDL files (*.edl);;All files (*)"},
-    {"bin_dialog", {"Text files (*.txt)", "Tab delimited (*.tab)", "All files (*.*)"},
-     "Text files (*.txt);;Tab delimited (*.tab);;All files (*)"},
+    {"bin_dialog", {"Bin listings (*.txt *.tab *.ale *.ALE)", "Text files (*.txt)", "All files (*.*)"},
+     "Bin listings (*.txt *.tab *.ale *.ALE);;Text files (*.txt);;All files (*)"},
     {"no_every_file_entry", {"EDL files (*.edl)"}, "EDL files (*.edl)"},
     {"every_file_entry_alone", {"All files (*.*)"}, "All files (*)"},
     // Only a group that is "*.*" alone stands for every file.
@@ -54,6 +61,40 @@ TEST(FileDialogFilterPattern, EveryFileMatchesNamesWithoutAFullStop)
     const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(pattern));
     for (const char* name : {"README", "Bin 1", "cut.edl", ".hidden"})
         EXPECT_TRUE(glob.match(QString::fromLatin1(name)).hasMatch()) << name;
+}
+
+TEST(GuardingQuestions, ReturnGivesTheSafeAnswer)
+{
+    // "File Exists" and the generated-EDL question guard against a mistake:
+    // Return, pressed out of habit, must neither replace a file nor
+    // conform a generated EDL again.
+    QtUserDialogs dialogs;
+    const std::pair<const char*, std::function<bool()>> questions[] = {
+        {"ok_cancel", [&] { return dialogs.ask_ok_cancel(nullptr, QStringLiteral("File Exists"), QStringLiteral("?")); }},
+        {"yes_no", [&] {
+             return dialogs.ask_yes_no_warning(nullptr, QStringLiteral("Previously Generated EDL Detected"),
+                                               QStringLiteral("?"));
+         }},
+    };
+    for (const auto& [name, ask] : questions) {
+        SCOPED_TRACE(name);
+        QString default_button;
+        QTimer presser;
+        presser.setInterval(10);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            presser.stop();
+            if (box->defaultButton() != nullptr)
+                default_button = box->defaultButton()->text().remove(u'&');
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        presser.start();
+        EXPECT_FALSE(ask());
+        EXPECT_TRUE(default_button == QStringLiteral("Cancel") || default_button == QStringLiteral("No"))
+            << default_button.toStdString();
+    }
 }
 
 } // namespace

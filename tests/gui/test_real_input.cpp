@@ -70,41 +70,53 @@ TEST_F(RealInput, ThePassedOverCountFollowsTheEdlRead)
     EXPECT_EQ(app->summary_label->text(), QStringLiteral("1 event \u00b7 no bin imported"));
 }
 
-// The filter names both spellings of the extension: a native dialog (GTK)
-// matches its patterns case-sensitively. Qt's own dialog, below, ignores
-// case; it shows that the filter, as the dialog takes it, picks ALE files.
-TEST_F(RealInput, TheBinDialogOffersAleFilesBesideTheOthers)
+// The dialog opens on a filter that shows every bin listing Kestrin reads,
+// ALE among them. The filters name both spellings of the extension: a
+// native dialog (GTK) matches its patterns case-sensitively. Qt's own
+// dialog, below, ignores case; it shows what each filter, as the dialog
+// takes it, picks.
+TEST_F(RealInput, TheBinDialogOpensOnEveryBinListing)
 {
     build();
     dialogs.answer(QString());
     app->select_bin_file();
     ASSERT_EQ(dialogs.calls.size(), 1u);
     const QStringList filters = dialogs.calls.front().text.split(QStringLiteral(";;"));
-    EXPECT_EQ(filters, (QStringList{"Text files (*.txt)", "Tab delimited (*.tab)", "ALE files (*.ale *.ALE)",
-                                    "All files (*.*)"}));
+    EXPECT_EQ(filters, (QStringList{"Bin listings (*.txt *.tab *.ale *.ALE)", "Text files (*.txt)",
+                                    "Tab delimited (*.tab)", "ALE files (*.ale *.ALE)", "All files (*.*)"}));
 
-    // The filter as the real dialog takes it, on a folder of bins.
+    // The filters as the real dialog takes them, on a folder of bins.
     const QString folder = path(QStringLiteral("bins"));
-    for (const char* name : {"day1.ale", "DAY2.ALE", "day3.txt"})
+    for (const char* name : {"day1.ale", "DAY2.ALE", "day3.txt", "day4.tab", "notes.pdf"})
         write_bytes(QDir(folder).filePath(QString::fromLatin1(name)), "Name\n");
-    QFileDialog dialog(nullptr, QStringLiteral("bins"), folder, QtUserDialogs::file_dialog_filter(filters));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.selectNameFilter(filters[2]);
-    dialog.show();
-    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
-    ASSERT_NE(list, nullptr);
-    const auto shown_names = [list] {
-        QStringList names;
-        const QModelIndex root = list->rootIndex();
-        for (int row = 0; row < list->model()->rowCount(root); ++row)
-            names << list->model()->index(row, 0, root).data().toString();
-        names.sort();
-        return names;
+    const struct {
+        int filter;
+        QStringList shown;
+    } cases[] = {
+        {0, {"DAY2.ALE", "day1.ale", "day3.txt", "day4.tab"}},
+        {3, {"DAY2.ALE", "day1.ale"}},
     };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown_names().size() == 2; }))
-        << shown_names().join(u' ').toStdString();
-    EXPECT_EQ(shown_names(), (QStringList{"DAY2.ALE", "day1.ale"}));
-    dialog.close();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(filters[c.filter].toStdString());
+        QFileDialog dialog(nullptr, QStringLiteral("bins"), folder, QtUserDialogs::file_dialog_filter(filters));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.selectNameFilter(filters[c.filter]);
+        dialog.show();
+        auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        const auto shown_names = [list] {
+            QStringList names;
+            const QModelIndex root = list->rootIndex();
+            for (int row = 0; row < list->model()->rowCount(root); ++row)
+                names << list->model()->index(row, 0, root).data().toString();
+            names.sort();
+            return names;
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown_names().size() == c.shown.size(); }))
+            << shown_names().join(u' ').toStdString();
+        EXPECT_EQ(shown_names(), c.shown);
+        dialog.close();
+    }
 }
 
 } // namespace

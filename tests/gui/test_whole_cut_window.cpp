@@ -111,7 +111,7 @@ TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
                              "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track"));
 }
 
-TEST_F(WholeCutWindow, TogglingReadsTheFileAsItStandsAndAFileGoneLeavesNoEdl)
+TEST_F(WholeCutWindow, TogglingReadsTheFileAsItStandsAndAFileGoneChangesNothing)
 {
     const QString edl = write(QStringLiteral("cut.edl"), read_bytes(cut()));
     import_both(edl, bin());
@@ -124,18 +124,25 @@ TEST_F(WholeCutWindow, TogglingReadsTheFileAsItStandsAndAFileGoneLeavesNoEdl)
     EXPECT_EQ(app->edl_clips[3].clip_name, QStringLiteral("SH020_COMP_v001"));
     EXPECT_TRUE(dialogs.of_kind(QStringLiteral("error")).empty());
 
-    // Gone: the events of the other reading would not be what an export
-    // writes, so no EDL stays, and the error box says why.
+    // Gone: as after any failed read, the window keeps what it had, and the
+    // mode and its check box go back to the reading of the events shown.
+    const std::size_t rows = app->all_tree_items.size();
     ASSERT_TRUE(QFile::remove(edl));
-    set_whole_cut(false);
+    PreferencesDialog* dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->whole_cut_check()->click();
     const std::vector<DialogCall> errors = dialogs.of_kind(QStringLiteral("error"));
     ASSERT_EQ(errors.size(), 1u);
     expect_read_failure_box(errors[0], true);
-    EXPECT_TRUE(app->edl_file.isEmpty());
-    EXPECT_TRUE(app->edl_entry->text().isEmpty());
-    EXPECT_TRUE(app->edl_clips.empty());
+    EXPECT_TRUE(dialog->whole_cut_check()->isChecked()) << "the box goes back";
+    EXPECT_EQ(app->whole_cut, 1);
+    EXPECT_FALSE(app->keep_unmatched_check->isEnabled());
+    EXPECT_EQ(app->edl_file, edl);
+    EXPECT_EQ(app->edl_entry->text(), edl);
+    EXPECT_EQ(app->edl_clips.size(), 5u);
+    EXPECT_EQ(app->all_tree_items.size(), rows);
     EXPECT_EQ(app->bin_file, bin()) << "the bin stays";
-    EXPECT_EQ(app->whole_cut, 0);
+    app->close_preferences();
 }
 
 TEST_F(WholeCutWindow, AnImportInTheModeReadsWholeAndTheExportWritesTheWholeCut)
