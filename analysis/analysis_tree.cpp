@@ -59,7 +59,12 @@ QSize AnalysisTree::sizeHint() const
 QSize AnalysisTree::minimumSizeHint() const
 {
     QSize hint = QTreeView::minimumSizeHint();
-    hint.setHeight(header()->sizeHint().height() + _row_height() + 2 * frameWidth());
+    // At its least width the columns' own widths overflow the list, so the
+    // horizontal scroll bar stands below the rows too.
+    const int scroll_bar = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+        ? 0
+        : horizontalScrollBar()->sizeHint().height();
+    hint.setHeight(header()->sizeHint().height() + LEAST_ROWS * _row_height() + scroll_bar + 2 * frameWidth());
     return hint;
 }
 

@@ -31,7 +31,10 @@ public:
 
     /// @brief The heading, PREFERRED_ROWS rows and the frame high.
     QSize sizeHint() const override;
-    /// @brief The heading and one row: the window's own size decides the rest.
+    /// @brief Rows the list keeps room for however small the window is made.
+    static constexpr int LEAST_ROWS = 3;
+
+    /// @brief The heading and LEAST_ROWS rows: the window's own size decides the rest.
     QSize minimumSizeHint() const override;
 
     /// @brief Whether the cell at @p index shows less than its whole text.

@@ -80,6 +80,7 @@ AboutBox::AboutBox(QWidget* main_window, const QString& version, const QString& 
     setWindowTitle(QString());
     setStyleSheet(QStringLiteral("QDialog#about_box { background-color: %1; }").arg(BACKGROUND));
     setFixedSize(WIDTH, HEIGHT);
+    setToolTip(ABOUT_LICENCE);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(FRAME_SPACING, FRAME_SPACING, FRAME_SPACING, FRAME_SPACING);

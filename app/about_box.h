@@ -16,6 +16,11 @@ namespace kestrin {
 inline const QString ABOUT_CREDIT =
     QStringLiteral("Built for picture editors who would rather cut than conform.");
 
+/// @brief The licence, shown where the box's fixed blocks leave room for no
+/// more: as the whole box's tooltip, and below the text of the box that
+/// stands in for it.
+inline const QString ABOUT_LICENCE = QStringLiteral("Kestrin is published under the Apache License, Version 2.0.");
+
 /// @brief The font of a text block: @p family at @p point_size, where a family
 /// named "<name> Bold" means the bold face of <name> when no family has the
 /// whole name. Sizes are macOS points, one logical pixel each.

@@ -8,8 +8,18 @@ target_sources(kestrin_gui PRIVATE
   app/icon_scaling.h
   app/icon_scaling.cpp
   app/resources.h
-  app/resources.cpp)
+  app/resources.cpp
+  app/empty_window_title.h
+  app/empty_window_title.cpp)
 target_link_libraries(kestrin_gui PRIVATE PkgConfig::PLIST)
-# An installed program states the build's version in its About box.
+# The About box and `kestrin --version` state the build's version.
 set_property(SOURCE app/resources.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS KESTRIN_VERSION="${PROJECT_VERSION}")
+
+# Under X11 an empty window title needs the X connection itself: Qt shows
+# the program's name in place of an empty title (the About box has none).
+if(UNIX AND NOT APPLE)
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+  target_link_libraries(kestrin_gui PRIVATE PkgConfig::XCB)
+  set_property(SOURCE app/empty_window_title.cpp APPEND PROPERTY COMPILE_DEFINITIONS KESTRIN_WITH_XCB)
+endif()

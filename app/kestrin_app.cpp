@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,8 +29,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kestrin {
 
@@ -109,7 +113,10 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
     } catch (const std::exception& failure) {
         preferences_failure_ = failure_message(failure);
     }
-    const Json preferences = prefs_manager ? prefs_manager->load_preferences() : Json::object();
+    // Loaded once: a damaged file gives the defaults, and the user hears that
+    // it was not read and will not be overwritten (a save refuses to).
+    QString unreadable;
+    const Json preferences = prefs_manager ? prefs_manager->load_preferences(&unreadable) : Json::object();
     const auto truth = [&preferences](const char* key) {
         return preferences.is_object() && preferences.contains(key)
             && preference_truth(preferences.at(key));
@@ -117,6 +124,7 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
     auto_prompt_secondary = truth("auto_prompt_secondary") ? 1 : 0;
     allow_downgrades = truth("allow_downgrades") ? 1 : 0;
     whole_cut = truth("whole_cut") ? 1 : 0;
+    whole_cut_stored_ = preferences.is_object() && preferences.contains("whole_cut");
 
     setup_ui();
     _show_whole_cut_on_options();
@@ -124,6 +132,11 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
     if (!prefs_manager) {
         dialogs_.show_error(root, QStringLiteral("Error"),
                             QStringLiteral("Preferences will not be kept: ") + preferences_failure_);
+    } else if (!unreadable.isEmpty()) {
+        dialogs_.show_error(root, QStringLiteral("Error"),
+                            QStringLiteral("The preferences file could not be read, so Kestrin starts with its "
+                                           "default preferences and will not overwrite the file."),
+                            QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(prefs_manager->prefs_file), unreadable));
     }
 }
 
@@ -142,6 +155,46 @@ void KestrinApp::_center_window_on_parent(QWidget* window, int width, int height
     window->resize(width, height);
     window->move(screen_origin_of(window)
                  + centred_position(screen_size_of(window), {width, height}));
+}
+
+void KestrinApp::_fit_on_screen()
+{
+    const QScreen* screen = root->screen() != nullptr ? root->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = root->frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QSize decoration = frame.size() - root->size();
+    const QSize size = root->size().boundedTo(available.size() - decoration).expandedTo(root->minimumSizeHint());
+    if (size != root->size())
+        root->resize(size);
+    const QSize framed = size + decoration;
+    // move() places a window by its frame.
+    root->move(std::max(available.left(), std::min(frame.left(), available.right() + 1 - framed.width())),
+               std::max(available.top(), std::min(frame.top(), available.bottom() + 1 - framed.height())));
+}
+
+void KestrinApp::_while_placed(QEvent* event)
+{
+    if (event->type() != QEvent::Show || placing_ != nullptr)
+        return;
+    // The window manager frames and places the window a moment after it is
+    // shown, and Qt learns the frame's size only then, without an event to
+    // say so: the fit is looked at a few times meanwhile. Later moves are
+    // the user's, and stay as they are.
+    constexpr int LOOKS = 20;
+    constexpr int EVERY_MS = 100;
+    placing_ = new QTimer(this);
+    placing_->setInterval(EVERY_MS);
+    connect(placing_, &QTimer::timeout, this, [this, looks = 0]() mutable {
+        _fit_on_screen();
+        if (++looks == LOOKS)
+            placing_->stop();
+    });
+    placing_->start();
+    _fit_on_screen();
 }
 
 // ---- Layout -----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/kestrin_app.h"
 
 #include "app/about_box.h"
+#include "app/empty_window_title.h"
 #include "app/launcher.h"
 #include "app/user_dialogs.h"
 
@@ -46,12 +47,13 @@ void KestrinApp::show_about()
         box->setWindowModality(Qt::ApplicationModal);
         _install_application_shortcuts(box.get(), Qt::WindowShortcut);
         AboutBox* shown = box.release(); // owned by the main window from here on
+        keep_window_title_empty(shown);
         shown->show();
         shown->activateWindow();
         shown->setFocus();
     } catch (const std::exception&) {
         dialogs_.show_information(root, QStringLiteral("About Kestrin"),
-                                  QStringLiteral("Kestrin\nIntelligent EDL version matching tool."));
+                                  QStringLiteral("Kestrin\nIntelligent EDL version matching tool."), ABOUT_LICENCE);
     }
 }
 

@@ -14,6 +14,8 @@
 #include "app/kestrin_app.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -164,8 +166,35 @@ void KestrinApp::setup_menu_bar()
         _add_shortcut(root, IMPORT_BIN_KEYS, Qt::WindowShortcut, &KestrinApp::select_bin_file);
     _add_shortcut(root, IMPORT_BIN_META_KEYS, Qt::WindowShortcut, &KestrinApp::select_bin_file);
 
+    // A text field asks first whether it wants a key for itself; the keys
+    // above are the commands', wherever the focus is in the main window.
+    QCoreApplication::instance()->installEventFilter(this);
+
     root->setFocus();
     root->setMenuBar(menu_bar);
+}
+
+bool KestrinApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == root) {
+        _while_placed(event);
+        return false;
+    }
+    if (event->type() != QEvent::ShortcutOverride)
+        return false;
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget->window() != root)
+        return false;
+    const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
+    for (const QKeySequence& keys : {QUIT_KEYS, PREFERENCES_KEYS, EXPORT_KEYS, IMPORT_EDL_KEYS, IMPORT_EDL_META_KEYS,
+                                     IMPORT_BIN_KEYS, IMPORT_BIN_META_KEYS}) {
+        if (keys[0] == pressed) {
+            // Not accepted: the key goes to the shortcut, not the field.
+            event->ignore();
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace kestrin

@@ -112,9 +112,10 @@ QString read_version(const ResourceLocation& location)
 {
     if (location.packaged)
         return read_bundle_version(location);
-    if (location.installed)
-        return build_version();
-    return UNKNOWN_VERSION;
+    // The build tree and an installed tree state the version they were built
+    // as, as kestrin-conform --version does.
+    const QString version = build_version();
+    return version.isEmpty() ? UNKNOWN_VERSION : version;
 }
 
 } // namespace kestrin

@@ -32,9 +32,9 @@ ResourceLocation find_resource_directory(const QString& program_dir);
 /// @throws KestrinError when the property list exists but cannot be read.
 QString read_bundle_version(const ResourceLocation& location);
 
-/// @brief The version the About box states: the bundle's when packaged, the
-/// build's own (the one the manual prints) when installed, else "Unknown"
-/// (a program run from its build tree).
+/// @brief The version the About box states: the bundle's when packaged, else
+/// the build's own (the one the manual and kestrin-conform --version print);
+/// "Unknown" only when there is none.
 /// @throws KestrinError as read_bundle_version.
 QString read_version(const ResourceLocation& location);
 

@@ -5,6 +5,8 @@
 
 #include "app/about_box.h"
 
+#include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -42,12 +44,31 @@ TEST_F(Help, AboutBoxOpensModalCentredAndClosesOnEscape)
     QStringList texts;
     for (QTextEdit* block : box->findChildren<QTextEdit*>())
         texts << block->toPlainText();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Version Unknown"))) << "unpackaged";
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version " KESTRIN_PROJECT_VERSION))) << "the build's own";
     EXPECT_TRUE(dialogs.calls.empty());
 
     ASSERT_TRUE(wait_until_active(box));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Escape);
     EXPECT_TRUE(visible_boxes().empty());
+}
+
+TEST_F(Help, AboutBoxTitleStaysEmpty)
+{
+    // Qt would show the program's name in an empty title under X11; the
+    // window manager must find nothing there (CI runs this under one).
+    build_shown();
+    app->show_about();
+    const auto boxes = visible_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0]->windowTitle().isEmpty());
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        return;
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(boxes[0]->winId()),
+                                          QStringLiteral("WM_NAME"), QStringLiteral("_NET_WM_NAME")});
+    ASSERT_TRUE(xprop.waitForFinished());
+    const QString shown = QString::fromUtf8(xprop.readAllStandardOutput());
+    EXPECT_EQ(shown, QStringLiteral("WM_NAME(STRING) = \n_NET_WM_NAME(UTF8_STRING) = \n"));
 }
 
 TEST_F(Help, EveryRequestBuildsANewAboutBox)
@@ -68,7 +89,8 @@ TEST_F(Help, BrokenPropertyListGivesTheInformationBoxInstead)
     build_shown({std::nullopt, nullptr, ResourceLocation{resources, true}});
     app->show_about();
     EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{{"information", window.get(), "About Kestrin",
-                                                        "Kestrin\nIntelligent EDL version matching tool."}}));
+                                                        "Kestrin\nIntelligent EDL version matching tool.",
+                                                        "Kestrin is published under the Apache License, Version 2.0."}}));
     EXPECT_TRUE(visible_boxes().empty());
     EXPECT_TRUE(window->findChildren<AboutBox*>().isEmpty()) << "no half-built box is left";
 }

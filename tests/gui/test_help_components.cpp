@@ -384,6 +384,7 @@ TEST_F(AboutBoxTest, WindowIsFixedDarkAndUntitled)
     auto box = make_box();
     EXPECT_EQ(box->parentWidget(), main_window_.get());
     EXPECT_TRUE(box->windowTitle().isEmpty());
+    EXPECT_EQ(box->toolTip(), QStringLiteral("Kestrin is published under the Apache License, Version 2.0."));
     EXPECT_EQ(box->size(), QSize(320, 215));
     EXPECT_EQ(box->minimumSize(), QSize(320, 215));
     EXPECT_EQ(box->maximumSize(), QSize(320, 215));

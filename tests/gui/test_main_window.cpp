@@ -112,14 +112,48 @@ TEST_F(MainWindow, FirstStartHasBothOptionsOffAndWritesTheDefaultFile)
               QByteArray("{\n  \"auto_prompt_secondary\": false,\n  \"allow_downgrades\": false\n}"));
 }
 
-TEST_F(MainWindow, UnreadablePreferencesStartWithTheDefaults)
+TEST_F(MainWindow, UnreadablePreferencesStartWithTheDefaultsAndSaySo)
 {
     write_bytes(prefs_file(), "{ broken");
     build();
     EXPECT_EQ(app->auto_prompt_secondary, 0);
     EXPECT_EQ(app->allow_downgrades, 0);
-    EXPECT_TRUE(dialogs.calls.empty());
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0], (DialogCall{"error", window.get(), "Error",
+                                            "The preferences file could not be read, so Kestrin starts with its "
+                                            "default preferences and will not overwrite the file.",
+                                            QDir::toNativeSeparators(prefs_file())
+                                                + QStringLiteral("\nthe preferences file is not valid JSON")}));
+    EXPECT_FALSE(dialogs.calls[0].detail.contains(QStringLiteral("json.exception"))) << "plain words, not the library's";
+
+    // And it is not overwritten: the save says so, in the same words.
+    app->show_preferences();
+    app->prefs_window->save_button()->click();
+    ASSERT_EQ(dialogs.calls.size(), 2u);
+    EXPECT_EQ(dialogs.calls[1].detail,
+              QStringLiteral("The preferences file \"%1\" could not be read, so it is left as it is (the preferences "
+                             "file is not valid JSON). Mend or remove it to keep your preferences.")
+                  .arg(QDir::toNativeSeparators(prefs_file())));
     EXPECT_EQ(read_bytes(prefs_file()), QByteArray("{ broken"));
+}
+
+TEST_F(MainWindow, OpensWithinTheScreenAndKeepsThreeRowsOfTheList)
+{
+    // Under a window manager with a large font scale (QT_FONT_DPI=120 on a
+    // 1024 by 700 screen, which CI runs), 650 by 600 and its title bar do
+    // not fit; anywhere, the window's frame lies within the available area.
+    build_shown();
+    const QRect available = window->screen()->availableGeometry();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return available.contains(window->frameGeometry()); }))
+        << "frame " << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " at "
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << "; available "
+        << available.width() << "x" << available.height();
+
+    window->resize(window->minimumSizeHint());
+    QTRY_COMPARE(window->size(), window->minimumSizeHint());
+    // A row is at least a line of the list's font.
+    const int row = app->analysis_tree->fontMetrics().height();
+    EXPECT_GE(app->analysis_tree->viewport()->height(), 3 * row);
 }
 
 TEST_F(MainWindow, StartsWithEmptyStateTitleSizeAndPlace)

@@ -18,6 +18,8 @@
 #include <QFont>
 #include <QMenu>
 #include <QPushButton>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QUrl>
@@ -61,10 +63,10 @@ TEST_F(Conventions, MenusShowTheCtrlKeyAndEndTheFirstMenuWithQuit)
 
 // ---- The version ---------------------------------------------------------------------
 
-TEST(Version, InstalledProgramStatesTheBuildsVersionAndTheBuildTreeUnknown)
+TEST(Version, InstalledAndBuildTreesStateTheBuildsVersion)
 {
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(build_version()).hasMatch())
-        << build_version().toStdString();
+    const QString project_version = QStringLiteral(KESTRIN_PROJECT_VERSION);
+    EXPECT_EQ(build_version(), project_version);
 
     // The lookup tells an installed tree by its share/kestrin folder.
     QTemporaryDir prefix;
@@ -72,13 +74,41 @@ TEST(Version, InstalledProgramStatesTheBuildsVersionAndTheBuildTreeUnknown)
     write_bytes(prefix.filePath(QStringLiteral("share/kestrin/Kestrin - Documentation.pdf")), "%PDF-1.4\n");
     const ResourceLocation installed = find_resource_directory(prefix.filePath(QStringLiteral("bin")));
     EXPECT_TRUE(installed.installed);
-    EXPECT_EQ(read_version(installed), build_version());
+    EXPECT_EQ(read_version(installed), project_version);
 
     // A build tree holds its resources beside the program.
     write_bytes(prefix.filePath(QStringLiteral("build/Kestrin - Documentation.pdf")), "%PDF-1.4\n");
     const ResourceLocation build_tree = find_resource_directory(prefix.filePath(QStringLiteral("build")));
     EXPECT_FALSE(build_tree.installed);
-    EXPECT_EQ(read_version(build_tree), QStringLiteral("Unknown"));
+    EXPECT_EQ(read_version(build_tree), project_version) << "as kestrin-conform --version says";
+}
+
+TEST(CommandLine, VersionAndHelpAnswerWithoutAWindow)
+{
+    // No display at all: a window would make the program fail to start.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const struct {
+        const char* argument;
+        QByteArray starts;
+    } cases[] = {
+        {"--version", "Kestrin " KESTRIN_PROJECT_VERSION "\n"},
+        {"--help", "Usage: kestrin [--help | --version]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KESTRIN_BINARY_DIR "/kestrin"), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        const QByteArray out = program.readAllStandardOutput();
+        EXPECT_TRUE(out.startsWith(c.starts)) << out.toStdString();
+        EXPECT_EQ(program.readAllStandardError(), QByteArray());
+    }
 }
 
 TEST_F(Conventions, AboutBoxOfAnInstalledProgramShowsTheVersion)
@@ -89,7 +119,7 @@ TEST_F(Conventions, AboutBoxOfAnInstalledProgramShowsTheVersion)
     for (AboutBox* box : window->findChildren<AboutBox*>())
         for (QTextEdit* block : box->findChildren<QTextEdit*>())
             texts << block->toPlainText();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Version ") + build_version())) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Version " KESTRIN_PROJECT_VERSION))) << texts.join(u'|').toStdString();
 }
 
 // ---- The manual and the bug report -----------------------------------------------------
@@ -151,8 +181,8 @@ TEST_F(Conventions, ReportABugOpensTheBuildsAddressOrSaysHowToReport)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     EXPECT_TRUE(catcher.urls.isEmpty());
     EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{{"information", window.get(), "Report a Bug",
-                                                        bug_report_advice(QStringLiteral("Unknown"))}}));
-    for (const char* part : {"the EDL", "the bin listing", "version: Unknown"})
+                                                        bug_report_advice(QStringLiteral(KESTRIN_PROJECT_VERSION))}}));
+    for (const char* part : {"the EDL", "the bin listing", "version: " KESTRIN_PROJECT_VERSION})
         EXPECT_TRUE(dialogs.calls[0].text.contains(QString::fromLatin1(part))) << part;
 }
 
