@@ -52,6 +52,8 @@ TEST(WholeCutReader, TakesEveryKindOfEventLine)
         QString tracks = {};
         QString transition = {};
         QString duration = {};
+        QString src_in = u"00:00:10:00"_s;
+        QString rec_out = u"01:00:05:00"_s;
     };
     const Case cases[] = {
         {line_with("001  A001C003 V     C        "), true, u"A001C003"_s, u"V"_s, u"C"_s},
@@ -69,13 +71,39 @@ TEST(WholeCutReader, TakesEveryKindOfEventLine)
         {line_with("005  EVL1_HEI V      008 "), true, u"EVL1_HEI"_s, u"V"_s, {}, u"008"_s},
         {line_with("0095 EP_107 A1234  C        "), true, u"EP_107"_s, u"A1234"_s, u"C"_s},
         {line_with("007  R1 "), true, u"R1"_s},
-        {u"\t001\tR1\tV\tC\t01:00:00;00\t01:00:01;00\t01:00:00;00\t01:00:01;00"_s, true, u"R1"_s, u"V"_s, u"C"_s},
+        {u"\t001\tR1\tV\tC\t01:00:00;00\t01:00:01;00\t01:00:00;00\t01:00:01;00"_s, true, u"R1"_s, u"V"_s, u"C"_s,
+         {}, u"01:00:00;00"_s, u"01:00:01;00"_s},
         {line_with("017  R1 V C ") + u"0 trailing text"_s, true, u"R1"_s, u"V"_s, u"C"_s},
+        // Codes in lower case, as some systems write them.
+        {line_with("001  R1 v c "), true, u"R1"_s, u"v"_s, u"c"_s},
+        {line_with("001  R1 V c "), true, u"R1"_s, u"V"_s, u"c"_s},
+        {line_with("001  R1 aa/v  d  030 "), true, u"R1"_s, u"aa/v"_s, u"d"_s, u"030"_s},
+        {line_with("016  R1 v k b "), true, u"R1"_s, u"v"_s, u"k b"_s},
+        // An hour of one digit, in any of the four.
+        {u"001  R1 V C 0:00:10:00 00:00:15:00 1:00:00:00 1:00:05:00"_s, true, u"R1"_s, u"V"_s, u"C"_s, {},
+         u"0:00:10:00"_s, u"1:00:05:00"_s},
+        {u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00 1:00:05;00"_s, true, u"R1"_s, u"V"_s, u"C"_s, {},
+         u"00:00:10:00"_s, u"1:00:05;00"_s},
+        // The source in and out as frame counts.
+        {u"001  AX       V     C        1009        1064        00:00:00:00 00:00:02:07"_s, true, u"AX"_s, u"V"_s,
+         u"C"_s, {}, u"1009"_s, u"00:00:02:07"_s},
+        {u"001  AX       V     C        9           64          00:00:00:00 00:00:02:07"_s, true, u"AX"_s, u"V"_s,
+         u"C"_s, {}, u"9"_s, u"00:00:02:07"_s},
+        {u"002  R2 V D 030 1009 1064 01:00:00:00 1:00:02:07"_s, true, u"R2"_s, u"V"_s, u"D"_s, u"030"_s, u"1009"_s,
+         u"1:00:02:07"_s},
+        {u"003  R3 1009 1064 01:00:00:00 01:00:02:07"_s, true, u"R3"_s, {}, {}, {}, u"1009"_s, u"01:00:02:07"_s},
         // Not event lines.
         {u"M2   AX       026.9                      00:00:06:03"_s, false},
         {u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00"_s, false},
-        {line_with("001  R1 v C "), false},
         {line_with("001  R1 V C 030 040 "), false},
+        {line_with("001  R1 V C 1009 1064 "), false},
+        {u"001  R1 V C 1009 01:00:00:00 01:00:02:07"_s, false},
+        {u"001  R1 V C 1009 1064 01:00:00:00 01:00:02:07 01:00:02:07"_s, false},
+        {u"001  R1 V C 1009 1064 01:00:00:00"_s, false},
+        {u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:03 01:00:05:00"_s, false},
+        {u"001  R1 V C 00:00:10:00 00:00:15:00 100:00:00:00 01:00:05:00"_s, false},
+        {u"001  R1 V C 00:00:10:00 00:00:15:00 :00:00:00 01:00:05:00"_s, false},
+        {line_with("001  R1 V_ C "), false},
         {line_with("001  R1 V C K B 030 "), false},
         {line_with("001  R1 V C-1 "), false},
         {u"001  R1 V C 1001 1102 86400 86501"_s, false},
@@ -95,7 +123,8 @@ TEST(WholeCutReader, TakesEveryKindOfEventLine)
         EXPECT_EQ(match.tracks.toString(), c.tracks);
         EXPECT_EQ(match.transition.toString(), c.transition);
         EXPECT_EQ(match.duration.toString(), c.duration);
-        EXPECT_EQ(match.rec_out.size(), 11);
+        EXPECT_EQ(match.src_in.toString(), c.src_in);
+        EXPECT_EQ(match.rec_out.toString(), c.rec_out);
     }
 }
 
@@ -393,4 +422,38 @@ TEST(InPlaceWriter, ANameHoldingAnotherCommentLeavesItsLineTheCommentItWas)
     ASSERT_EQ(again.events.size(), document.events.size());
     EXPECT_EQ(again.events[2].clip_name, name);
     EXPECT_EQ(again.events[3].clip_name, u"clip_B_v2"_s);
+}
+
+TEST(WholeCutReader, CountsTheEventLikeLinesItPassesOver)
+{
+    // Every form the default reading passes over by cause is read here;
+    // what is left is counted under "other".
+    const struct {
+        const char* what;
+        QString text;
+        std::size_t events;
+        std::size_t passed_over;
+    } cases[] = {
+        {"a timecode without frames", u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:03 01:00:05:00\n"_s, 0, 1},
+        {"three timecodes on an AX reel", u"002  AX V C 00:00:00:00 00:00:02:00 01:00:05:00\n"_s, 0, 1},
+        {"a dissolve with three drop-frame timecodes", u"003  R1 V D 030 00:00:10;00 00:00:15;00 01:00:00;00\n"_s, 0, 1},
+        {"two frame counts too many", u"004  R1 V C 1 2 3 4 00:00:00:00 00:00:02:00\n"_s, 0, 1},
+        {"codes in lower case: read", line_with("005  R1 v c ") + u"\n"_s, 1, 0},
+        {"an hour of one digit: read", u"006  R1 V C 0:00:10:00 0:00:15:00 1:00:00:00 1:00:05:00\n"_s, 1, 0},
+        {"frame counts: read", u"007  AX V C 1009 1064 00:00:00:00 00:00:02:07\n"_s, 1, 0},
+        {"no event-like lines", u"M2   R1       050.0                00:00:00:00\n* FROM CLIP NAME: 001 R1 00:00:00:00\n"
+                                u"TITLE: 001 00:00:00:00\n"_s,
+         0, 0},
+        {"between events, and under a name comment",
+         line_with("001  R1 V C ") + u"\n001  R1 V C 00:00:10:00 01:00:03\n* FROM CLIP NAME: a_v1\n"_s
+             + u"002  R2 V C 00:00:10:00 01:00:03\n"_s,
+         1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EdlDocument document = parse_whole_cut_edl_text(c.text);
+        EXPECT_EQ(document.events.size(), c.events);
+        EXPECT_EQ(document.passed_over.total(), c.passed_over);
+        EXPECT_EQ(document.passed_over.other, c.passed_over);
+    }
 }

@@ -12,6 +12,7 @@
 #include "fuzz/whole_cut_properties.h"
 
 #include "common/text_rules.h"
+#include "files/edl_reader.h"
 #include "files/text_file.h"
 #include "versioning/clip_names.h"
 
@@ -136,4 +137,29 @@ TEST(WholeCutCorpus, NewerVersionsChangeOnlyTheReelsAndNamesOfUpdatedEvents)
         }
     }
     EXPECT_GT(updated, 20000u) << "nearly every event, under both settings";
+}
+
+TEST(WholeCutCorpus, EdlsWithSourceFrameCountsReadWhole)
+{
+    // Production-tracking systems give the source in and out as frame
+    // counts ("1009 1064"): the default reading passes these lines over and
+    // counts them; the whole reading takes each of them, frames as written.
+    const QStringList files = corpus_edls().filter(u"/jrun_demo_"_s);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no corpus folder (KESTRIN_CORPUS_DIR)";
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = read_text_file(file);
+        const EdlDocument standard = parse_edl_text(text);
+        const EdlDocument whole = parse_whole_cut_edl_text(text);
+        EXPECT_TRUE(standard.events.empty());
+        ASSERT_GT(whole.events.size(), 0u);
+        EXPECT_EQ(standard.passed_over.total(), whole.events.size());
+        EXPECT_EQ(whole.passed_over.total(), 0u);
+        for (const EdlClip& event : whole.events) {
+            EXPECT_FALSE(event.src_in.toString().contains(u':')) << event.src_in.toStdString();
+            EXPECT_TRUE(event.rec_out.toString().contains(u':')) << event.rec_out.toStdString();
+            EXPECT_TRUE(event.clip_name.endsWith(u".mov"_s)) << event.clip_name.toStdString();
+        }
+    }
 }
