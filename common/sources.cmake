@@ -2,6 +2,7 @@ target_sources(kestrin_core PRIVATE
   common/error.h
   common/text_rules.h
   common/text_rules.cpp
+  common/text_form.h
   common/text_arena.h
   common/text_arena.cpp
   common/huge_pages.h

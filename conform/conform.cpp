@@ -84,6 +84,7 @@ ExportOutcome _outcome_of(const WholeCutCount& count)
     outcome.whole_cut = true;
     outcome.events_updated = count.updated;
     outcome.names_unwritten = count.names_unwritten;
+    outcome.encoding_given_up = count.encoding_given_up;
     return outcome;
 }
 
@@ -170,10 +171,11 @@ EdlImport read_edl(const QString& path, EdlReading reading)
         EdlImport import;
         if (reading == EdlReading::whole_cut) {
             // The whole cut is written from the text itself: it is read whole,
-            // and the document holds it.
-            const QString text = read_text_file(path);
+            // and the document holds it, with the form to write it in again.
+            TextForm form;
+            const QString text = read_text_file(path, &form);
             import.generated = text.contains(QStringView(GENERATED_MARKER));
-            import.document = parse_edl(text, reading);
+            import.document = parse_whole_cut_edl_text(text, std::move(form));
             return import;
         }
         // Read in pieces, never whole: the text of a long cut would take
@@ -323,6 +325,8 @@ QString export_notice(const ExportOutcome& outcome)
         sentences += _text(conform_text::ONE_NAME_UNWRITTEN);
     else if (outcome.names_unwritten > 1)
         sentences += _text(conform_text::NAMES_UNWRITTEN).arg(outcome.names_unwritten);
+    if (!outcome.encoding_given_up.isEmpty())
+        sentences += _text(conform_text::ENCODING_GIVEN_UP).arg(outcome.encoding_given_up);
     return sentences.join(u' ');
 }
 

@@ -60,6 +60,10 @@ inline constexpr char16_t ONE_NAME_UNWRITTEN[] = u"1 event has no name comment t
                                                  u"reel stays as it is: it was written unchanged.";
 inline constexpr char16_t NAMES_UNWRITTEN[] = u"%1 events have no name comment to take the bin's clip names, and "
                                               u"their reels stay as they are: they were written unchanged.";
+/// Whole cut: the EDL's own encoding ("%1") cannot hold a new clip name or
+/// reel, so the file was written in UTF-8.
+inline constexpr char16_t ENCODING_GIVEN_UP[] = u"The EDL was written in UTF-8, not in its own encoding %1, which "
+                                                u"cannot hold every new clip name and reel.";
 } // namespace conform_text
 
 /// @brief A conform step that cannot go on. The window shows title() and
@@ -168,6 +172,11 @@ struct ExportOutcome {
     std::size_t events_updated = 0; ///< whole cut: events whose reel or clip name changed
     /// Whole cut: updated events with no name comment, whose reel stayed.
     std::size_t names_unwritten = 0;
+    /// Whole cut: the EDL's own encoding, when it could not hold every new
+    /// clip name and reel and the file was written in UTF-8; else empty.
+    /// (The initialiser lets a brace list that names the members before it
+    /// alone leave it out without a warning.)
+    QString encoding_given_up{};
 };
 
 /// @brief What the window's success box says below "Export completed!": the
@@ -178,7 +187,9 @@ QString export_detail(const ExportOutcome& outcome);
 
 /// @brief One line saying how many written events kept their own reel, or
 /// their own clip name and reel (or, in the whole cut, had no name comment
-/// for the new name), and why; empty when none did.
+/// for the new name), and why, and (whole cut) that the file was written in
+/// UTF-8 since its own encoding could not hold the update; empty when
+/// there is nothing to say.
 QString export_notice(const ExportOutcome& outcome);
 
 /// @brief The checks before anything is asked: a chosen EDL and bin, events

@@ -1,10 +1,12 @@
 #include "files/edl_in_place_writer.h"
 
 #include "common/atomic_file.h"
-#include "files/utf8_builder.h"
+#include "common/error.h"
+#include "files/text_encoder.h"
 #include "records/whole_cut_layout.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct Edit {
     qsizetype begin = 0;
     qsizetype size = 0; ///< how much of the text it replaces (0: an insertion)
     QString text;
+    bool marker = false; ///< the marker line, inserted with its line end
 };
 
 /// The width of @p text in characters: a pair of surrogates is one.
@@ -29,19 +32,25 @@ qsizetype _width(QStringView text) noexcept
     return width;
 }
 
-/// The edit that writes @p reel over the event's own. A reel as wide as the
-/// old or narrower is filled with spaces to its width; a wider one takes
-/// the whitespace behind it, all but the last character, before what follows
-/// moves right.
-Edit _reel_edit(const WholeCutPlace& place, QStringView old_reel, const QString& reel)
+/// The edit that writes @p reel over the event's own in @p text. A reel as
+/// wide as the old or narrower is filled with spaces to its width; a wider
+/// one takes the spaces at the start of the whitespace behind it, never its
+/// last character, before what follows moves right. A TAB is never taken:
+/// it stays where it is, behind the reel.
+Edit _reel_edit(const WholeCutPlace& place, QStringView text, const QString& reel)
 {
-    const qsizetype old_width = _width(old_reel);
+    const qsizetype old_width = _width(text.sliced(place.reel_begin, place.reel_size));
     const qsizetype new_width = _width(reel);
     Edit edit{place.reel_begin, place.reel_size, reel};
-    if (new_width <= old_width)
+    if (new_width <= old_width) {
         edit.text += QString(old_width - new_width, u' ');
-    else
-        edit.size += std::min(new_width - old_width, place.gap_size - 1);
+    } else {
+        const QStringView gap = text.sliced(place.reel_begin + place.reel_size, place.gap_size);
+        qsizetype spaces = 0;
+        while (spaces < gap.size() - 1 && gap[spaces] == u' ')
+            ++spaces;
+        edit.size += std::min(new_width - old_width, spaces);
+    }
     return edit;
 }
 
@@ -58,8 +67,10 @@ void _change_event(const EdlClip& event, const WholeCutPlace& place, QStringView
         return;
     }
     const bool new_name = decision.clip_name_to_use != event.clip_name;
-    bool new_reel = !place.ax_reel && decision.reel_to_use != event.reel;
-    bool reel_kept = !place.ax_reel && decision.kept_reel;
+    // A line of the edit on another clip's reel keeps it, as "AX" does.
+    const bool reel_changes = !place.ax_reel && place.reel_of_clip;
+    bool new_reel = reel_changes && decision.reel_to_use != event.reel;
+    bool reel_kept = reel_changes && decision.kept_reel;
     if (new_reel && !is_writable_reel(decision.reel_to_use)) {
         new_reel = false;
         reel_kept = true;
@@ -80,7 +91,7 @@ void _change_event(const EdlClip& event, const WholeCutPlace& place, QStringView
         return;
     }
     if (new_reel)
-        edits.push_back(_reel_edit(place, text.sliced(place.reel_begin, place.reel_size), decision.reel_to_use));
+        edits.push_back(_reel_edit(place, text, decision.reel_to_use));
     else if (reel_kept && new_name)
         ++count.reels_kept;
     if (new_name || new_reel)
@@ -111,9 +122,116 @@ std::vector<Edit> _edits_of(const EdlDocument& document, const DecisionSource& d
     return edits;
 }
 
-/// The whole cut into @p out: the text with every edit made, the marker
-/// after the header unless the text has it, and a line end at the end.
-void _render(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count, Utf8Builder& out)
+/// The output in the form the input was written in: its encoding, its
+/// byte-order mark and its line ends, line by line. The decoded text has
+/// LF alone; each of its LFs goes out as the line end it was read from.
+class FormedOutput {
+public:
+    FormedOutput(const TextForm& form, TextEncoder& encoder, ByteSink* sink)
+        : form_(form), encoder_(encoder), sink_(sink)
+    {
+        if (sink_ != nullptr)
+            buffer_.reserve(BUFFER_SIZE + SLICE_UNITS * 4);
+        if (form_.byte_order_mark)
+            own(u"\uFEFF");
+    }
+
+    /// A stretch of the input's text: its LFs are its own line ends, the
+    /// next of them in order.
+    void original(QStringView text)
+    {
+        if (form_.line_ends.empty()) { // LF throughout: as it lies
+            _encode(text);
+            return;
+        }
+        for (qsizetype lf = text.indexOf(u'\n'); lf >= 0; lf = text.indexOf(u'\n')) {
+            _encode(text.first(lf));
+            line_end(form_.line_end(line_++));
+            text = text.sliced(lf + 1);
+        }
+        _encode(text);
+    }
+
+    /// Text of the output's own (a reel, a clip name), holding no LF.
+    void own(QStringView text) { _encode(text); }
+
+    void line_end(LineEnd end)
+    {
+        switch (end) {
+        case LineEnd::lf: _encode(u"\n"); break;
+        case LineEnd::crlf: _encode(u"\r\n"); break;
+        case LineEnd::cr: _encode(u"\r"); break;
+        }
+    }
+
+    /// The end of the output: what the encoding still owes, and the rest of
+    /// the buffer to the sink.
+    void finish()
+    {
+        encoder_.finish(buffer_);
+        if (sink_ != nullptr && !buffer_.isEmpty()) {
+            sink_->write(buffer_);
+            buffer_.clear();
+        }
+    }
+
+    /// Everything written, when there is no sink.
+    QByteArray take() { return std::move(buffer_); }
+
+private:
+    static constexpr qsizetype BUFFER_SIZE = 64 * 1024;
+    static constexpr qsizetype SLICE_UNITS = 16 * 1024;
+
+    /// @p text a slice at a time, so that with a sink the buffer never holds
+    /// much more than a slice. A slice never ends between the two halves of
+    /// a surrogate pair, which the encoder would take for two lone ones.
+    void _encode(QStringView text)
+    {
+        while (!text.isEmpty()) {
+            qsizetype take = std::min(text.size(), SLICE_UNITS);
+            if (take < text.size() && text[take - 1].isHighSurrogate())
+                --take;
+            encoder_.append(text.first(take), buffer_);
+            text = text.sliced(take);
+            if (sink_ != nullptr && buffer_.size() >= BUFFER_SIZE) {
+                sink_->write(buffer_);
+                buffer_.clear(); // keeps its room
+            }
+        }
+    }
+
+    const TextForm& form_;
+    TextEncoder& encoder_;
+    ByteSink* sink_;
+    QByteArray buffer_;
+    std::size_t line_ = 0; // the input's line ends written so far
+};
+
+/// The encoder for the output: the input's own encoding when it can hold
+/// every text the edits write, else UTF-8, with the input's encoding named
+/// in @p count.
+std::unique_ptr<TextEncoder> _encoder_for(const WholeCutLayout& layout, const std::vector<Edit>& edits,
+                                          WholeCutCount& count)
+{
+    const QString& encoding = layout.form.encoding;
+    if (encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0) {
+        try {
+            auto own = std::make_unique<TextEncoder>(encoding);
+            if (std::all_of(edits.begin(), edits.end(), [&](const Edit& edit) { return own->can_encode(edit.text); }))
+                return own;
+        } catch (const KestrinError&) {
+            // No encoder for it here: UTF-8, as for a name it cannot hold.
+        }
+        count.encoding_given_up = encoding;
+    }
+    return std::make_unique<TextEncoder>(QStringLiteral("UTF-8"));
+}
+
+/// The whole cut to @p sink, or into the result without one: the text with
+/// every edit made and the marker after the header unless the text has it,
+/// in the input's form (TextForm): encoding, byte-order mark, line ends and
+/// the final line end, or its absence.
+QByteArray _render(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count, ByteSink* sink)
 {
     WholeCutCount counted;
     std::vector<Edit> edits = _edits_of(document, decide, counted);
@@ -121,38 +239,39 @@ void _render(const EdlDocument& document, const DecisionSource& decide, WholeCut
     const QStringView text(layout.text);
 
     if (!layout.has_marker) {
-        // A header that ends the text without a line end gets one first.
-        QString marker = layout.marker_offset == text.size() && !text.isEmpty() && !text.endsWith(u'\n')
-            ? QStringLiteral("\n")
-            : QString();
-        marker += QStringView(GENERATED_MARKER);
-        marker += u'\n';
         // Before every edit: the header holds no event line.
-        edits.insert(edits.begin(), Edit{layout.marker_offset, 0, std::move(marker)});
+        edits.insert(edits.begin(), Edit{layout.marker_offset, 0, QString::fromUtf16(GENERATED_MARKER), true});
     }
+    const std::unique_ptr<TextEncoder> encoder = _encoder_for(layout, edits, counted);
+    FormedOutput out(layout.form, *encoder, sink);
 
-    // The text between the edits goes out as it lies, a slice at a time.
-    QChar last;
-    const auto put = [&](QStringView piece) {
-        if (piece.isEmpty())
-            return;
-        append_long_text(out, piece);
-        last = piece.back();
-    };
+    // The marker line ends as the last line of the header does (the first
+    // line of the text, when it goes first).
+    const LineEnd marker_end = layout.form.line_end(layout.header_lines > 0 ? layout.header_lines - 1 : 0);
     qsizetype at = 0;
     for (const Edit& edit : edits) {
         if (edit.begin < at)
             continue; // the shared name comment, written already
-        put(text.sliced(at, edit.begin - at));
-        put(edit.text);
+        out.original(text.sliced(at, edit.begin - at));
+        if (!edit.marker) {
+            out.own(edit.text);
+        } else if (edit.begin == text.size() && !text.isEmpty() && !text.endsWith(u'\n')) {
+            // A header that ends the text without a line end gets one, and
+            // the marker, now the last line, has none, as the text had none.
+            out.line_end(marker_end);
+            out.own(edit.text);
+        } else {
+            out.own(edit.text);
+            out.line_end(marker_end);
+        }
         at = edit.begin + edit.size;
     }
-    put(text.sliced(at));
-    if (last != u'\n')
-        put(u"\n");
+    out.original(text.sliced(at));
+    out.finish();
 
     if (count != nullptr)
         *count = counted;
+    return out.take();
 }
 
 } // namespace
@@ -166,9 +285,7 @@ ExportOptions export_options_for(const EdlDocument& document, ExportOptions opti
 
 QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count)
 {
-    Utf8Builder out;
-    _render(document, decide, count, out);
-    return out.take();
+    return _render(document, decide, count, nullptr);
 }
 
 QByteArray render_whole_cut_edl(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
@@ -192,13 +309,12 @@ WholeCutCount count_whole_cut_export(const EdlDocument& document, const MatchTab
 WholeCutCount write_whole_cut_edl(ByteSink& sink, const EdlDocument& document, const MatchTables& tables,
                                   const ExportOptions& options)
 {
+    // It goes out a buffer at a time: the whole output is never held.
     WholeCutCount count;
     const ExportOptions decided = export_options_for(document, options);
-    Utf8Builder out(&sink);
     _render(
         document, [&](std::size_t index) { return decide_export(document.events, index, tables, decided); }, &count,
-        out);
-    out.flush();
+        &sink);
     return count;
 }
 

@@ -1,16 +1,24 @@
 #pragma once
 
 // Writing an EDL read whole (files/edl_whole_cut_reader.h) with its versions
-// updated in place. The output is the input line for line, decoded and
-// written as UTF-8 with LF line ends, with the marker line after the header
-// (the leading TITLE: and FCM: lines, or at the top when there are none).
+// updated in place. The output is the input line for line, with the marker
+// line after the header (the leading TITLE: and FCM: lines, or at the top
+// when there are none), written as the input was (TextForm): in its
+// encoding, with its byte-order mark, each line with the line end it had
+// (the marker line with that of the line before it), and with a final line
+// end only when the input had one; an EDL goes back to the editing system
+// it came from and must read there as it did. Only when the input's
+// encoding cannot hold a new clip name or reel is the whole file written in
+// UTF-8, and the count says so.
 // Only the updated events change: the clip name in their name comment
 // becomes the new one, and their reel the reel the export decision chose,
 // except on "AX" reels, which stay "AX" (file-based media are found by
-// name). A longer reel takes the room of the spaces behind it before the
-// fields after it move right, by the difference and no more; a shorter one
-// is filled with spaces, so that nothing moves. Every other line, and every
-// other character of a changed line, is written as it was read.
+// name), and on lines of an edit whose reel is another clip's than the one
+// the comment names (WholeCutPlace::reel_of_clip). A longer reel takes the
+// room of the spaces behind it (never a TAB) before the fields after it
+// move right, by the difference and no more; a shorter one is filled with
+// spaces, so that nothing moves. Every other line, and every other
+// character of a changed line, is written as it was read.
 //
 // Every event is written: whether an event without an update is kept is not
 // a question here, so a whole-cut document is decided with the unmatched
@@ -42,6 +50,11 @@ struct WholeCutCount {
     /// Events with an update but no name comment, whose reel cannot carry
     /// it (it stays as it is): they are written as they were read.
     std::size_t names_unwritten = 0;
+    /// The input's encoding, when it cannot hold every new clip name and
+    /// reel and the file was written in UTF-8 instead; empty when the file
+    /// was written in its own encoding. (Known once rendered: not counted
+    /// by count_whole_cut_export.)
+    QString encoding_given_up{};
 
     bool operator==(const WholeCutCount&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "files/edl_writer.h"
 #include "files/event_fields.h"
 #include "files/line_scan.h"
+#include "files/passed_over_lines.h"
 #include "records/whole_cut_layout.h"
 
 #include <QLatin1StringView>
@@ -22,14 +23,17 @@ using namespace line_scan;
 
 namespace {
 
-/// A track or transition code: a capital letter, then capitals, digits or
-/// "/" (V, A12, AA/V, NONE, W001, KB).
+bool _is_ascii_letter(QChar c) noexcept { return is_capital(c) || (c >= u'a' && c <= u'z'); }
+
+/// A track or transition code: a letter, then letters, digits or "/" (V,
+/// A12, AA/V, NONE, W001, KB). Some systems write them in lower case (v, c,
+/// a2): the line is an event line all the same.
 bool _is_code(QStringView word) noexcept
 {
-    if (word.isEmpty() || !is_capital(word.front()))
+    if (word.isEmpty() || !_is_ascii_letter(word.front()))
         return false;
     for (const QChar c : word)
-        if (!is_capital(c) && !(c >= u'0' && c <= u'9') && c != u'/')
+        if (!_is_ascii_letter(c) && !(c >= u'0' && c <= u'9') && c != u'/')
             return false;
     return true;
 }
@@ -113,11 +117,19 @@ public:
     /// Gives every event line of the edit its clip name, and starts afresh.
     void close(EdlDocument& document, WholeCutLayout& layout, QStringView text, TextArena& arena)
     {
+        // The reel of the clip each comment names: that of the first line
+        // that takes it.
+        const QString* clip_reels[3] = {};
         for (const Member& member : members_) {
             EdlClip& clip = document.events[member.index];
             WholeCutPlace& place = layout.places[member.index];
             const std::optional<NameSpot>& spot = _spot_for(member);
             if (spot) {
+                const QString*& clip_reel = clip_reels[&spot - spots_];
+                if (clip_reel == nullptr)
+                    clip_reel = &clip.reel;
+                else
+                    place.reel_of_clip = clip.reel == *clip_reel;
                 clip.clip_name = arena.make(spot->name);
                 place.name_line = spot->line;
                 place.name_begin = spot->name.utf16() - text.utf16();
@@ -156,13 +168,58 @@ private:
     std::optional<NameSpot> spots_[3];
 };
 
+/// A timecode at @p i: four pairs of digits joined by ":" or ";", as
+/// loose_timecode_end takes it, or the same with an hour of one digit
+/// ("1:00:05:00", as some systems write it). Its end, or -1.
+qsizetype _timecode_end(QStringView s, qsizetype i) noexcept
+{
+    i = digit_end(s, i);
+    if (i < 0)
+        return -1;
+    if (const qsizetype second = digit_end(s, i); second >= 0)
+        i = second;
+    for (int pair = 1; pair < 4; ++pair) {
+        if (i >= s.size() || (s[i] != u':' && s[i] != u';'))
+            return -1;
+        i = digit_end(s, i + 1); // past the colon
+        if (i >= 0)
+            i = digit_end(s, i);
+        if (i < 0)
+            return -1;
+    }
+    return i;
+}
+
 bool _starts_header_line(QStringView trimmed_line) noexcept
 {
     return trimmed_line.startsWith(u"TITLE:") || trimmed_line.startsWith(u"FCM:");
 }
 
-/// "0 R 00:00:00:00 00:00:00:00 00:00:00:00 00:00:00:00" and a line end.
-constexpr qsizetype MIN_EVENT_LINE_SIZE = 52;
+/// The shortest event line, "0 R 0 0 0:00:00:00 0:00:00:00" (frame counts
+/// and hours of one digit), and a line end.
+constexpr qsizetype MIN_EVENT_LINE_SIZE = 30;
+
+/// The code words of an event line, in @p words: at most a track, a
+/// transition in one or two words, and a duration, which comes last.
+/// Fills the codes of @p match; false when they are no such codes.
+bool _take_codes(const QStringView* words, int count, WholeCutLineMatch* match) noexcept
+{
+    QStringView duration;
+    if (count > 0 && _is_number(words[count - 1]))
+        duration = words[--count];
+    if (count > 3)
+        return false;
+    for (int k = 0; k < count; ++k)
+        if (!_is_code(words[k]))
+            return false;
+    match->tracks = count > 0 ? words[0] : QStringView();
+    if (count == 3) // "K B": from the first code to the end of the second
+        match->transition = QStringView(words[1].begin(), words[2].end());
+    else
+        match->transition = count == 2 ? words[1] : QStringView();
+    match->duration = duration;
+    return true;
+}
 
 } // namespace
 
@@ -183,56 +240,58 @@ bool match_whole_cut_event_line(QStringView s, WholeCutLineMatch* match) noexcep
     if (gap_size == 0)
         return false;
 
-    // The codes up to the first timecode: at most a track, a transition in
-    // one or two words, and a duration, which comes last.
-    QStringView words[4];
+    // The words up to the first timecode: the codes, and the source in and
+    // out when they are frame counts.
+    constexpr int MOST_WORDS = 6; // three codes, a duration, two frame counts
+    QStringView words[MOST_WORDS];
     int word_count = 0;
-    QStringView duration;
-    while (i < n && loose_timecode_end(s, i) < 0) {
+    while (i < n && _timecode_end(s, i) < 0) {
         const qsizetype word_end = skip_non_whitespace(s, i);
-        const QStringView word = s.sliced(i, word_end - i);
-        if (!duration.isEmpty() || word_count + 1 > 4)
+        if (word_count == MOST_WORDS)
             return false;
-        if (_is_number(word))
-            duration = word;
-        else if (_is_code(word))
-            words[word_count++] = word;
-        else
-            return false;
+        words[word_count++] = s.sliced(i, word_end - i);
         const qsizetype next = skip_whitespace(s, word_end);
         if (next == word_end)
             return false;
         i = next;
     }
-    if (word_count == 4)
-        return false;
 
+    // Then four timecodes; or two, the record in and out, after the source
+    // in and out given as frame counts ("1009 1064"), as production-tracking
+    // systems write them. Whatever follows the fourth is not looked at.
     QStringView timecodes[4];
-    for (int k = 0; k < 4; ++k) {
-        const qsizetype end = loose_timecode_end(s, i);
+    int timecode_count = 0;
+    while (timecode_count < 4) {
+        const qsizetype end = _timecode_end(s, i);
         if (end < 0)
-            return false;
-        timecodes[k] = s.sliced(i, end - i);
-        if (k < 3) {
-            const qsizetype next = skip_whitespace(s, end);
-            if (next == end)
-                return false;
-            i = next;
-        }
+            break;
+        timecodes[timecode_count++] = s.sliced(i, end - i);
+        const qsizetype next = skip_whitespace(s, end);
+        if (next == end)
+            break;
+        i = next;
     }
 
+    if (timecode_count == 4) {
+        if (!_take_codes(words, word_count, match))
+            return false;
+        match->src_in = timecodes[0];
+        match->src_out = timecodes[1];
+        match->rec_in = timecodes[2];
+        match->rec_out = timecodes[3];
+    } else if (timecode_count == 2 && word_count >= 2 && _is_number(words[word_count - 2])
+               && _is_number(words[word_count - 1])) {
+        if (!_take_codes(words, word_count - 2, match))
+            return false;
+        match->src_in = words[word_count - 2];
+        match->src_out = words[word_count - 1];
+        match->rec_in = timecodes[0];
+        match->rec_out = timecodes[1];
+    } else {
+        return false;
+    }
     match->event = s.sliced(event_begin, event_end - event_begin);
     match->reel = s.sliced(reel_begin, reel_end - reel_begin);
-    match->tracks = word_count > 0 ? words[0] : QStringView();
-    if (word_count == 3) // "K B": from the first code to the end of the second
-        match->transition = QStringView(words[1].begin(), words[2].end());
-    else
-        match->transition = word_count == 2 ? words[1] : QStringView();
-    match->duration = duration;
-    match->src_in = timecodes[0];
-    match->src_out = timecodes[1];
-    match->rec_in = timecodes[2];
-    match->rec_out = timecodes[3];
     match->gap_size = gap_size;
     return true;
 }
@@ -242,11 +301,12 @@ bool find_name_comment(QStringView s, NameComment kind, QStringView* name) noexc
     return find_named_clip_comment(s, _comment_word(kind), name);
 }
 
-EdlDocument parse_whole_cut_edl_text(const QString& text)
+EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
 {
     EdlDocument document = parse_edl_header(text);
     auto layout = std::make_shared<WholeCutLayout>();
     layout->text = text; // shared, not copied
+    layout->form = std::move(form);
     const QStringView view(layout->text);
 
     const std::size_t bound = std::size_t(std::min(view.count(u'\n') + 1, view.size() / MIN_EVENT_LINE_SIZE + 1));
@@ -289,9 +349,15 @@ EdlDocument parse_whole_cut_edl_text(const QString& text)
             place.gap_size = match.gap_size;
             place.ax_reel = match.reel == u"AX";
             edit.add(document.events.size() - 1, match.event, !match.duration.isEmpty(),
-                     match.transition.startsWith(u'K'));
-        } else if (!edit.empty()) {
-            edit.look_at(line, line_number);
+                     match.transition.startsWith(u'K', Qt::CaseInsensitive));
+        } else {
+            // Every form of event line the default reading passes over by
+            // cause (AX reels, transitions, other tracks, drop-frame) is
+            // read here: what is left is in another form.
+            if (classify_passed_over_line(line) != PassOverCause::none)
+                document.passed_over.add(PassOverCause::other);
+            if (!edit.empty())
+                edit.look_at(line, line_number);
         }
         begin = end + 1;
     }

@@ -5,10 +5,13 @@
 // of the conform rules and passes the rest over, this one takes every event
 // line of CMX 3600: any track code (V, A, A2 … A99, AA, B, AA/V, NONE), a
 // transition with its duration (D 030, W001 024, K B, K 000), timecodes
-// written with ":" or ";", reels of any length, "AX" reels. Each event
+// written with ":" or ";", reels of any length, "AX" reels; and the forms
+// that other systems write: codes in lower case, an hour of one digit, a
+// source in and out given as frame counts. Each event
 // remembers where it stands in the text, so that the in-place writer
 // (files/edl_in_place_writer.h) can change its reel and clip name there.
 
+#include "common/text_form.h"
 #include "records/edl_document.h"
 
 #include <QString>
@@ -34,9 +37,12 @@ struct WholeCutLineMatch {
 
 /// @brief Matches an event line at the start of @p line: an event number
 /// (digits), a reel (no whitespace), at most four codes (track, transition
-/// and its second part, each a capital letter followed by capitals, digits
-/// or "/"; then the duration, digits), and four timecodes of four pairs of
-/// digits joined by ":" or ";", all separated by whitespace. Whatever follows
+/// and its second part, each an ASCII letter of either case followed by
+/// letters, digits or "/"; then the duration, digits), and four timecodes
+/// of four pairs of digits joined by ":" or ";" (the hour may be one
+/// digit), all separated by whitespace. In place of the first two
+/// timecodes the source in and out may be frame counts (digits), and then
+/// the record in and out are the last fields looked at. Whatever follows
 /// the fourth timecode is not looked at. Fills @p match only when it matches.
 bool match_whole_cut_event_line(QStringView line, WholeCutLineMatch* match) noexcept;
 
@@ -70,8 +76,15 @@ bool find_name_comment(QStringView line, NameComment kind, QStringView* name) no
 /// - An event with no such comment takes its reel as clip name, as in the
 ///   default reading, except on an "AX" reel, which names no clip: its clip
 ///   name is empty, so that it is never matched.
+/// - A line of the same edit whose reel is not that of the first line
+///   taking its name comment is another clip's: its reel is never updated
+///   (WholeCutPlace::reel_of_clip).
 /// - Title and frame-count mode are found as the default reading finds them.
-/// The document's @c whole_cut holds @p text and where each event stands.
-EdlDocument parse_whole_cut_edl_text(const QString& text);
+/// - The event-like lines it does not take (classify_passed_over_line) are
+///   counted in the document's @c passed_over, all under "other": the forms
+///   counted under the other causes are all read here.
+/// The document's @c whole_cut holds @p text, @p form (how the file was
+/// written, for the writer to write it so again) and where each event stands.
+EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form = {});
 
 } // namespace kestrin

@@ -27,6 +27,14 @@ bool _is_track_code(QStringView field) noexcept
     return true;
 }
 
+bool _has_lower_case(QStringView field) noexcept
+{
+    for (const QChar c : field)
+        if (c >= u'a' && c <= u'z')
+            return true;
+    return false;
+}
+
 bool _is_capitals(QStringView field) noexcept
 {
     for (const QChar c : field)
@@ -90,8 +98,10 @@ PassOverCause classify_passed_over_line(QStringView s) noexcept
         return PassOverCause::ax_reel;
     if ((code_count == 2 || code_count == 3) && _is_number(last_code) && !_is_number(code_before_last))
         return PassOverCause::transition;
-    // A lone code field of capitals is read as a transition code.
-    if (code_count > 0 && !_is_track_code(first_code) && !(code_count == 1 && _is_capitals(first_code)))
+    // A lone code field of capitals is read as a transition code; a code in
+    // lower case ("v") names no other track: it is a form of its own.
+    if (code_count > 0 && !_is_track_code(first_code) && !(code_count == 1 && _is_capitals(first_code))
+        && !_has_lower_case(first_code))
         return PassOverCause::other_track;
     if (semicolon)
         return PassOverCause::drop_frame;

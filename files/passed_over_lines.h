@@ -22,7 +22,8 @@
 //   3. Other track code: the first code field is not made of the letters
 //      V, A and C alone ("A2 C", "A10 C", "AA/V C", "B K B", "NONE C"),
 //      unless it is the only code field and made of capital letters, which
-//      the reader takes for a transition code.
+//      the reader takes for a transition code, or it holds a lower-case
+//      letter ("v C", "a2 C"), which makes it no track code at all.
 //   4. Drop-frame: a field that begins with a timecode writes it with a
 //      semicolon ("00:00:10;00").
 //   5. Anything else (frame numbers in place of source timecodes, a single

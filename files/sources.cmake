@@ -1,6 +1,8 @@
 target_sources(kestrin_core PRIVATE
   files/text_file.h
   files/text_file.cpp
+  files/text_encoder.h
+  files/text_encoder.cpp
   files/edl_reader.h
   files/edl_reader.cpp
   files/edl_line_matcher.h

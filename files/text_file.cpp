@@ -193,11 +193,14 @@ class StrictDecoder {
 public:
     /// @p first_bytes: the start of the input (enough to see a byte-order
     /// mark); @p capacity: room for this many code units at first.
-    StrictDecoder(const QString& encoding, const QString& path, QByteArrayView first_bytes, qsizetype capacity)
-        : path_(path), encoding_(encoding), utf8_(_is_utf8_name(encoding))
+    /// @p record_form: tell in form() what the normalising undid.
+    StrictDecoder(const QString& encoding, const QString& path, QByteArrayView first_bytes, qsizetype capacity,
+                  bool record_form = false)
+        : path_(path), encoding_(encoding), utf8_(_is_utf8_name(encoding)), record_form_(record_form)
     {
         if (utf8_) {
             encoding_ = QStringLiteral("UTF-8");
+            form_.encoding = encoding_;
         } else {
             // glibc reads "//IGNORE" and "//TRANSLIT" after a name as leave to
             // skip or replace what does not decode; decoding here is strict.
@@ -209,6 +212,7 @@ public:
                 throw KestrinError(QStringLiteral("Cannot decode \"%1\": the encoding \"%2\" is not supported")
                                        .arg(_shown(path), encoding));
             iconv_.reset(cd);
+            form_.encoding = QString::fromLatin1(_iconv_name(encoding, first_bytes));
         }
         // One code unit per byte is enough for UTF-8 and nearly every other
         // encoding; the buffer grows when a converter writes more.
@@ -231,8 +235,20 @@ public:
             _feed_utf8(data, last);
         else
             _feed_iconv(data, last);
-        _normalise(from);
+        if (!record_form_) {
+            _normalise(from);
+            return;
+        }
+        _normalise_recording(from);
+        if (last && after_cr_) { // the file ends in a CR
+            after_cr_ = false;
+            form_.add_line_end(lines_++, LineEnd::cr);
+        }
     }
+
+    /// What the normalising undid, once the last piece is fed (with
+    /// record_form only).
+    const TextForm& form() const noexcept { return form_; }
 
     /// The text decoded and not yet dropped.
     QStringView text() const noexcept { return QStringView(text_.constData(), written_); }
@@ -357,6 +373,49 @@ private:
         written_ = write;
     }
 
+    /// _normalise, telling form_ of the mark and of every line end. Slower,
+    /// so only for the reads that ask.
+    void _normalise_recording(qsizetype from)
+    {
+        if (from == written_)
+            return;
+        QChar* data = text_.data();
+        qsizetype read = from;
+        if (at_start_) {
+            at_start_ = false;
+            if (data[read] == QChar(0xFEFF)) {
+                form_.byte_order_mark = true;
+                ++read;
+            }
+        }
+        if (after_cr_ && read < written_) {
+            // The CR that ended the previous piece; its LF is written already.
+            after_cr_ = false;
+            const bool crlf = data[read] == u'\n';
+            form_.add_line_end(lines_++, crlf ? LineEnd::crlf : LineEnd::cr);
+            if (crlf)
+                ++read;
+        }
+        qsizetype write = from;
+        for (; read < written_; ++read) {
+            const QChar c = data[read];
+            data[write++] = c == u'\r' ? QChar(u'\n') : c;
+            if (c == u'\n') {
+                form_.add_line_end(lines_++, LineEnd::lf);
+            } else if (c == u'\r') {
+                if (read + 1 == written_) {
+                    after_cr_ = true; // decided by what the next piece begins with
+                } else if (data[read + 1] == u'\n') {
+                    form_.add_line_end(lines_++, LineEnd::crlf);
+                    ++read;
+                } else {
+                    form_.add_line_end(lines_++, LineEnd::cr);
+                }
+            }
+        }
+        written_ = write;
+    }
+
     /// Room for at least @p units more code units.
     void _ensure_room(qsizetype units)
     {
@@ -382,6 +441,9 @@ private:
     qsizetype written_ = 0; // code units
     bool at_start_ = true;  // no text decoded yet: a byte-order mark may come
     bool after_cr_ = false; // the last text normalised ended in a CR
+    bool record_form_ = false;
+    TextForm form_;
+    std::size_t lines_ = 0; // line ends recorded in form_
 };
 
 static_assert(READ_CHUNK_SIZE > ENCODING_SAMPLE_SIZE, "the first piece must hold the sample");
@@ -411,11 +473,13 @@ QString detect_encoding(const QByteArray& bytes)
     return _detect(all.first(std::min(all.size(), ENCODING_SAMPLE_SIZE)), all.size() > ENCODING_SAMPLE_SIZE);
 }
 
-QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path)
+QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path, TextForm* form)
 {
     return _reading(file_path, [&] {
-        StrictDecoder decoder(encoding, file_path, bytes, bytes.size() + 1);
+        StrictDecoder decoder(encoding, file_path, bytes, bytes.size() + 1, form != nullptr);
         decoder.feed(bytes, true);
+        if (form != nullptr)
+            *form = decoder.form();
         return decoder.take();
     });
 }
@@ -423,7 +487,9 @@ QString decode_text(const QByteArray& bytes, const QString& encoding, const QStr
 /// What both kinds of reading share: the file, its first piece of bytes,
 /// the encoding guessed from it and the decoder for the rest.
 struct TextPieceReader::Source {
-    Source(const QString& path, bool whole) : file(path), chunk(READ_CHUNK_SIZE, Qt::Uninitialized)
+    /// @p record_form: the decoder tells the text's form (TextForm).
+    Source(const QString& path, bool whole, bool record_form = false)
+        : file(path), chunk(READ_CHUNK_SIZE, Qt::Uninitialized)
     {
         const qsizetype filled = file.read_fully(chunk.data(), chunk.size());
         at_end = filled < chunk.size();
@@ -434,7 +500,7 @@ struct TextPieceReader::Source {
         // Whole, the text takes one buffer as large as the file; in pieces,
         // a buffer for one piece of bytes, which grows only for a longer line.
         const qsizetype capacity = whole ? std::max(file.size(), filled) : READ_CHUNK_SIZE;
-        decoder.emplace(encoding, path, first, capacity + 1);
+        decoder.emplace(encoding, path, first, capacity + 1, record_form);
         decoder->feed(first, at_end);
     }
 
@@ -455,12 +521,14 @@ struct TextPieceReader::Source {
     std::optional<StrictDecoder> decoder;
 };
 
-QString read_text_file(const QString& file_path)
+QString read_text_file(const QString& file_path, TextForm* form)
 {
     return _reading(file_path, [&] {
-        TextPieceReader::Source source(file_path, true);
+        TextPieceReader::Source source(file_path, true, form != nullptr);
         while (source.read_more()) {
         }
+        if (form != nullptr)
+            *form = source.decoder->form();
         return source.decoder->take();
     });
 }

@@ -4,6 +4,8 @@
 // the whole file strictly, drop a leading byte-order mark, and read CR LF
 // and lone CR as LF. Every failure is a KestrinError naming the file.
 
+#include "common/text_form.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -32,8 +34,10 @@ QString detect_encoding(const QByteArray& bytes);
 /// @brief Decodes @p bytes in @p encoding strictly ("ASCII" is read as UTF-8,
 /// of which it is a part): an invalid sequence or an unknown encoding throws
 /// a KestrinError whose message names @p file_path and the reason. A leading
-/// byte-order mark is dropped; CR LF and lone CR become LF.
-QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path);
+/// byte-order mark is dropped; CR LF and lone CR become LF. With @p form,
+/// what was undone is told there (TextForm), so that it can be redone.
+QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path,
+                    TextForm* form = nullptr);
 
 /// @brief The whole file read, detected and decoded as above. The file is
 /// opened by the bytes of its name (native_path), so a name that is not
@@ -41,7 +45,8 @@ QString decode_text(const QByteArray& bytes, const QString& encoding, const QStr
 /// so a named pipe works as well as a file.
 /// @throws KestrinError naming the file, also when memory runs out
 /// (too_large_to_read).
-QString read_text_file(const QString& file_path);
+/// With @p form, the encoding, byte-order mark and line ends the file had.
+QString read_text_file(const QString& file_path, TextForm* form = nullptr);
 
 /// @brief A text file read, detected and decoded as read_text_file does it,
 /// handed over a piece at a time: each piece but the last ends with a line

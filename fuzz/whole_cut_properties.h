@@ -3,11 +3,13 @@
 // What the whole-cut fuzz target checks, on the whole reading and through it
 // the in-place writer: any text reads without failing, every event stands in
 // the text where its place says; written with no update, the output is the
-// input line for line with the marker line after the header; written with
-// updates, only the reel field of an updated event's line and the name in
-// its name comment change (the reel growing into the spaces behind it before
-// the fields after it move), and the output read whole again gives the
-// events as written. The corpus test holds every real EDL to the same.
+// input line for line with the marker line after the header, and read with
+// its form (encoding, byte-order mark, line ends), the input's bytes with
+// the marker line; written with updates, only the reel field of an updated
+// event's line and the name in its name comment change (the reel growing
+// into the spaces behind it before the fields after it move), and the
+// output read whole again gives the events as written. The corpus test
+// holds every real EDL to the same.
 
 #include "fuzz/edl_reader_properties.h"
 #include "fuzz/fuzz_support.h"
@@ -15,6 +17,8 @@
 #include "common/text_rules.h"
 #include "files/edl_in_place_writer.h"
 #include "files/edl_whole_cut_reader.h"
+#include "files/text_encoder.h"
+#include "files/text_file.h"
 #include "records/whole_cut_layout.h"
 #include "versioning/matching.h"
 
@@ -85,6 +89,14 @@ inline std::vector<qsizetype> _line_begins(QStringView text)
 
 } // namespace whole_cut_properties
 
+/// @brief Decisions that keep every event as it was read.
+inline DecisionSource unchanged_decisions(const EdlDocument& document)
+{
+    return [&document](std::size_t i) {
+        return ExportDecision{true, document.events[i].clip_name, document.events[i].reel};
+    };
+}
+
 /// @brief Every event of a document read whole stands in its text where its
 /// place says: its reel there and whitespace behind it, its clip name in its
 /// name comment on a later line, or, without one, its reel (nothing on an
@@ -127,22 +139,54 @@ inline void check_whole_cut_layout(const EdlDocument& document)
     }
 }
 
-/// @brief Written with no event updated, the output is the text, every line
-/// ending in LF, with the marker line after the header (once).
+/// @brief Written with no event updated, the output is the text (read
+/// with LF line ends and as UTF-8), with the marker line after the header
+/// (once), and with a final line end only when the text has one.
 inline void check_whole_cut_unchanged(const EdlDocument& document)
 {
     using namespace whole_cut_properties;
     const QString& text = document.whole_cut->text;
     WholeCutCount count;
-    const QByteArray bytes = render_whole_cut_edl(
-        document,
-        [&](std::size_t i) { return ExportDecision{true, document.events[i].clip_name, document.events[i].reel}; },
-        &count);
+    const QByteArray bytes = render_whole_cut_edl(document, unchanged_decisions(document), &count);
     QStringList lines = _lines_of(text);
     if (!_marker_follows_header(lines))
         lines.insert(_header_end(lines), QString::fromUtf16(GENERATED_MARKER));
-    KESTRIN_FUZZ_CHECK(bytes == (lines.join(u'\n') + u'\n').toUtf8(), QString::fromUtf8(bytes));
+    const bool final_line_end = text.isEmpty() || text.endsWith(u'\n');
+    const QString expected = lines.join(u'\n') + (final_line_end ? QStringLiteral("\n") : QString());
+    KESTRIN_FUZZ_CHECK(bytes == expected.toUtf8(), QString::fromUtf8(bytes));
     KESTRIN_FUZZ_CHECK(count.updated == 0 && count.events == document.events.size());
+}
+
+/// @brief Written with no event updated, the output is the file's own
+/// bytes (@p input, which @p document was read from with its TextForm), but
+/// for the marker line: its encoding, byte-order mark and every line end as
+/// they were. The marker line, encoded as the file is and ending as the
+/// line before it does, is the one difference.
+inline void check_whole_cut_bytes_unchanged(const QByteArray& input, const EdlDocument& document)
+{
+    const WholeCutLayout& layout = *document.whole_cut;
+    WholeCutCount count;
+    QByteArray bytes = render_whole_cut_edl(document, unchanged_decisions(document), &count);
+    KESTRIN_FUZZ_CHECK(count.encoding_given_up.isEmpty(), count.encoding_given_up);
+    if (!layout.has_marker) {
+        const LineEnd end = layout.form.line_end(layout.header_lines > 0 ? layout.header_lines - 1 : 0);
+        const QString line_end = end == LineEnd::crlf ? QStringLiteral("\r\n")
+            : end == LineEnd::cr                      ? QStringLiteral("\r")
+                                                      : QStringLiteral("\n");
+        TextEncoder encoder(layout.form.encoding);
+        QByteArray marker_line;
+        encoder.append(QString::fromUtf16(GENERATED_MARKER) + line_end, marker_line);
+        QByteArray marker_last;
+        encoder.append(line_end + QString::fromUtf16(GENERATED_MARKER), marker_last);
+        const qsizetype at = bytes.indexOf(marker_line);
+        if (at >= 0)
+            bytes.remove(at, marker_line.size());
+        else if (bytes.endsWith(marker_last))
+            bytes.chop(marker_last.size());
+        else
+            KESTRIN_FUZZ_CHECK(false, QStringLiteral("no marker line"));
+    }
+    KESTRIN_FUZZ_CHECK(bytes == input, QStringLiteral("the bytes differ from the file's"));
 }
 
 /// @brief The in-place update of @p document under @p tables and
@@ -191,8 +235,8 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
         const bool new_name = decision.clip_name_to_use != event.clip_name;
         if (decision.kept_name || (new_name && place.has_name_comment() && !is_writable_clip_name(decision.clip_name_to_use)))
             continue;
-        const bool new_reel
-            = !place.ax_reel && decision.reel_to_use != event.reel && is_writable_reel(decision.reel_to_use);
+        const bool new_reel = !place.ax_reel && place.reel_of_clip && decision.reel_to_use != event.reel
+            && is_writable_reel(decision.reel_to_use);
         if (new_name && place.has_name_comment()) {
             name_lines.emplace(marked(place.name_line), i);
             expected[i].clip_name = decision.clip_name_to_use;
@@ -219,9 +263,13 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
             const qsizetype next_field = column + place.reel_size + place.gap_size;
             const qsizetype old_width = _width(old_reel);
             const qsizetype new_width = _width(new_reel);
-            const qsizetype gap = new_width <= old_width
-                ? old_width - new_width + place.gap_size
-                : place.gap_size - std::min(new_width - old_width, place.gap_size - 1);
+            // A wider reel takes the spaces at the start of the gap, never a
+            // TAB and never the gap's last character.
+            qsizetype spaces = 0;
+            while (spaces < place.gap_size - 1 && text[place.reel_begin + place.reel_size + spaces] == u' ')
+                ++spaces;
+            const qsizetype gap = new_width <= old_width ? old_width - new_width + place.gap_size
+                                                         : place.gap_size - std::min(new_width - old_width, spaces);
             const QString head = in.left(column) + new_reel;
             const QString tail = in.mid(next_field);
             KESTRIN_FUZZ_CHECK(out.size() == head.size() + gap + tail.size() && out.startsWith(head)
@@ -280,6 +328,18 @@ inline void check_whole_cut_input(const std::uint8_t* data, std::size_t size)
     const EdlDocument document = parse_whole_cut_edl_text(text);
     check_whole_cut_layout(document);
     check_whole_cut_unchanged(document);
+    // Read as the whole cut reads a file, with its form, it is written back
+    // byte for byte. (Only in the Unicode encodings is that certain: a
+    // legacy one may have two ways to write one text.)
+    try {
+        const QByteArray input = bytes_of(data, size);
+        TextForm form;
+        const QString formed = decode_text(input, detect_encoding(input), QStringLiteral("fuzz-input"), &form);
+        if (form.encoding.startsWith(u"UTF-"))
+            check_whole_cut_bytes_unchanged(input, parse_whole_cut_edl_text(formed, form));
+    } catch (const KestrinError&) {
+        // Not valid in its encoding: a read would fail, so nothing is written.
+    }
     // The input's text as bin cells, taken by its own events.
     const std::vector<BinClip> clips = edl_properties::_bin_clips_of(text, 64);
     for (const bool downgrades : {false, true})

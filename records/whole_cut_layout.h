@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/text_form.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -23,6 +25,12 @@ struct WholeCutPlace {
     qsizetype gap_size = 0;
     /// The reel is "AX": file-based media, found by name; the reel stays.
     bool ax_reel = false;
+    /// The reel is that of the clip the name comment names: the reel of the
+    /// first event line that takes the comment, which other lines of the
+    /// edit may share (a picture and its sync sound). A line of the edit on
+    /// another reel (music under the picture's comment) is another clip's,
+    /// and keeps its reel when the named clip is updated.
+    bool reel_of_clip = true;
     std::size_t name_line = NO_LINE; ///< the line of the event's name comment
     qsizetype name_begin = -1;       ///< the clip name in it; -1 when there is none
     qsizetype name_size = 0;
@@ -36,6 +44,9 @@ struct WholeCutPlace {
 struct WholeCutLayout {
     /// The decoded text, line ends LF; the writer copies it line for line.
     QString text;
+    /// How the file was written (encoding, byte-order mark, line ends), which
+    /// the writer writes again.
+    TextForm form{};
     /// The lines of the header (the leading TITLE: and FCM: lines with the
     /// blank lines among them); the marker line follows them.
     std::size_t header_lines = 0;

@@ -17,10 +17,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace kestrin {
+void PrintTo(const TextForm& form, std::ostream* os)
+{
+    *os << "{" << form.encoding.toStdString() << (form.byte_order_mark ? ", mark" : "") << ", line ends";
+    for (const TextForm::Run& run : form.line_ends)
+        *os << " " << run.first_line << ":" << (run.end == LineEnd::lf ? "LF" : run.end == LineEnd::crlf ? "CRLF" : "CR");
+    *os << "}";
+}
+} // namespace kestrin
 
 using namespace kestrin;
 
@@ -195,6 +206,41 @@ TEST(Decoding, ByteOrderMarksAndLineEnds)
     for (const DecodingCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decode_text(c.bytes, QString::fromLatin1(c.encoding), u"in.txt"_qs), c.expected);
+        // Telling the form read gives the same text.
+        TextForm form;
+        EXPECT_EQ(decode_text(c.bytes, QString::fromLatin1(c.encoding), u"in.txt"_qs, &form), c.expected);
+    }
+}
+
+TEST(Decoding, TellsTheFormItUndid)
+{
+    using enum LineEnd;
+    using Runs = std::vector<TextForm::Run>;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* encoding;
+        TextForm form;
+    } cases[] = {
+        {"LF alone", "a\nb\n", "utf-8", {u"UTF-8"_qs, false, {}}},
+        {"no line end at all", "a", "utf-8", {u"UTF-8"_qs, false, {}}},
+        {"CR LF throughout", "a\r\nb\r\nc", "utf-8", {u"UTF-8"_qs, false, Runs{{0, crlf}}}},
+        {"CR throughout, the last one ending the file", "a\rb\r", "utf-8", {u"UTF-8"_qs, false, Runs{{0, cr}}}},
+        {"mixed, line by line", "a\nb\r\nc\r\nd\re\nf\r", "utf-8",
+         {u"UTF-8"_qs, false, Runs{{1, crlf}, {3, cr}, {4, lf}, {5, cr}}}},
+        {"CR CR LF: a CR, then a CR LF", "a\r\r\nb", "utf-8", {u"UTF-8"_qs, false, Runs{{0, cr}, {1, crlf}}}},
+        {"UTF-8 mark", "\xEF\xBB\xBFx\r\n", "UTF-8", {u"UTF-8"_qs, true, Runs{{0, crlf}}}},
+        {"ASCII is UTF-8", "x\n", "ASCII", {u"UTF-8"_qs, false, {}}},
+        {"UTF-16 with a little-endian mark", QByteArray("\xFF\xFEx\0\r\0\n\0", 8), "UTF-16",
+         {u"UTF-16LE"_qs, true, Runs{{0, crlf}}}},
+        {"UTF-16 without a mark", QByteArray("\0x\0\r", 4), "UTF-16", {u"UTF-16BE"_qs, false, Runs{{0, cr}}}},
+        {"Latin-1 through iconv", "\xE9\r\n", "WINDOWS-1252", {u"WINDOWS-1252"_qs, false, Runs{{0, crlf}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextForm form;
+        decode_text(c.bytes, QString::fromLatin1(c.encoding), u"in.txt"_qs, &form);
+        EXPECT_EQ(form, c.form);
     }
 }
 
@@ -273,6 +319,8 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
     cases.push_back({"CR at the edge, LF after it", ascii(edge - 1) + "\r\nx"});
     cases.push_back({"CR at the edge, CR after it", ascii(edge - 1) + "\r\r\nx\r"});
     cases.push_back({"LF at the edge", ascii(edge - 1) + "\n" + ascii(10)});
+    cases.push_back({"CR ending a file of one piece", ascii(edge - 1) + "\r"});
+    cases.push_back({"CR LF, then LF after the edge", ascii(edge - 1) + "\r\n\nx"});
     cases.push_back({"a line over three pieces", "a\n" + ascii(3 * edge + 5) + "\r\nb\n"});
     cases.push_back({"line feeds only", ascii(2 * edge, '\n')});
     cases.push_back({"mark, then lines", "\xEF\xBB\xBF\xEF\xBB\xBF\n" + ascii(edge) + "\n"});
@@ -306,6 +354,12 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
             const QString whole = decode_text(c.bytes, detect_encoding(c.bytes), path);
             EXPECT_EQ(read_text_file(path), whole);
             EXPECT_EQ(pieces, whole);
+            // So is the form it had, line end by line end.
+            TextForm whole_form;
+            TextForm file_form;
+            decode_text(c.bytes, detect_encoding(c.bytes), path, &whole_form);
+            EXPECT_EQ(read_text_file(path, &file_form), whole);
+            EXPECT_EQ(file_form, whole_form);
         }
     }
 }

@@ -1,7 +1,8 @@
 // The whole-cut conform on every real EDL of the corpus folder, held to the
 // property the fuzz target checks (fuzz/whole_cut_properties.h): the output
-// is the input (decoded, every line ending in LF) with the marker line after
-// the header, except that each updated event's event line and name comment
+// is the input with the marker line after the header (byte for byte, in its
+// own encoding and line ends, when nothing is updated; compared as decoded
+// text otherwise), except that each updated event's event line and name comment
 // carry the new reel and clip name, the reel growing into the spaces behind
 // it before the fields after it move, and nothing else of those lines
 // changes. With a bin that holds no newer version of anything no line
@@ -12,7 +13,9 @@
 #include "fuzz/whole_cut_properties.h"
 
 #include "common/text_rules.h"
+#include "files/edl_reader.h"
 #include "files/text_file.h"
+#include "tests/support/file_bytes.h"
 #include "versioning/clip_names.h"
 
 #include <QDir>
@@ -97,12 +100,18 @@ TEST(WholeCutCorpus, EveryEdlReadsWholeAndWritesBackAsItWas)
     if (files.isEmpty())
         GTEST_SKIP() << "no corpus folder (KESTRIN_CORPUS_DIR)";
     std::size_t events = 0;
+    std::size_t not_lf = 0;
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
-        const EdlDocument document = parse_whole_cut_edl_text(read_text_file(file));
+        TextForm form;
+        const QString text = read_text_file(file, &form);
+        not_lf += form.line_ends.empty() ? 0 : 1;
+        const EdlDocument document = parse_whole_cut_edl_text(text);
         try {
             fuzz::check_whole_cut_layout(document);
             fuzz::check_whole_cut_unchanged(document);
+            fuzz::check_whole_cut_bytes_unchanged(kestrin::test::read_bytes(file),
+                                                  parse_whole_cut_edl_text(text, form));
             // Matched, but to versions no newer than the events' own.
             const std::size_t updated
                 = fuzz::check_in_place_update(document, matched(document, bin_of(document.events, false)), ExportOptions{});
@@ -115,6 +124,8 @@ TEST(WholeCutCorpus, EveryEdlReadsWholeAndWritesBackAsItWas)
     // The default reading takes about 7,000 events of the corpus; the whole
     // one every event line.
     EXPECT_GT(events, 14000u);
+    // Of them, files with CR LF and CR line ends.
+    EXPECT_GT(not_lf, 20u);
 }
 
 TEST(WholeCutCorpus, NewerVersionsChangeOnlyTheReelsAndNamesOfUpdatedEvents)
@@ -136,4 +147,29 @@ TEST(WholeCutCorpus, NewerVersionsChangeOnlyTheReelsAndNamesOfUpdatedEvents)
         }
     }
     EXPECT_GT(updated, 20000u) << "nearly every event, under both settings";
+}
+
+TEST(WholeCutCorpus, EdlsWithSourceFrameCountsReadWhole)
+{
+    // Production-tracking systems give the source in and out as frame
+    // counts ("1009 1064"): the default reading passes these lines over and
+    // counts them; the whole reading takes each of them, frames as written.
+    const QStringList files = corpus_edls().filter(u"/jrun_demo_"_s);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no corpus folder (KESTRIN_CORPUS_DIR)";
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        const QString text = read_text_file(file);
+        const EdlDocument standard = parse_edl_text(text);
+        const EdlDocument whole = parse_whole_cut_edl_text(text);
+        EXPECT_TRUE(standard.events.empty());
+        ASSERT_GT(whole.events.size(), 0u);
+        EXPECT_EQ(standard.passed_over.total(), whole.events.size());
+        EXPECT_EQ(whole.passed_over.total(), 0u);
+        for (const EdlClip& event : whole.events) {
+            EXPECT_FALSE(event.src_in.toString().contains(u':')) << event.src_in.toStdString();
+            EXPECT_TRUE(event.rec_out.toString().contains(u':')) << event.rec_out.toStdString();
+            EXPECT_TRUE(event.clip_name.endsWith(u".mov"_s)) << event.clip_name.toStdString();
+        }
+    }
 }
