@@ -94,32 +94,35 @@ private:
 
 /// The row of one event when both lists are loaded: what the export rule
 /// does with it under the current options. The rule is decide_export's
-/// alone; the row only names its outcome. An event is updated when the rule
-/// writes it under another clip name than its own: the rule keeps an event's
-/// own name unless it writes the bin clip, and a bin clip of the same name
-/// has the same version, which the rule never writes in the event's place.
-AnalysisRow _event_row(RowTexts& texts, const std::vector<EdlClip>& edl_clips, std::size_t index, QStringView base,
-                       const QString& ev, const BinClip* matched, const BinClip* downgrade,
-                       const MatchTables& tables, const ExportOptions& options)
+/// alone; the row only names its outcome.
+AnalysisRow _event_row(RowTexts& texts, const ExportDecision& decision, QStringView base, const QString& ev,
+                       const BinClip* bin_clip)
 {
-    const ExportDecision decision = decide_export(edl_clips, index, tables, options);
     const bool written = decision.include_clip;
-    const bool updated = written && decision.clip_name_to_use != edl_clips[index].clip_name;
-    if (matched != nullptr) {
-        const QStringView nv = split_clip_name(matched->name).version_digits;
-        if (updated)
-            return texts.row(base, {}, ev, texts.version(UPDATE_ARROW, nv), RowTag::matched);
+    const QStringView nv = bin_clip != nullptr ? split_clip_name(bin_clip->name).version_digits : QStringView();
+    switch (decision.effect) {
+    case EventEffect::updated:
+    case EventEffect::downgraded: {
+        const RowTag tag = decision.effect == EventEffect::updated ? RowTag::matched : RowTag::downgrade;
+        return texts.row(base, decision.kept_reel ? u"updated, keeps its own reel" : u"", ev,
+                         texts.version(UPDATE_ARROW, nv), tag);
+    }
+    case EventEffect::same_version:
         return written ? texts.row(base, u"same version: will be exported", ev, ev, RowTag::none)
                        : texts.row(base, u"same version: will be skipped", ev, ev, RowTag::skipped);
-    }
-    if (downgrade != nullptr) {
-        const QStringView nv = split_clip_name(downgrade->name).version_digits;
-        if (updated)
-            return texts.row(base, {}, ev, texts.version(UPDATE_ARROW, nv), RowTag::downgrade);
+    case EventEffect::downgrade_skipped:
         return written ? texts.row(base, u"older bin version: will be ignored", ev, texts.version(IGNORED_CROSS, nv),
                                    RowTag::none)
                        : texts.row(base, u"older bin version: will be skipped", ev, texts.version({}, nv),
                                    RowTag::skipped);
+    case EventEffect::name_unwritable:
+        return texts.row(base, u"the bin's clip name cannot be written: will be exported unchanged", ev,
+                         texts.version(IGNORED_CROSS, nv), RowTag::none);
+    case EventEffect::no_room_for_update:
+        return texts.row(base, u"no name comment to take the update: will be exported unchanged", ev,
+                         texts.version(IGNORED_CROSS, nv), RowTag::none);
+    case EventEffect::not_in_bin:
+        break;
     }
     return written ? texts.row(base, u"no new version: will be exported", ev, {}, RowTag::none)
                    : texts.row(base, u"no new version: will be skipped", ev, {}, RowTag::skipped);
@@ -133,10 +136,11 @@ const BinClip* _entry(const EventClipTable& table, std::size_t index)
 
 } // namespace
 
-std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_clips,
-                                             const BinIndex& bin_clips,
-                                             const MatchTables& tables,
-                                             const ExportOptions& options)
+namespace {
+
+template <typename Decide>
+std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, const BinIndex& bin_clips,
+                                     const MatchTables& tables, Decide decide)
 {
     std::vector<AnalysisRow> rows;
     if (edl_clips.empty() && bin_clips.empty())
@@ -159,7 +163,7 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
         const BinClip* matched = _entry(tables.matched_clips, i);
         const BinClip* downgrade = _entry(tables.downgrade_clips, i);
         if (both_files_loaded) {
-            rows.push_back(_event_row(texts, edl_clips, i, base, ev, matched, downgrade, tables, options));
+            rows.push_back(_event_row(texts, decide(i), base, ev, matched != nullptr ? matched : downgrade));
             if (const BinClip* used = matched != nullptr ? matched : downgrade) {
                 unicode_lower_into(used->name, lowered);
                 if (!matched_bin_clips.contains(lowered))
@@ -194,6 +198,24 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
         }
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<AnalysisRow> build_analysis_rows(const EdlDocument& document, const BinIndex& bin_clips,
+                                             const MatchTables& tables, const ExportOptions& options)
+{
+    return _build_rows(document.events, bin_clips, tables,
+                       [&](std::size_t i) { return decide_export(document, i, tables, options); });
+}
+
+std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_clips,
+                                             const BinIndex& bin_clips,
+                                             const MatchTables& tables,
+                                             const ExportOptions& options)
+{
+    return _build_rows(edl_clips, bin_clips, tables,
+                       [&](std::size_t i) { return decide_export(edl_clips, i, tables, options); });
 }
 
 std::vector<std::size_t> filter_rows(const std::vector<AnalysisRow>& rows, QStringView search)

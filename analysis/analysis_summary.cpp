@@ -18,28 +18,47 @@ QString _count(std::size_t count, const char* one, const char* many)
 
 } // namespace
 
-AnalysisCounts count_analysis(const std::vector<EdlClip>& edl_clips, const BinIndex& bin_clips,
-                              const MatchTables& tables, const ExportOptions& options)
+namespace {
+
+template <typename Decide>
+AnalysisCounts _count_decisions(std::size_t events, const BinIndex& bin_clips, Decide decide)
 {
     AnalysisCounts counts;
-    counts.events = edl_clips.size();
+    counts.events = events;
     counts.bin_clips = bin_clips.clip_count();
-    for (std::size_t i = 0; i < edl_clips.size(); ++i) {
-        // Whether it is written is the export rule's to say; the kind only
-        // says why, with the same test the analysis rows use.
-        if (decide_export(edl_clips, i, tables, options).include_clip)
-            ++counts.will_be_written;
-        if (const auto matched = tables.matched_clips.find(i); matched != tables.matched_clips.end()) {
-            const bool same = split_clip_name(edl_clips[i].clip_name)
-                                  .same_version_text(split_clip_name(matched->second.name));
-            ++(same ? counts.unchanged : counts.updated);
-        } else if (tables.downgrade_clips.count(i) != 0) {
-            ++(options.allow_downgrades ? counts.downgraded : counts.downgrades_skipped);
-        } else {
-            ++counts.not_in_bin;
+    for (std::size_t i = 0; i < events; ++i) {
+        const ExportDecision decision = decide(i);
+        counts.will_be_written += decision.include_clip ? 1 : 0;
+        counts.reels_kept += decision.kept_reel ? 1 : 0;
+        switch (decision.effect) {
+        case EventEffect::updated: ++counts.updated; break;
+        case EventEffect::downgraded: ++counts.downgraded; break;
+        case EventEffect::downgrade_skipped: ++counts.downgrades_skipped; break;
+        case EventEffect::same_version: ++counts.unchanged; break;
+        case EventEffect::not_in_bin: ++counts.not_in_bin; break;
+        case EventEffect::name_unwritable: ++counts.names_unwritable; break;
+        case EventEffect::no_room_for_update: ++counts.no_room_for_update; break;
         }
     }
     return counts;
+}
+
+} // namespace
+
+AnalysisCounts count_analysis(const EdlDocument& document, const BinIndex& bin_clips, const MatchTables& tables,
+                              const ExportOptions& options)
+{
+    AnalysisCounts counts = _count_decisions(document.events.size(), bin_clips,
+                                             [&](std::size_t i) { return decide_export(document, i, tables, options); });
+    counts.whole_cut = document.whole_cut != nullptr;
+    return counts;
+}
+
+AnalysisCounts count_analysis(const std::vector<EdlClip>& edl_clips, const BinIndex& bin_clips,
+                              const MatchTables& tables, const ExportOptions& options)
+{
+    return _count_decisions(edl_clips.size(), bin_clips,
+                            [&](std::size_t i) { return decide_export(edl_clips, i, tables, options); });
 }
 
 QString passed_over_summary(const PassedOverLines& passed_over)
@@ -85,12 +104,20 @@ QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const
                 {counts.downgrades_skipped, "downgrade skipped", "downgrades skipped"},
                 {counts.unchanged, "unchanged", "unchanged"},
                 {counts.not_in_bin, "not in bin", "not in bin"},
+                {counts.names_unwritable, "kept as read: the bin's clip name cannot be written",
+                 "kept as read: the bin's clip names cannot be written"},
+                {counts.no_room_for_update, "kept as read: no name comment to take the update",
+                 "kept as read: no name comment to take the update"},
             };
             for (const auto& kind : KINDS)
                 if (kind.count != 0)
                     kinds << _count(kind.count, kind.one, kind.many);
-            parts << _count(counts.events, "event", "events") + QStringLiteral(": ")
-                         + kinds.join(QStringLiteral(", "))
+            if (counts.reels_kept != 0)
+                kinds << _count(counts.reels_kept, "update keeps its own reel", "updates keep their own reels");
+            // Read whole, each line of a transition or a key is an event of its own.
+            parts << (counts.whole_cut ? _count(counts.events, "event line", "event lines")
+                                       : _count(counts.events, "event", "events"))
+                         + QStringLiteral(": ") + kinds.join(QStringLiteral(", "))
                   << QStringLiteral("%1 will be written").arg(counts.will_be_written);
         }
         // Next to the events read: what the reader could not read as events.

@@ -17,7 +17,8 @@
 namespace kestrin {
 
 /// @brief What the export does with the events, counted by kind. Every event
-/// falls in exactly one of the five kinds from @c updated to @c not_in_bin.
+/// falls in exactly one of the seven kinds from @c updated to
+/// @c no_room_for_update, by the effect of its export decision.
 struct AnalysisCounts {
     std::size_t events = 0;
     std::size_t updated = 0;            ///< written under the bin clip's other version
@@ -25,14 +26,24 @@ struct AnalysisCounts {
     std::size_t downgrades_skipped = 0; ///< the bin's version is older and downgrades are off
     std::size_t unchanged = 0;          ///< the bin holds the same version
     std::size_t not_in_bin = 0;         ///< no bin clip for the event
+    std::size_t names_unwritable = 0;   ///< the bin's clip name cannot be written: written as read
+    std::size_t no_room_for_update = 0; ///< whole cut: no name comment, reel stays: written as read
+    std::size_t reels_kept = 0;         ///< of the updated and downgraded, those keeping their own reel
     std::size_t will_be_written = 0;    ///< events the export includes (decide_export)
     std::size_t bin_clips = 0;          ///< clips in the bin index
+    /// The EDL was read whole: its events are event lines (a transition's
+    /// two sides are two of them).
+    bool whole_cut = false;
 
     bool operator==(const AnalysisCounts&) const = default;
 };
 
-/// @brief Counts the events of @p edl_clips by what the match tables and the
-/// export rule make of them under @p options; linear in the events.
+/// @brief Counts the events of @p document by what decide_export makes of
+/// them under @p options; linear in the events.
+AnalysisCounts count_analysis(const EdlDocument& document, const BinIndex& bin_clips, const MatchTables& tables,
+                              const ExportOptions& options);
+
+/// @brief The same for events read the default way.
 AnalysisCounts count_analysis(const std::vector<EdlClip>& edl_clips, const BinIndex& bin_clips,
                               const MatchTables& tables, const ExportOptions& options);
 

@@ -447,7 +447,7 @@ void KestrinApp::update_analysis()
 {
     analysis_model->show_rows({});
     all_tree_items.clear();
-    all_tree_items = build_analysis_rows(edl_clips, bin_clips, match_tables, export_options());
+    all_tree_items = build_analysis_rows(edl_document, bin_clips, match_tables, export_options());
     on_search_changed();
     _update_summary();
 }
@@ -456,7 +456,7 @@ QString KestrinApp::analysis_summary_text() const
 {
     // A path is recorded only once its file was read, so a set path means a
     // file read, whatever it yielded.
-    const QString summary = analysis_summary(count_analysis(edl_clips, bin_clips, match_tables, export_options()),
+    const QString summary = analysis_summary(count_analysis(edl_document, bin_clips, match_tables, export_options()),
                                              LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()},
                                              edl_document.passed_over);
     // The mode lives in the Preferences dialog: the window says when it is on.

@@ -55,12 +55,12 @@ void KestrinApp::perform_matching()
 
 ExportDecision KestrinApp::decide_export(std::size_t index) const
 {
-    return kestrin::decide_export(edl_clips, index, match_tables, export_options());
+    return kestrin::decide_export(edl_document, index, match_tables, export_options());
 }
 
 std::size_t KestrinApp::_count_clips_for_export() const
 {
-    return count_clips_for_export(edl_clips, match_tables, export_options());
+    return count_export(edl_document, match_tables, export_options()).events;
 }
 
 void KestrinApp::generate_updated_edl(const QString& output_path) const

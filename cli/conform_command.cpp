@@ -465,7 +465,7 @@ int _run_analysis(const ConformArguments& args, std::ostream& out, std::ostream&
 
     // A cut read whole keeps every event, as its export would.
     const std::vector<AnalysisRow> rows
-        = build_analysis_rows(document.events, bin, tables, export_options_for(document, args.options));
+        = build_analysis_rows(document, bin, tables, args.options);
     const std::vector<std::size_t> shown = filter_rows(rows, args.search.value_or(QString()));
 
     _write_bytes(out, args.format == RowFormat::json ? _rows_as_json(rows, shown) : _rows_as_tsv(rows, shown));

@@ -69,8 +69,10 @@ ExportOutcome _outcome_of(const ExportCount& count)
 {
     ExportOutcome outcome;
     outcome.events_written = count.events;
+    outcome.events_updated = count.updated;
     outcome.reels_kept = count.reels_kept;
     outcome.names_kept = count.names_kept;
+    outcome.names_unwritten = count.names_unwritten;
     return outcome;
 }
 
@@ -230,8 +232,7 @@ ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
         throw ConformError(_text(conform_text::NO_EVENTS));
     if (inputs.tables.empty())
         questions.match();
-    const ExportCount count = count_export(inputs.document.events, inputs.tables,
-                                           export_options_for(inputs.document, inputs.options));
+    const ExportCount count = count_export(inputs.document, inputs.tables, inputs.options);
     if (count.events == 0) {
         throw ConformError(_text(conform_text::EMPTY_EDL), ConformError::Stage::checking,
                            _text(conform_text::EMPTY_EDL_TITLE));
@@ -297,14 +298,15 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
 
 QString export_detail(const ExportOutcome& outcome)
 {
-    const QString events = outcome.events_written == 1
-        ? QStringLiteral("1 event")
-        : QStringLiteral("%1 events").arg(outcome.events_written);
-    QString detail = outcome.whole_cut
-        ? QStringLiteral("%1\n%2 written (the whole cut), %3 updated.")
-              .arg(QDir::toNativeSeparators(outcome.output_path), events)
-              .arg(outcome.events_updated)
-        : QStringLiteral("%1\n%2 written.").arg(QDir::toNativeSeparators(outcome.output_path), events);
+    // Read whole, each side of a transition or a key is an event line of
+    // its own: the count says event lines, which is what it counts.
+    const QString noun = outcome.whole_cut ? QStringLiteral("event line") : QStringLiteral("event");
+    const QString events = outcome.events_written == 1 ? QStringLiteral("1 ") + noun
+                                                       : QStringLiteral("%1 %2s").arg(outcome.events_written).arg(noun);
+    QString detail = QStringLiteral("%1\n%2 written%3, %4 updated.")
+                         .arg(QDir::toNativeSeparators(outcome.output_path), events,
+                              outcome.whole_cut ? QStringLiteral(" (the whole cut)") : QString())
+                         .arg(outcome.events_updated);
     if (const QString notice = export_notice(outcome); !notice.isEmpty())
         detail += u'\n' + notice;
     return detail;

@@ -49,11 +49,11 @@ inline constexpr char16_t REELS_KEPT[] = u"%1 events kept their own reels: the r
                                          u"or other whitespace, or begin with \"AX\").";
 /// How many written events kept their own clip name and reel.
 inline constexpr char16_t ONE_NAME_KEPT[] = u"1 event kept its own clip name and reel: the bin's clip name "
-                                            u"would not read back from an EDL (it is empty, holds a line break, "
-                                            u"has whitespace at either end, or ends in a full stop).";
+                                            u"would break the EDL's lines (it is empty, holds a line break, or "
+                                            u"holds a character that cannot be written).";
 inline constexpr char16_t NAMES_KEPT[] = u"%1 events kept their own clip names and reels: the bin's clip names "
-                                         u"would not read back from an EDL (they are empty, hold a line break, "
-                                         u"have whitespace at either end, or end in a full stop).";
+                                         u"would break the EDL's lines (they are empty, hold a line break, or "
+                                         u"hold a character that cannot be written).";
 /// Whole cut: how many updated events had no name comment to take the new
 /// clip name and a reel that stays, so that they were written as read.
 inline constexpr char16_t ONE_NAME_UNWRITTEN[] = u"1 event has no name comment to take the bin's clip name, and its "
@@ -169,7 +169,7 @@ struct ExportOutcome {
     std::size_t names_kept = 0; ///< written events that kept their own clip name and reel
     /// The whole cut was written, with the events below updated in place.
     bool whole_cut = false;
-    std::size_t events_updated = 0; ///< whole cut: events whose reel or clip name changed
+    std::size_t events_updated = 0; ///< written events that take the bin's version
     /// Whole cut: updated events with no name comment, whose reel stayed.
     std::size_t names_unwritten = 0;
     /// Whole cut: the EDL's own encoding, when it could not hold every new

@@ -54,48 +54,22 @@ Edit _reel_edit(const WholeCutPlace& place, QStringView text, const QString& ree
     return edit;
 }
 
-/// What the export writes for one event, counted in @p count.
+/// The edits that write one event as @p decision says: its name into its
+/// name comment, its reel into its line. The decision of a document read
+/// whole (decide_export) asks only for what its line can take.
 void _change_event(const EdlClip& event, const WholeCutPlace& place, QStringView text,
-                   const ExportDecision& decision, std::vector<Edit>& edits, WholeCutCount& count)
+                   const ExportDecision& decision, std::vector<Edit>& edits)
 {
     // Every event is written; one that the decision leaves out (which
     // export_options_for never asks for) is written as it was read.
     if (!decision.include_clip)
         return;
-    if (decision.kept_name) {
-        ++count.names_kept;
-        return;
-    }
-    const bool new_name = decision.clip_name_to_use != event.clip_name;
-    // A line of the edit on another clip's reel keeps it, as "AX" does.
-    const bool reel_changes = !place.ax_reel && place.reel_of_clip;
-    bool new_reel = reel_changes && decision.reel_to_use != event.reel;
-    bool reel_kept = reel_changes && decision.kept_reel;
-    if (new_reel && !is_writable_reel(decision.reel_to_use)) {
-        new_reel = false;
-        reel_kept = true;
-    }
-
-    if (new_name && place.has_name_comment()) {
-        // The line stays the comment it is (the reader takes its leftmost
-        // comment), so a name that reads back as itself can stand there.
-        if (!is_writable_clip_name(decision.clip_name_to_use)) {
-            ++count.names_kept;
-            return;
-        }
+    // The line stays the comment it is (the reader takes its leftmost
+    // comment), so any name that keeps the EDL's lines whole can stand there.
+    if (decision.clip_name_to_use != event.clip_name && place.has_name_comment())
         edits.push_back(Edit{place.name_begin, place.name_size, decision.clip_name_to_use});
-    } else if (new_name && !new_reel) {
-        // No comment to take the name, and a reel that stays: nothing of
-        // the update can be written.
-        ++count.names_unwritten;
-        return;
-    }
-    if (new_reel)
+    if (decision.reel_to_use != event.reel)
         edits.push_back(_reel_edit(place, text, decision.reel_to_use));
-    else if (reel_kept && new_name)
-        ++count.reels_kept;
-    if (new_name || new_reel)
-        ++count.updated;
 }
 
 const WholeCutLayout& _layout_of(const EdlDocument& document)
@@ -112,8 +86,16 @@ std::vector<Edit> _edits_of(const EdlDocument& document, const DecisionSource& d
     count = WholeCutCount{};
     count.events = document.events.size();
     std::vector<Edit> edits;
-    for (std::size_t i = 0; i < document.events.size(); ++i)
-        _change_event(document.events[i], layout.places[i], layout.text, decide(i), edits, count);
+    ExportCount counted;
+    for (std::size_t i = 0; i < document.events.size(); ++i) {
+        const ExportDecision decision = decide(i);
+        count_decision(decision, counted);
+        _change_event(document.events[i], layout.places[i], layout.text, decision, edits);
+    }
+    count.updated = counted.updated;
+    count.reels_kept = counted.reels_kept;
+    count.names_kept = counted.names_kept;
+    count.names_unwritten = counted.names_unwritten;
     // The events of a transition share their comments, which follow both
     // event lines: sorting puts each edit in its place in the text. A name
     // comment shared by two events (two outgoing sides of one edit, with
@@ -276,13 +258,6 @@ QByteArray _render(const EdlDocument& document, const DecisionSource& decide, Wh
 
 } // namespace
 
-ExportOptions export_options_for(const EdlDocument& document, ExportOptions options)
-{
-    if (document.whole_cut)
-        options.keep_unmatched_clips = true;
-    return options;
-}
-
 QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count)
 {
     return _render(document, decide, count, nullptr);
@@ -291,18 +266,16 @@ QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSourc
 QByteArray render_whole_cut_edl(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
                                 WholeCutCount* count)
 {
-    const ExportOptions decided = export_options_for(document, options);
     return render_whole_cut_edl(
-        document, [&](std::size_t index) { return decide_export(document.events, index, tables, decided); }, count);
+        document, [&](std::size_t index) { return decide_export(document, index, tables, options); }, count);
 }
 
 WholeCutCount count_whole_cut_export(const EdlDocument& document, const MatchTables& tables,
                                      const ExportOptions& options)
 {
-    const ExportOptions decided = export_options_for(document, options);
     WholeCutCount count;
-    static_cast<void>(_edits_of(
-        document, [&](std::size_t index) { return decide_export(document.events, index, tables, decided); }, count));
+    static_cast<void>(
+        _edits_of(document, [&](std::size_t index) { return decide_export(document, index, tables, options); }, count));
     return count;
 }
 
@@ -311,10 +284,8 @@ WholeCutCount write_whole_cut_edl(ByteSink& sink, const EdlDocument& document, c
 {
     // It goes out a buffer at a time: the whole output is never held.
     WholeCutCount count;
-    const ExportOptions decided = export_options_for(document, options);
     _render(
-        document, [&](std::size_t index) { return decide_export(document.events, index, tables, decided); }, &count,
-        &sink);
+        document, [&](std::size_t index) { return decide_export(document, index, tables, options); }, &count, &sink);
     return count;
 }
 

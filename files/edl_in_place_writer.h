@@ -10,19 +10,15 @@
 // it came from and must read there as it did. Only when the input's
 // encoding cannot hold a new clip name or reel is the whole file written in
 // UTF-8, and the count says so.
-// Only the updated events change: the clip name in their name comment
-// becomes the new one, and their reel the reel the export decision chose,
-// except on "AX" reels, which stay "AX" (file-based media are found by
-// name), and on lines of an edit whose reel is another clip's than the one
-// the comment names (WholeCutPlace::reel_of_clip). A longer reel takes the
-// room of the spaces behind it (never a TAB) before the fields after it
-// move right, by the difference and no more; a shorter one is filled with
-// spaces, so that nothing moves. Every other line, and every other
-// character of a changed line, is written as it was read.
-//
-// Every event is written: whether an event without an update is kept is not
-// a question here, so a whole-cut document is decided with the unmatched
-// events kept (export_options_for).
+// Only the updated events change, as their export decision says (the
+// decision of a document read whole, decide_export, asks only for what its
+// line can take: an "AX" reel stays, and so does the reel of another clip
+// on a line of the same edit): the clip name in their name comment becomes
+// the new one, and their reel the one the decision chose. A longer reel
+// takes the room of the spaces behind it (never a TAB) before the fields
+// after it move right, by the difference and no more; a shorter one is
+// filled with spaces, so that nothing moves. Every other line, and every
+// other character of a changed line, is written as it was read.
 
 #include "files/edl_writer.h"
 #include "records/edl_document.h"
@@ -39,7 +35,7 @@ namespace kestrin {
 /// @brief What a whole-cut export writes, event by event.
 struct WholeCutCount {
     std::size_t events = 0;  ///< events in the cut: all of them are written
-    std::size_t updated = 0; ///< events whose reel or clip name changes
+    std::size_t updated = 0; ///< events that take the bin's version (their reel or clip name changes)
     /// Events that take the bin's clip name but keep their own reel, since
     /// the bin's would not stand in an event line ("AX" reels not counted:
     /// they always stay).
@@ -59,11 +55,6 @@ struct WholeCutCount {
     bool operator==(const WholeCutCount&) const = default;
 };
 
-/// @brief The options a document is decided with: a whole-cut document
-/// keeps every event, so @c keep_unmatched_clips is on for it; any other
-/// document takes @p options as they are.
-ExportOptions export_options_for(const EdlDocument& document, ExportOptions options);
-
 /// @brief The bytes of the whole-cut EDL, each event's decision taken from
 /// @p decide, and what was written in @p count when given.
 /// @pre @p document was read whole (its @c whole_cut is set and holds a
@@ -71,7 +62,7 @@ ExportOptions export_options_for(const EdlDocument& document, ExportOptions opti
 QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSource& decide,
                                 WholeCutCount* count = nullptr);
 
-/// @brief The same, decided by decide_export with export_options_for.
+/// @brief The same, decided by decide_export of the document.
 QByteArray render_whole_cut_edl(const EdlDocument& document, const MatchTables& tables,
                                 const ExportOptions& options, WholeCutCount* count = nullptr);
 

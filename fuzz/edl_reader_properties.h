@@ -209,7 +209,11 @@ inline void check_written_events_read_back(const EdlDocument& document, const Ma
                 EdlClip event = document.events[i];
                 event.event = QString::number(expected.size() + 1);
                 event.reel = decision.reel_to_use;
-                event.clip_name = decision.clip_name_to_use;
+                // A name reads back trimmed and without its trailing dots.
+                QStringView name = trimmed_view(decision.clip_name_to_use);
+                while (name.endsWith(u'.'))
+                    name.chop(1);
+                event.clip_name = name.toString();
                 expected.push_back(std::move(event));
             }
             const EdlDocument again = parse_edl_text(QString::fromUtf8(render_updated_edl(document, tables, options)));

@@ -231,12 +231,15 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
     for (std::size_t i = 0; i < document.events.size(); ++i) {
         const EdlClip& event = document.events[i];
         const WholeCutPlace& place = layout.places[i];
+        // The rule of the narrow reading, and where the line can take it.
         const ExportDecision decision = decide_export(document.events, i, tables, decided);
         const bool new_name = decision.clip_name_to_use != event.clip_name;
-        if (decision.kept_name || (new_name && place.has_name_comment() && !is_writable_clip_name(decision.clip_name_to_use)))
+        if (decision.effect == EventEffect::name_unwritable)
             continue;
         const bool new_reel = !place.ax_reel && place.reel_of_clip && decision.reel_to_use != event.reel
             && is_writable_reel(decision.reel_to_use);
+        if (new_name && !place.has_name_comment() && !new_reel)
+            continue; // no room for the update: written as read
         if (new_name && place.has_name_comment()) {
             name_lines.emplace(marked(place.name_line), i);
             expected[i].clip_name = decision.clip_name_to_use;

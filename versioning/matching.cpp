@@ -2,6 +2,7 @@
 
 #include "common/hash_slots.h"
 #include "common/text_rules.h"
+#include "records/whole_cut_layout.h"
 #include "versioning/clip_names.h"
 
 #include <array>
@@ -222,14 +223,14 @@ private:
 /// words no longer reads as an event, and a name comment that reads back
 /// otherwise names another clip. The event keeps its own texts there and
 /// stays in the cut; the export says how many did.
-ExportDecision _write_bin_clip(const BinClip& clip, const EdlClip& event)
+ExportDecision _write_bin_clip(const BinClip& clip, const EdlClip& event, EventEffect effect)
 {
     if (!is_writable_clip_name(clip.name))
-        return ExportDecision{true, event.clip_name, event.reel, false, true};
+        return ExportDecision{true, event.clip_name, event.reel, false, EventEffect::name_unwritable};
     const QString& reel = clip.tape.isEmpty() ? clip.name : clip.tape;
     if (!is_writable_reel(reel))
-        return ExportDecision{true, clip.name, event.reel, true, false};
-    return ExportDecision{true, clip.name, reel};
+        return ExportDecision{true, clip.name, event.reel, true, effect};
+    return ExportDecision{true, clip.name, reel, false, effect};
 }
 
 bool _has_lone_surrogate(QStringView text) noexcept
@@ -265,8 +266,12 @@ bool is_writable_reel(QStringView reel) noexcept
 
 bool is_writable_clip_name(QStringView name) noexcept
 {
-    if (name.isEmpty() || is_whitespace(name.front()) || is_whitespace(name.back()) || name.back() == u'.'
-        || _has_lone_surrogate(name))
+    // A name of whitespace and dots alone reads back as no name at all: the
+    // reader trims the name and strips its trailing dots.
+    QStringView read_back = trimmed_view(name);
+    while (read_back.endsWith(u'.'))
+        read_back.chop(1);
+    if (read_back.isEmpty() || _has_lone_surrogate(name))
         return false;
     for (const QChar c : name)
         if (_ends_a_line(c.unicode()))
@@ -313,17 +318,54 @@ ExportDecision decide_export(const std::vector<EdlClip>& edl_clips, std::size_t 
     if (index >= edl_clips.size())
         return {};
     const EdlClip& event = edl_clips[index];
-    const ExportDecision unchanged{options.keep_unmatched_clips, event.clip_name, event.reel};
+    const auto unchanged = [&](EventEffect effect) {
+        return ExportDecision{options.keep_unmatched_clips, event.clip_name, event.reel, false, effect};
+    };
 
     if (const auto matched = tables.matched_clips.find(index); matched != tables.matched_clips.end()) {
         const BinClip& clip = matched->second;
         // Texts, not numbers: V014 against V14 is an update to the bin's name.
         const bool same_version = split_clip_name(event.clip_name).same_version_text(split_clip_name(clip.name));
-        return same_version ? unchanged : _write_bin_clip(clip, event);
+        return same_version ? unchanged(EventEffect::same_version)
+                            : _write_bin_clip(clip, event, EventEffect::updated);
     }
-    if (const auto downgrade = tables.downgrade_clips.find(index); downgrade != tables.downgrade_clips.end())
-        return options.allow_downgrades ? _write_bin_clip(downgrade->second, event) : unchanged;
-    return unchanged;
+    if (const auto downgrade = tables.downgrade_clips.find(index); downgrade != tables.downgrade_clips.end()) {
+        return options.allow_downgrades ? _write_bin_clip(downgrade->second, event, EventEffect::downgraded)
+                                        : unchanged(EventEffect::downgrade_skipped);
+    }
+    return unchanged(EventEffect::not_in_bin);
+}
+
+ExportOptions export_options_for(const EdlDocument& document, ExportOptions options)
+{
+    if (document.whole_cut)
+        options.keep_unmatched_clips = true;
+    return options;
+}
+
+ExportDecision decide_export(const EdlDocument& document, std::size_t index, const MatchTables& tables,
+                             const ExportOptions& options)
+{
+    ExportDecision decision = decide_export(document.events, index, tables, export_options_for(document, options));
+    if (!document.whole_cut || !decision.takes_bin_version())
+        return decision;
+    const EdlClip& event = document.events[index];
+    const WholeCutPlace& place = document.whole_cut->places.at(index);
+    // An "AX" reel names file-based media, found by its clip name; a line
+    // of the edit on another clip's reel (its sound, say) is that clip's.
+    // Neither reel changes, and neither counts as kept.
+    if (place.ax_reel || !place.reel_of_clip) {
+        decision.reel_to_use = event.reel;
+        decision.kept_reel = false;
+    }
+    if (place.has_name_comment())
+        return decision;
+    // No comment to take the name: the update goes into the reel alone, or,
+    // when the reel stays as it is, nowhere.
+    decision.clip_name_to_use = event.clip_name;
+    if (decision.reel_to_use == event.reel)
+        return ExportDecision{true, event.clip_name, event.reel, false, EventEffect::no_room_for_update};
+    return decision;
 }
 
 std::size_t count_clips_for_export(const std::vector<EdlClip>& edl_clips,
@@ -332,18 +374,31 @@ std::size_t count_clips_for_export(const std::vector<EdlClip>& edl_clips,
     return count_export(edl_clips, tables, options).events;
 }
 
+void count_decision(const ExportDecision& decision, ExportCount& count) noexcept
+{
+    if (!decision.include_clip)
+        return;
+    ++count.events;
+    count.updated += decision.takes_bin_version() ? 1 : 0;
+    count.reels_kept += decision.kept_reel ? 1 : 0;
+    count.names_kept += decision.effect == EventEffect::name_unwritable ? 1 : 0;
+    count.names_unwritten += decision.effect == EventEffect::no_room_for_update ? 1 : 0;
+}
+
 ExportCount count_export(const std::vector<EdlClip>& edl_clips, const MatchTables& tables,
                          const ExportOptions& options)
 {
     ExportCount count;
-    for (std::size_t i = 0; i < edl_clips.size(); ++i) {
-        const ExportDecision decision = decide_export(edl_clips, i, tables, options);
-        if (!decision.include_clip)
-            continue;
-        ++count.events;
-        count.reels_kept += decision.kept_reel ? 1 : 0;
-        count.names_kept += decision.kept_name ? 1 : 0;
-    }
+    for (std::size_t i = 0; i < edl_clips.size(); ++i)
+        count_decision(decide_export(edl_clips, i, tables, options), count);
+    return count;
+}
+
+ExportCount count_export(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options)
+{
+    ExportCount count;
+    for (std::size_t i = 0; i < document.events.size(); ++i)
+        count_decision(decide_export(document, i, tables, options), count);
     return count;
 }
 

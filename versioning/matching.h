@@ -111,18 +111,39 @@ struct ExportOptions {
     bool allow_downgrades = false;
 };
 
+/// @brief What the export makes of one event, whether or not it writes it:
+/// the one answer that the analysis rows, the summary, the export's counts
+/// and the written file share.
+enum class EventEffect {
+    not_in_bin,        ///< no bin clip for the event: its own texts
+    same_version,      ///< the bin holds the event's own version: its own texts
+    downgrade_skipped, ///< the bin's version is older and downgrades are off: its own texts
+    updated,           ///< the bin clip's other (newer, or equal-numbered) version is written
+    downgraded,        ///< the bin clip's older version is written
+    /// The bin clip's name would break the EDL's lines (a line break, CR, a
+    /// lone surrogate, or no name at all): the event keeps its own texts.
+    name_unwritable,
+    /// An event of the whole cut with no name comment, whose reel cannot
+    /// carry the update either: it is written as it was read.
+    no_room_for_update,
+};
+
 /// @brief What the export does with one event.
 struct ExportDecision {
     bool include_clip = false;
     QString clip_name_to_use;
     QString reel_to_use;
-    /// The bin clip's name is written, but the reel the bin gives for it
+    /// The bin clip's version is written, but the reel the bin gives for it
     /// (its tape, or its name when the tape is empty) could not stand as one
     /// field of an event line, so the event keeps its own reel.
     bool kept_reel = false;
-    /// The bin clip's name would not read back from an EDL, so the event
-    /// keeps its own clip name and its own reel.
-    bool kept_name = false;
+    EventEffect effect = EventEffect::not_in_bin;
+
+    /// @brief The bin clip's version is written (updated or downgraded).
+    bool takes_bin_version() const noexcept
+    {
+        return effect == EventEffect::updated || effect == EventEffect::downgraded;
+    }
 
     bool operator==(const ExportDecision&) const = default;
 };
@@ -133,10 +154,12 @@ struct ExportDecision {
 /// over), and no lone surrogate (which UTF-8 cannot carry).
 bool is_writable_reel(QStringView reel) noexcept;
 
-/// @brief Whether @p name, written after "* FROM CLIP NAME: ", reads back as
-/// that name: not empty, no line boundary of the reader (nor CR, which a read
-/// turns into one), no whitespace at either end and no full stop at the end
-/// (the reader trims and strips trailing dots), and no lone surrogate.
+/// @brief Whether @p name can be written after "* FROM CLIP NAME: " without
+/// breaking the EDL's lines: a name at all (not empty, nor only whitespace
+/// and dots, which read back as none), no line boundary of the reader (nor
+/// CR, which a read turns into one), and no lone surrogate (which UTF-8
+/// cannot carry). Whitespace at either end or a full stop at the end read
+/// back as nearly the same name, and are written.
 bool is_writable_clip_name(QStringView name) noexcept;
 
 /// @brief Files every event in exactly one table. Returns nothing (the guard)
@@ -145,9 +168,26 @@ bool is_writable_clip_name(QStringView name) noexcept;
 std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clips,
                                             const BinIndex& bin_clips);
 
-/// @brief The export rule for the event at @p index.
+/// @brief The export rule for the event at @p index of a list read the
+/// default way (each event a new line of the written list).
 ExportDecision decide_export(const std::vector<EdlClip>& edl_clips, std::size_t index,
                              const MatchTables& tables, const ExportOptions& options);
+
+/// @brief The options a document is decided with: a document read whole
+/// (the whole cut) keeps every event, so @c keep_unmatched_clips is on for
+/// it; any other document takes @p options as they are.
+ExportOptions export_options_for(const EdlDocument& document, ExportOptions options);
+
+/// @brief The export rule for the event at @p index of @p document, as its
+/// writer carries it out. Read the default way, the rule above. Read whole,
+/// every event is written (export_options_for) and its line decides what
+/// can change: an "AX" reel, or the reel of another clip on a line of the
+/// same edit, stays; an event without a name comment takes the update in
+/// its reel alone, and one whose reel cannot take it either is written as
+/// read (EventEffect::no_room_for_update). The clip name and reel of the
+/// decision are then exactly those the written line holds.
+ExportDecision decide_export(const EdlDocument& document, std::size_t index, const MatchTables& tables,
+                             const ExportOptions& options);
 
 /// @brief How many events decide_export would include.
 std::size_t count_clips_for_export(const std::vector<EdlClip>& edl_clips,
@@ -155,16 +195,24 @@ std::size_t count_clips_for_export(const std::vector<EdlClip>& edl_clips,
 
 /// @brief What an export would write, counted by decide_export.
 struct ExportCount {
-    std::size_t events = 0;     ///< events included
-    std::size_t reels_kept = 0; ///< of those, events with kept_reel
-    std::size_t names_kept = 0; ///< of those, events with kept_name
+    std::size_t events = 0;          ///< events included
+    std::size_t updated = 0;         ///< of those, events that take the bin's version
+    std::size_t reels_kept = 0;      ///< of those, events with kept_reel
+    std::size_t names_kept = 0;      ///< events whose bin name cannot be written
+    std::size_t names_unwritten = 0; ///< whole cut: events with no room for the update
 
     bool operator==(const ExportCount&) const = default;
 };
+
+/// @brief Counts one decision into @p count.
+void count_decision(const ExportDecision& decision, ExportCount& count) noexcept;
 
 /// @brief The included events, and how many of them kept their own reel or
 /// clip name in place of the bin's.
 ExportCount count_export(const std::vector<EdlClip>& edl_clips, const MatchTables& tables,
                          const ExportOptions& options);
+
+/// @brief The same for @p document, by decide_export of the document.
+ExportCount count_export(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options);
 
 } // namespace kestrin

@@ -486,6 +486,7 @@ struct FullConform {
     bool downgrades;
     bool keep;
     const char* golden;
+    const char* detail; ///< the success box's detail after the output path
 };
 
 class FullConforms : public Workflow, public ::testing::WithParamInterface<FullConform> {};
@@ -513,15 +514,18 @@ TEST_P(FullConforms, WriteTheExpectedBytes)
     EXPECT_EQ(dialogs.calls,
               (std::vector<DialogCall>{directory_dialog(),
                                        {"information", window.get(), "Success", "Export completed!",
-                                        export_detail({true, output(), c.keep ? 5u : 1u + (c.downgrades ? 1u : 0u)})}}));
+                                        output() + QString::fromLatin1(c.detail)}}));
     EXPECT_EQ(status_during_dialog, QStringLiteral("Processing..."));
     EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
     EXPECT_EQ(read_bytes(output()), read_bytes(gui_data(QString::fromLatin1(c.golden))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FullConforms,
-                         ::testing::Values(FullConform{"updates_only", false, false, "cut_matched_updates.edl"},
-                                           FullConform{"everything", true, true, "cut_matched_all.edl"}), RowName());
+                         ::testing::Values(FullConform{"updates_only", false, false, "cut_matched_updates.edl",
+                                                       "\n1 event written, 1 updated."},
+                                           FullConform{"everything", true, true, "cut_matched_all.edl",
+                                                       "\n5 events written, 2 updated."}),
+                         RowName());
 
 TEST_F(Workflow, CancellingTheDirectoryDialogWritesNothing)
 {

@@ -98,7 +98,7 @@ TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
     EXPECT_EQ(app->all_tree_items[4].clip_name, QStringLiteral("MUSIC (no new version: will be exported)"));
     // Read whole, nothing is passed over.
     EXPECT_EQ(app->summary_label->text(),
-              QStringLiteral("Whole cut \u00b7 5 events: 3 updated, 1 unchanged, 1 not in bin \u00b7 5 will be written"));
+              QStringLiteral("Whole cut \u00b7 5 event lines: 3 updated, 1 unchanged, 1 not in bin \u00b7 5 will be written"));
     EXPECT_FALSE(app->keep_unmatched_check->isEnabled());
     EXPECT_FALSE(app->keep_unmatched_check->toolTip().isEmpty());
     EXPECT_FALSE(app->keep_unmatched_check->isChecked()) << "its own value stays";
@@ -158,7 +158,7 @@ TEST_F(WholeCutWindow, AnImportInTheModeReadsWholeAndTheExportWritesTheWholeCut)
     EXPECT_EQ(read_bytes(output), read_bytes(gui_data(QStringLiteral("whole_cut_matched.edl"))));
     const std::vector<DialogCall> shown = dialogs.of_kind(QStringLiteral("information"));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].detail, output + QStringLiteral("\n5 events written (the whole cut), 3 updated."));
+    EXPECT_EQ(shown[0].detail, output + QStringLiteral("\n5 event lines written (the whole cut), 3 updated."));
     EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
 }
 

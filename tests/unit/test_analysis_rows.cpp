@@ -197,7 +197,7 @@ TEST(AnalysisRows, StaleTablesAndSingleFiles)
 {
     const Conform c;
     // Nothing loaded: nothing to show, whatever the options and tables.
-    EXPECT_TRUE(build_analysis_rows({}, BinIndex{}, c.tables, ExportOptions{true, true}).empty());
+    EXPECT_TRUE(build_analysis_rows(std::vector<EdlClip>{}, BinIndex{}, c.tables, ExportOptions{true, true}).empty());
 
     // A later bin read gave no clips: each event shows its earlier match's
     // bin version, without status or colour, and no bin rows follow.
@@ -218,7 +218,7 @@ TEST(AnalysisRows, StaleTablesAndSingleFiles)
 
     // Only a bin: every clip in bin index order (base names by first
     // appearance, then file order), whatever tables an earlier run left.
-    expect_rows(build_analysis_rows({}, bin({u"b_v2", u"a_v1", u"B_v3.mov", u"c"}), c.tables, ExportOptions{true, true}),
+    expect_rows(build_analysis_rows(std::vector<EdlClip>{}, bin({u"b_v2", u"a_v1", u"B_v3.mov", u"c"}), c.tables, ExportOptions{true, true}),
         {{u"B", u"", u"V2", ""}, {u"B", u"", u"V3", ""}, {u"A", u"", u"V1", ""}, {u"C", u"", u"", ""}});
 }
 

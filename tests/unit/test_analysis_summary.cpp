@@ -37,11 +37,11 @@ TEST(AnalysisSummary, CountsEachEventOnceAndTakesTheWrittenCountFromTheExportRul
         AnalysisCounts expected;
         const char16_t* text;
     } cases[] = {
-        {"both off", {false, false}, {5, 2, 0, 1, 1, 1, 2, 5},
+        {"both off", {false, false}, {5, 2, 0, 1, 1, 1, 0, 0, 0, 2, 5},
          u"5 events: 2 updated, 1 downgrade skipped, 1 unchanged, 1 not in bin \u00b7 2 will be written"},
-        {"downgrades on", {false, true}, {5, 2, 1, 0, 1, 1, 3, 5},
+        {"downgrades on", {false, true}, {5, 2, 1, 0, 1, 1, 0, 0, 0, 3, 5},
          u"5 events: 2 updated, 1 downgraded, 1 unchanged, 1 not in bin \u00b7 3 will be written"},
-        {"keep on", {true, false}, {5, 2, 0, 1, 1, 1, 5, 5},
+        {"keep on", {true, false}, {5, 2, 0, 1, 1, 1, 0, 0, 0, 5, 5},
          u"5 events: 2 updated, 1 downgrade skipped, 1 unchanged, 1 not in bin \u00b7 5 will be written"},
     };
     for (const auto& c : cases) {
@@ -50,7 +50,7 @@ TEST(AnalysisSummary, CountsEachEventOnceAndTakesTheWrittenCountFromTheExportRul
         EXPECT_EQ(counts, c.expected);
         EXPECT_EQ(counts.will_be_written, count_clips_for_export(CUT, tables, c.options));
         EXPECT_EQ(counts.updated + counts.downgraded + counts.downgrades_skipped + counts.unchanged
-                      + counts.not_in_bin,
+                      + counts.not_in_bin + counts.names_unwritable + counts.no_room_for_update,
                   counts.events);
         EXPECT_EQ(analysis_summary(counts, {true, true}), QString::fromUtf16(c.text));
     }

@@ -421,12 +421,12 @@ TEST(ExportNotice, SaysHowManyEventsKeptTheirOwnTexts)
     const QString reels_three = u"3 events kept their own reels: the reels the bin gives for them cannot stand in "
                                 u"an EDL event line (they are empty, hold a space or other whitespace, or begin "
                                 u"with \"AX\")."_s;
-    const QString name_one = u"1 event kept its own clip name and reel: the bin's clip name would not read back "
-                             u"from an EDL (it is empty, holds a line break, has whitespace at either end, or "
-                             u"ends in a full stop)."_s;
-    const QString names_two = u"2 events kept their own clip names and reels: the bin's clip names would not "
-                              u"read back from an EDL (they are empty, hold a line break, have whitespace at "
-                              u"either end, or end in a full stop)."_s;
+    const QString name_one = u"1 event kept its own clip name and reel: the bin's clip name would break the "
+                             u"EDL's lines (it is empty, holds a line break, or holds a character that cannot be "
+                             u"written)."_s;
+    const QString names_two = u"2 events kept their own clip names and reels: the bin's clip names would break "
+                              u"the EDL's lines (they are empty, hold a line break, or hold a character that "
+                              u"cannot be written)."_s;
     const struct {
         std::size_t reels;
         std::size_t names;
@@ -443,7 +443,7 @@ TEST(ExportNotice, SaysHowManyEventsKeptTheirOwnTexts)
         ExportOutcome outcome{true, u"/cuts/cut_matched.edl"_s, 7, c.reels, c.names};
         EXPECT_EQ(export_notice(outcome), c.notice);
         EXPECT_FALSE(export_notice(outcome).contains(u'\n'));
-        const QString written = u"/cuts/cut_matched.edl\n7 events written."_s;
+        const QString written = u"/cuts/cut_matched.edl\n7 events written, 0 updated."_s;
         EXPECT_EQ(export_detail(outcome), c.notice.isEmpty() ? written : written + u'\n' + c.notice);
     }
 }

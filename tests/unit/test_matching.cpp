@@ -360,7 +360,7 @@ TEST(ExportDecision, Counts)
     const std::vector<EdlClip> shorter = {event(u"x_v1")};
     EXPECT_EQ(count_clips_for_export(shorter, tables, ExportOptions{true, false}), 1u);
     EXPECT_EQ(decide_export(shorter, 0, tables, ExportOptions{true, false}),
-        (ExportDecision{true, QStringLiteral("x_v1"), QStringLiteral("REEL")}));
+        (ExportDecision{true, QStringLiteral("x_v1"), QStringLiteral("REEL"), false, EventEffect::same_version}));
     EXPECT_FALSE(decide_export(shorter, 2, tables, ExportOptions{true, true}).include_clip);
 }
 
@@ -396,10 +396,12 @@ TEST(ExportDecision, BinTextsThatAnEdlCannotHoldAreNotWritten)
         {"tape with a lone surrogate", u"shot_v003"_s, u"T"_s + QChar(0xD800), Kept::reel},
         // The name would not read back: the event keeps its name and reel.
         {"empty name", u""_s, u"T1"_s, Kept::name},
-        {"name ending in a dot", u"shot_v003."_s, u"T1"_s, Kept::name},
-        {"name ending in a space", u"shot_v003 "_s, u"T1"_s, Kept::name},
-        {"name ending in U+3000", u"shot_v003\u3000"_s, u""_s, Kept::name},
-        {"name beginning with a tab", u"\tshot_v003"_s, u"T1"_s, Kept::name},
+        // These read back nearly as themselves (trimmed, or without the dot)
+        // and break nothing: they are written.
+        {"name ending in a dot", u"shot_v003."_s, u"T1"_s, Kept::nothing},
+        {"name ending in a space", u"shot_v003 "_s, u"T1"_s, Kept::nothing},
+        {"name ending in U+3000, as its own reel", u"shot_v003\u3000"_s, u""_s, Kept::reel},
+        {"name beginning with a tab", u"\tshot_v003"_s, u"T1"_s, Kept::nothing},
         {"name holding U+2028", u"shot\u2028v003"_s, u"T1"_s, Kept::name},
         {"name holding U+000B", u"shot\u000Bv003"_s, u"T1"_s, Kept::name},
         {"name holding U+000C", u"shot\u000Cv003"_s, u"T1"_s, Kept::name},
@@ -410,7 +412,7 @@ TEST(ExportDecision, BinTextsThatAnEdlCannotHoldAreNotWritten)
         {"name holding LF", u"shot\nv003"_s, u"T1"_s, Kept::name},
         {"name holding CR", u"shot\rv003"_s, u"T1"_s, Kept::name},
         {"name with a lone surrogate", u"shot_v003"_s + QChar(0xDC80), u"T1"_s, Kept::name},
-        {"both unwritable", u"shot v003."_s, u"AX 1"_s, Kept::name},
+        {"both unwritable", u"shot\nv003"_s, u"AX 1"_s, Kept::name},
     };
     const std::vector<EdlClip> events = {event(u"shot_v001", u"OWN_REEL"), event(u"shot_v009", u"OWN_REEL")};
     for (const auto& c : cases) {
@@ -423,18 +425,20 @@ TEST(ExportDecision, BinTextsThatAnEdlCannotHoldAreNotWritten)
             EXPECT_EQ(is_writable_reel(bin_reel), c.kept == Kept::nothing);
         }
         EXPECT_EQ(is_writable_clip_name(c.name), c.kept != Kept::name);
-        ExportDecision expected{true, c.name, bin_reel};
+        ExportDecision expected{true, c.name, bin_reel, false, EventEffect::updated};
         if (c.kept == Kept::reel)
-            expected = ExportDecision{true, c.name, u"OWN_REEL"_s, true, false};
+            expected = ExportDecision{true, c.name, u"OWN_REEL"_s, true, EventEffect::updated};
         else if (c.kept == Kept::name)
-            expected = ExportDecision{true, u"shot_v001"_s, u"OWN_REEL"_s, false, true};
+            expected = ExportDecision{true, u"shot_v001"_s, u"OWN_REEL"_s, false, EventEffect::name_unwritable};
         // An update and an allowed downgrade go the same way.
         EXPECT_EQ(decide_export(events, 0, tables, ExportOptions{false, false}), expected);
         expected.clip_name_to_use = c.kept == Kept::name ? u"shot_v009"_s : c.name;
+        if (c.kept != Kept::name)
+            expected.effect = EventEffect::downgraded;
         EXPECT_EQ(decide_export(events, 1, tables, ExportOptions{false, true}), expected);
         // A downgrade that is not allowed is written unchanged, with no word.
         EXPECT_EQ(decide_export(events, 1, tables, ExportOptions{true, false}),
-                  (ExportDecision{true, u"shot_v009"_s, u"OWN_REEL"_s}));
+                  (ExportDecision{true, u"shot_v009"_s, u"OWN_REEL"_s, false, EventEffect::downgrade_skipped}));
 
         const ExportCount count = count_export(events, tables, ExportOptions{false, true});
         EXPECT_EQ(count.events, 2u);

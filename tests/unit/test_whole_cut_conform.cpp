@@ -98,7 +98,7 @@ TEST_F(WholeCutConform, WritesTheWholeCutWithItsVersionsUpdatedInPlace)
     const ExportOutcome outcome = conform_files(whole);
     EXPECT_EQ(read_bytes(outcome.output_path), WRITTEN);
     EXPECT_EQ(export_detail(outcome),
-              QDir::toNativeSeparators(outcome.output_path) + u"\n5 events written (the whole cut), 3 updated."_s);
+              QDir::toNativeSeparators(outcome.output_path) + u"\n5 event lines written (the whole cut), 3 updated."_s);
 
     // The default reading of the same files writes its own list.
     ConformRequest standard = whole;
