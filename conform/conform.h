@@ -43,10 +43,12 @@ inline constexpr char16_t EXPORT_DONE[] = u"Export completed!";
 /// How many written events kept their own reel ("%1": the count, 2 or more).
 inline constexpr char16_t ONE_REEL_KEPT[] = u"1 event kept its own reel: the reel the bin gives for it "
                                             u"cannot stand in an EDL event line (it is empty, holds a space "
-                                            u"or other whitespace, or begins with \"AX\").";
+                                            u"or other whitespace, a control or invisible character, or "
+                                            u"begins with \"AX\").";
 inline constexpr char16_t REELS_KEPT[] = u"%1 events kept their own reels: the reels the bin gives for them "
                                          u"cannot stand in an EDL event line (they are empty, hold a space "
-                                         u"or other whitespace, or begin with \"AX\").";
+                                         u"or other whitespace, a control or invisible character, or begin "
+                                         u"with \"AX\").";
 /// How many written events kept their own clip name and reel.
 inline constexpr char16_t ONE_NAME_KEPT[] = u"1 event kept its own clip name and reel: the bin's clip name "
                                             u"would not read back from an EDL (it is empty, holds a line break, "

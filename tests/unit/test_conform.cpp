@@ -417,10 +417,11 @@ TEST_F(ExportSafety, OfTwoExportsWithoutLeaveToReplaceOneWins)
 TEST(ExportNotice, SaysHowManyEventsKeptTheirOwnTexts)
 {
     const QString reel_one = u"1 event kept its own reel: the reel the bin gives for it cannot stand in an EDL "
-                             u"event line (it is empty, holds a space or other whitespace, or begins with \"AX\")."_s;
+                             u"event line (it is empty, holds a space or other whitespace, a control or invisible "
+                             u"character, or begins with \"AX\")."_s;
     const QString reels_three = u"3 events kept their own reels: the reels the bin gives for them cannot stand in "
-                                u"an EDL event line (they are empty, hold a space or other whitespace, or begin "
-                                u"with \"AX\")."_s;
+                                u"an EDL event line (they are empty, hold a space or other whitespace, a control "
+                                u"or invisible character, or begin with \"AX\")."_s;
     const QString name_one = u"1 event kept its own clip name and reel: the bin's clip name would not read back "
                              u"from an EDL (it is empty, holds a line break, has whitespace at either end, or "
                              u"ends in a full stop)."_s;
