@@ -155,7 +155,8 @@ namespace {
 //
 // "Heading", its KEY<TAB>VALUE lines (one line may hold several pairs),
 // "Column", the line of column names, "Data", the rows; blank lines may
-// stand between them. Only FIELD_DELIM is read from the heading.
+// stand between them. Only FIELD_DELIM is read from the heading. Each
+// section comes once: a section word alone on a line among the rows fails.
 
 /// Whether the first line that holds anything but whitespace is "Heading".
 bool _is_ale(QStringView text)
@@ -270,10 +271,29 @@ BinIndex _parse_ale(QStringView text, const QString& file_path)
                                 .arg(header_line_number));
         }
     }
+    const qsizetype data_line_number = lines.number();
+    const qsizetype rows_begin = lines.pos();
+
+    // The rows run to the end: a section word standing alone on a line after
+    // them begins a second block (two ALEs joined into one file, say), whose
+    // lines would otherwise be read as rows of the first one's columns.
+    while (!lines.at_end()) {
+        const QStringView line = lines.next();
+        if (line.contains(TAB))
+            continue;
+        const QStringView word = trimmed_view(line);
+        if (word == u"Heading" || word == u"Column" || word == u"Data") {
+            lines.fail_here(QStringLiteral("\"%1\" among the rows that follow \"Data\" on line %2; "
+                                           "an ALE holds each section once")
+                                .arg(word)
+                                .arg(data_line_number));
+        }
+    }
+
     BinTableParser table(CellLayout::positional);
     table.set_header(header);
-    if (lines.pos() < text.size())
-        table.feed(text.sliced(lines.pos()));
+    if (rows_begin < text.size())
+        table.feed(text.sliced(rows_begin));
     return table.finish();
 }
 

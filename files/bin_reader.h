@@ -64,8 +64,10 @@ private:
 /// text as a tab-delimited table whose first line names the columns.
 /// Throws KestrinError "Empty bin file",
 /// "Could not find 'Name' column in bin file", or for an ALE without its
-/// "Column" or "Data" line or with a FIELD_DELIM other than TABS a message
-/// that says so, naming @p file_path (when given) and the line.
+/// "Column" or "Data" line, with a FIELD_DELIM other than TABS, or with a
+/// line among its rows that is a section word alone ("Heading", "Column",
+/// "Data": a second block) a message that says so, naming @p file_path
+/// (when given) and the line.
 BinIndex parse_bin_text(QStringView text, const QString& file_path = QString());
 
 /// @brief Reads, decodes and parses the bin table at @p file_path.
