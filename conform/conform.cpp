@@ -179,13 +179,18 @@ EdlImport read_edl(const QString& path, EdlReading reading)
         // Read in pieces, never whole: the text of a long cut would take
         // twice the file's size in memory next to the events read from it.
         TextPieceReader file(path);
-        EdlParser parser(file.file_size());
+        std::optional<EdlParser> parser(std::in_place, file.file_size());
         for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
+            if (file.started_over()) {
+                // The text again from its start, in another encoding.
+                parser.emplace(file.file_size());
+                import.generated = false;
+            }
             // The marker holds no line feed, so no piece cuts it in two.
             import.generated = import.generated || piece.contains(QStringView(GENERATED_MARKER));
-            parser.feed(piece);
+            parser->feed(piece);
         }
-        import.document = parser.finish();
+        import.document = parser->finish();
         return import;
     } catch (const std::exception& failure) {
         throw ConformError(_text(conform_text::EDL_READ_FAILED) + _read_failure(failure, path));

@@ -311,23 +311,46 @@ BinIndex parse_bin_text(QStringView text, const QString& file_path)
     return table.finish();
 }
 
+BinFileParser::BinFileParser(const QString& file_path) : file_path_(file_path) {}
+BinFileParser::~BinFileParser() = default;
+
+void BinFileParser::feed(QStringView piece)
+{
+    if (!table_ && !whole_) {
+        // Whether the bin is an ALE shows in its first line that holds
+        // anything. ALEs are read whole: their sections come before the
+        // rows. So is text that begins with a whole piece of blank lines,
+        // which may be either.
+        if (_is_ale(piece) || trimmed_view(piece).isEmpty())
+            whole_.emplace();
+        else
+            table_ = std::make_unique<BinTableParser>();
+    }
+    if (whole_)
+        whole_->append(piece);
+    else
+        table_->feed(piece);
+}
+
+BinIndex BinFileParser::finish()
+{
+    if (whole_)
+        return parse_bin_text(*whole_, file_path_);
+    if (!table_)
+        throw KestrinError(QStringLiteral("Empty bin file"));
+    return table_->finish();
+}
+
 BinIndex parse_bin_file(const QString& file_path)
 {
     TextPieceReader file(file_path);
-    QStringView piece = file.next_piece();
-    // Whether the bin is an ALE shows in its first line that holds anything.
-    // ALEs are read whole: their sections come before the rows. So is text
-    // that begins with a whole piece of blank lines, which may be either.
-    if (!piece.isNull() && (_is_ale(piece) || trimmed_view(piece).isEmpty())) {
-        QString text = piece.toString();
-        for (piece = file.next_piece(); !piece.isNull(); piece = file.next_piece())
-            text += piece;
-        return parse_bin_text(text, file_path);
+    std::optional<BinFileParser> parser(std::in_place, file_path);
+    for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
+        if (file.started_over())
+            parser.emplace(file_path); // the text again from its start, in another encoding
+        parser->feed(piece);
     }
-    BinTableParser table;
-    for (; !piece.isNull(); piece = file.next_piece())
-        table.feed(piece);
-    return table.finish();
+    return parser->finish();
 }
 
 } // namespace kestrin
