@@ -27,10 +27,14 @@ namespace {
 
 QString _text(const char16_t* text) { return QString::fromUtf16(text); }
 
-QString _reason(const std::exception& failure)
+/// The reason of a failed step. @p out_of_memory: what to say when memory
+/// ran out, naming the step and its file, rather than "std::bad_alloc".
+QString _reason(const std::exception& failure, const QString& out_of_memory)
 {
     if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
         return error->message();
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
+        return out_of_memory;
     return QString::fromLocal8Bit(failure.what());
 }
 
@@ -157,9 +161,7 @@ void _refuse_to_replace(const OutputTarget& target, const ExportInputs& inputs)
 /// The reason of a failed read: a file too large for memory says so, by name.
 QString _read_failure(const std::exception& failure, const QString& path)
 {
-    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
-        return too_large_to_read(path);
-    return _reason(failure);
+    return _reason(failure, too_large_to_read(path));
 }
 
 } // namespace
@@ -211,6 +213,16 @@ BinIndex read_bin(const QString& path)
     }
 }
 
+std::optional<MatchTables> match_files(const std::vector<EdlClip>& events, const BinIndex& bin,
+                                       const QString& edl_file, const QString& bin_file)
+{
+    try {
+        return perform_matching(events, bin);
+    } catch (const std::bad_alloc&) {
+        throw ConformError(_text(conform_text::MATCHING_OUT_OF_MEMORY).arg(_shown(edl_file), _shown(bin_file)));
+    }
+}
+
 QString overwrite_question(const ExistingOutput& existing)
 {
     QString text = _text(conform_text::OUTPUT_EXISTS).arg(existing.name);
@@ -246,13 +258,14 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
 {
     const ExportCount count = check_export(inputs, questions);
     questions.started();
+    QString output_path;
     try {
         const std::optional<QString> folder = questions.output_folder(QFileInfo(inputs.edl_file).absolutePath());
         if (!folder || folder->isEmpty())
             return {};
 
         const QString output_name = output_file_name(inputs.edl_file);
-        const QString output_path = QDir::cleanPath(QDir(*folder).filePath(output_name));
+        output_path = QDir::cleanPath(QDir(*folder).filePath(output_name));
         // Looked up once: whatever another process does to the path's links
         // from here on, the export writes the file found now, or nothing.
         const OutputTarget target(output_path);
@@ -294,7 +307,9 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
     } catch (const ConformError&) {
         throw;
     } catch (const std::exception& failure) {
-        throw ConformError(_text(conform_text::WRITE_FAILED) + _reason(failure), ConformError::Stage::writing);
+        throw ConformError(_text(conform_text::WRITE_FAILED)
+                               + _reason(failure, _text(conform_text::WRITING_OUT_OF_MEMORY).arg(_shown(output_path))),
+                           ConformError::Stage::writing);
     }
 }
 
@@ -341,7 +356,8 @@ PreparedConform prepare_conform(const ConformRequest& request)
     prepared.bin = read_bin(request.bin_file);
     // Matching with its guard: with either list empty there is no earlier
     // run to keep, so the tables stay empty.
-    if (std::optional<MatchTables> tables = perform_matching(prepared.document.events, prepared.bin))
+    if (std::optional<MatchTables> tables
+        = match_files(prepared.document.events, prepared.bin, request.edl_file, request.bin_file))
         prepared.tables = std::move(*tables);
     return prepared;
 }
@@ -376,7 +392,10 @@ RenderedConform render_conform(const ConformRequest& request, const PreparedConf
         return RenderedConform{render_updated_edl(prepared.document, prepared.tables, request.options),
                                _outcome_of(count)};
     } catch (const std::exception& failure) {
-        throw ConformError(_text(conform_text::WRITE_FAILED) + _reason(failure), ConformError::Stage::writing);
+        throw ConformError(
+            _text(conform_text::WRITE_FAILED)
+                + _reason(failure, _text(conform_text::RENDERING_OUT_OF_MEMORY).arg(_shown(request.edl_file))),
+            ConformError::Stage::writing);
     }
 }
 

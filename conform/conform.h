@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace kestrin {
 
@@ -30,6 +31,12 @@ inline constexpr char16_t NO_EVENTS[] = u"No clips found in EDL file";
 inline constexpr char16_t EMPTY_EDL_TITLE[] = u"Empty EDL";
 inline constexpr char16_t EMPTY_EDL[] = u"Empty EDL\n Adjust your export settings.";
 inline constexpr char16_t WRITE_FAILED[] = u"Error generating EDL: ";
+/// "%1" is the EDL's path, "%2" the bin's.
+inline constexpr char16_t MATCHING_OUT_OF_MEMORY[] = u"Out of memory while matching \"%1\" with \"%2\"";
+/// After WRITE_FAILED; "%1" is the output path.
+inline constexpr char16_t WRITING_OUT_OF_MEMORY[] = u"Out of memory while writing \"%1\"";
+/// After WRITE_FAILED, for the EDL made to be written elsewhere; "%1" is the input EDL's path.
+inline constexpr char16_t RENDERING_OUT_OF_MEMORY[] = u"Out of memory while making the updated EDL of \"%1\"";
 /// "%1" is the output file's name.
 inline constexpr char16_t OUTPUT_EXISTS[] = u"The file %1 already exists.";
 /// "%1" is the full path of the file at the end of the output's links.
@@ -114,6 +121,13 @@ EdlDocument parse_edl(const QString& text, EdlReading reading);
 /// @brief Reads the bin table at @p path.
 /// @throws ConformError "Error parsing bin file: " and the reason.
 BinIndex read_bin(const QString& path);
+
+/// @brief perform_matching of @p events, read from @p edl_file, with @p bin,
+/// read from @p bin_file.
+/// @throws ConformError "Out of memory while matching "EDL" with "BIN"" when
+/// memory runs out.
+std::optional<MatchTables> match_files(const std::vector<EdlClip>& events, const BinIndex& bin,
+                                       const QString& edl_file, const QString& bin_file);
 
 /// @brief What stands at the output path when an export is about to write.
 struct ExistingOutput {

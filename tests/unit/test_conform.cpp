@@ -2,12 +2,13 @@
 // whatever path leads to it; the question over an existing output names the
 // file a link leads to; the words after an export that kept reels or names;
 // every read guesses the encoding again when the first guess fails; and a
-// read that runs out of memory names the file.
+// step that runs out of memory names itself and its file.
 
 #include "conform/conform.h"
 
 #include "common/native_path.h"
 #include "files/edl_writer.h"
+#include "tests/support/failing_allocations.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/sanitizer.h"
 
@@ -554,6 +555,21 @@ TEST(OutOfMemory, AReadThatRunsOutOfMemoryNamesTheFile)
               "Error parsing bin file: Cannot read \"" + bin.toStdString() + too_large);
 }
 
+TEST(OutOfMemory, AWholeCutReadNamesTheEdl)
+{
+    if (kestrin::test::UNDER_SANITIZER)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString edl = dir.filePath(u"huge.edl"_s);
+    write_bytes(edl, "TITLE: HUGE\n");
+    if (::truncate(native_path(edl).constData(), off_t(8) << 30) != 0)
+        GTEST_SKIP() << "no sparse files here";
+    EXPECT_EQ(failure_under_low_memory([&] { read_edl(edl, EdlReading::whole_cut); }),
+              "Error parsing EDL file: Cannot read \"" + edl.toStdString()
+                  + "\": the file is too large to read (out of memory)");
+}
+
 namespace {
 
 /// A cut of @p count events, each of its own clip in version 1, and a bin
@@ -574,6 +590,62 @@ void write_cut_and_bin(const QString& edl, const QString& bin, int count)
 }
 
 } // namespace
+
+// The steps after the reads, with memory that runs out for their large
+// tables: the message says which step ran out, and of which files.
+TEST(OutOfMemory, EachStepNamesItselfAndItsFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString edl = dir.filePath(u"cut.edl"_s);
+    const QString bin = dir.filePath(u"bin.txt"_s);
+    write_cut_and_bin(edl, bin, 300);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"out"_s));
+    ConformRequest request;
+    request.edl_file = edl;
+    request.bin_file = bin;
+    request.output_dir = dir.filePath(u"out"_s);
+    request.replace_existing = true;
+    // The whole cut's writer gathers its edits in one table; the default
+    // export streams its lines and holds no table that could run out.
+    request.edl_reading = EdlReading::whole_cut;
+    const PreparedConform prepared = prepare_conform(request);
+    ASSERT_EQ(prepared.tables.matched_clips.size(), 300u);
+
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        QString message;
+    } cases[] = {
+        {"matching", [&] { match_files(prepared.document.events, prepared.bin, edl, bin); },
+         u"Out of memory while matching \"%1\" with \"%2\""_s.arg(edl, bin)},
+        {"writing the file", [&] { conform_files(request, prepared); },
+         u"Error generating EDL: Out of memory while writing \"%1\""_s.arg(dir.filePath(u"out/cut_matched.edl"_s))},
+        {"making the EDL for standard output", [&] { render_conform(request, prepared); },
+         u"Error generating EDL: Out of memory while making the updated EDL of \"%1\""_s.arg(edl)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::optional<QString> message;
+        bool other_failure = false;
+        {
+            const kestrin::test::LargeAllocationsFail no_large_blocks(4096);
+            try {
+                c.run();
+            } catch (const ConformError& error) {
+                message = error.message();
+            } catch (...) {
+                other_failure = true;
+            }
+        }
+        EXPECT_FALSE(other_failure) << "something other than a ConformError";
+        EXPECT_EQ(message, c.message);
+        // With the memory there, the same step goes through.
+        EXPECT_NO_THROW(c.run());
+    }
+    EXPECT_EQ(QDir(dir.filePath(u"out"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"cut_matched.edl"_s})
+        << "the failed write left nothing behind";
+}
 
 // ------------------------------------------------ encodings guessed again
 
