@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <new>
 
 namespace kestrin {
 
@@ -81,6 +82,10 @@ QString failure_message(const std::exception& failure)
 {
     if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
         return error->message();
+    // The steps that can run out of memory on a large input say which step
+    // and which file; this is for any other.
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
+        return QStringLiteral("Out of memory");
     return QString::fromLocal8Bit(failure.what());
 }
 

@@ -46,7 +46,7 @@ void KestrinApp::parse_bin_file()
 
 void KestrinApp::perform_matching()
 {
-    std::optional<MatchTables> tables = kestrin::perform_matching(edl_clips, bin_clips);
+    std::optional<MatchTables> tables = match_files(edl_clips, bin_clips, edl_file, bin_file);
     if (!tables)
         return; // either list empty: the last run's tables stay
     match_tables = std::move(*tables);

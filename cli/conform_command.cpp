@@ -460,7 +460,8 @@ int _run_analysis(const ConformArguments& args, std::ostream& out, std::ostream&
     const BinIndex bin = args.bin ? read_bin(*args.bin) : BinIndex{};
     _say_passed_over(err, document);
     MatchTables tables;
-    if (std::optional<MatchTables> matched = perform_matching(document.events, bin))
+    if (std::optional<MatchTables> matched
+        = match_files(document.events, bin, args.edl.value_or(QString()), args.bin.value_or(QString())))
         tables = std::move(*matched);
 
     // A cut read whole keeps every event, as its export would.

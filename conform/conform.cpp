@@ -27,10 +27,14 @@ namespace {
 
 QString _text(const char16_t* text) { return QString::fromUtf16(text); }
 
-QString _reason(const std::exception& failure)
+/// The reason of a failed step. @p out_of_memory: what to say when memory
+/// ran out, naming the step and its file, rather than "std::bad_alloc".
+QString _reason(const std::exception& failure, const QString& out_of_memory)
 {
     if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
         return error->message();
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
+        return out_of_memory;
     return QString::fromLocal8Bit(failure.what());
 }
 
@@ -160,9 +164,7 @@ void _refuse_to_replace(const OutputTarget& target, const ExportInputs& inputs)
 /// The reason of a failed read: a file too large for memory says so, by name.
 QString _read_failure(const std::exception& failure, const QString& path)
 {
-    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
-        return too_large_to_read(path);
-    return _reason(failure);
+    return _reason(failure, too_large_to_read(path));
 }
 
 } // namespace
@@ -183,13 +185,18 @@ EdlImport read_edl(const QString& path, EdlReading reading)
         // Read in pieces, never whole: the text of a long cut would take
         // twice the file's size in memory next to the events read from it.
         TextPieceReader file(path);
-        EdlParser parser(file.file_size());
+        std::optional<EdlParser> parser(std::in_place, file.file_size());
         for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
+            if (file.started_over()) {
+                // The text again from its start, in another encoding.
+                parser.emplace(file.file_size());
+                import.generated = false;
+            }
             // The marker holds no line feed, so no piece cuts it in two.
             import.generated = import.generated || piece.contains(QStringView(GENERATED_MARKER));
-            parser.feed(piece);
+            parser->feed(piece);
         }
-        import.document = parser.finish();
+        import.document = parser->finish();
         return import;
     } catch (const std::exception& failure) {
         throw ConformError(_text(conform_text::EDL_READ_FAILED) + _read_failure(failure, path));
@@ -207,6 +214,16 @@ BinIndex read_bin(const QString& path)
         return parse_bin_file(path);
     } catch (const std::exception& failure) {
         throw ConformError(_text(conform_text::BIN_READ_FAILED) + _read_failure(failure, path));
+    }
+}
+
+std::optional<MatchTables> match_files(const std::vector<EdlClip>& events, const BinIndex& bin,
+                                       const QString& edl_file, const QString& bin_file)
+{
+    try {
+        return perform_matching(events, bin);
+    } catch (const std::bad_alloc&) {
+        throw ConformError(_text(conform_text::MATCHING_OUT_OF_MEMORY).arg(_shown(edl_file), _shown(bin_file)));
     }
 }
 
@@ -244,13 +261,14 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
 {
     const ExportCount count = check_export(inputs, questions);
     questions.started();
+    QString output_path;
     try {
         const std::optional<QString> folder = questions.output_folder(QFileInfo(inputs.edl_file).absolutePath());
         if (!folder || folder->isEmpty())
             return {};
 
         const QString output_name = output_file_name(inputs.edl_file);
-        const QString output_path = QDir::cleanPath(QDir(*folder).filePath(output_name));
+        output_path = QDir::cleanPath(QDir(*folder).filePath(output_name));
         // Looked up once: whatever another process does to the path's links
         // from here on, the export writes the file found now, or nothing.
         const OutputTarget target(output_path);
@@ -292,7 +310,9 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
     } catch (const ConformError&) {
         throw;
     } catch (const std::exception& failure) {
-        throw ConformError(_text(conform_text::WRITE_FAILED) + _reason(failure), ConformError::Stage::writing);
+        throw ConformError(_text(conform_text::WRITE_FAILED)
+                               + _reason(failure, _text(conform_text::WRITING_OUT_OF_MEMORY).arg(_shown(output_path))),
+                           ConformError::Stage::writing);
     }
 }
 
@@ -342,7 +362,8 @@ PreparedConform prepare_conform(const ConformRequest& request)
     prepared.bin = read_bin(request.bin_file);
     // Matching with its guard: with either list empty there is no earlier
     // run to keep, so the tables stay empty.
-    if (std::optional<MatchTables> tables = perform_matching(prepared.document.events, prepared.bin))
+    if (std::optional<MatchTables> tables
+        = match_files(prepared.document.events, prepared.bin, request.edl_file, request.bin_file))
         prepared.tables = std::move(*tables);
     return prepared;
 }
@@ -377,7 +398,10 @@ RenderedConform render_conform(const ConformRequest& request, const PreparedConf
         return RenderedConform{render_updated_edl(prepared.document, prepared.tables, request.options),
                                _outcome_of(count)};
     } catch (const std::exception& failure) {
-        throw ConformError(_text(conform_text::WRITE_FAILED) + _reason(failure), ConformError::Stage::writing);
+        throw ConformError(
+            _text(conform_text::WRITE_FAILED)
+                + _reason(failure, _text(conform_text::RENDERING_OUT_OF_MEMORY).arg(_shown(request.edl_file))),
+            ConformError::Stage::writing);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace kestrin {
 
@@ -30,6 +31,12 @@ inline constexpr char16_t NO_EVENTS[] = u"No clips found in EDL file";
 inline constexpr char16_t EMPTY_EDL_TITLE[] = u"Empty EDL";
 inline constexpr char16_t EMPTY_EDL[] = u"Empty EDL\n Adjust your export settings.";
 inline constexpr char16_t WRITE_FAILED[] = u"Error generating EDL: ";
+/// "%1" is the EDL's path, "%2" the bin's.
+inline constexpr char16_t MATCHING_OUT_OF_MEMORY[] = u"Out of memory while matching \"%1\" with \"%2\"";
+/// After WRITE_FAILED; "%1" is the output path.
+inline constexpr char16_t WRITING_OUT_OF_MEMORY[] = u"Out of memory while writing \"%1\"";
+/// After WRITE_FAILED, for the EDL made to be written elsewhere; "%1" is the input EDL's path.
+inline constexpr char16_t RENDERING_OUT_OF_MEMORY[] = u"Out of memory while making the updated EDL of \"%1\"";
 /// "%1" is the output file's name.
 inline constexpr char16_t OUTPUT_EXISTS[] = u"The file %1 already exists.";
 /// "%1" is the full path of the file at the end of the output's links.
@@ -43,10 +50,12 @@ inline constexpr char16_t EXPORT_DONE[] = u"Export completed!";
 /// How many written events kept their own reel ("%1": the count, 2 or more).
 inline constexpr char16_t ONE_REEL_KEPT[] = u"1 event kept its own reel: the reel the bin gives for it "
                                             u"cannot stand in an EDL event line (it is empty, holds a space "
-                                            u"or other whitespace, or begins with \"AX\").";
+                                            u"or other whitespace, a control or invisible character, or "
+                                            u"begins with \"AX\").";
 inline constexpr char16_t REELS_KEPT[] = u"%1 events kept their own reels: the reels the bin gives for them "
                                          u"cannot stand in an EDL event line (they are empty, hold a space "
-                                         u"or other whitespace, or begin with \"AX\").";
+                                         u"or other whitespace, a control or invisible character, or begin "
+                                         u"with \"AX\").";
 /// How many written events kept their own clip name and reel.
 inline constexpr char16_t ONE_NAME_KEPT[] = u"1 event kept its own clip name and reel: the bin's clip name "
                                             u"would break the EDL's lines (it is empty, holds a line break, or "
@@ -116,6 +125,13 @@ EdlDocument parse_edl(const QString& text, EdlReading reading);
 /// @brief Reads the bin table at @p path.
 /// @throws ConformError "Error parsing bin file: " and the reason.
 BinIndex read_bin(const QString& path);
+
+/// @brief perform_matching of @p events, read from @p edl_file, with @p bin,
+/// read from @p bin_file.
+/// @throws ConformError "Out of memory while matching "EDL" with "BIN"" when
+/// memory runs out.
+std::optional<MatchTables> match_files(const std::vector<EdlClip>& events, const BinIndex& bin,
+                                       const QString& edl_file, const QString& bin_file);
 
 /// @brief What stands at the output path when an export is about to write.
 struct ExistingOutput {

@@ -155,7 +155,8 @@ namespace {
 //
 // "Heading", its KEY<TAB>VALUE lines (one line may hold several pairs),
 // "Column", the line of column names, "Data", the rows; blank lines may
-// stand between them. Only FIELD_DELIM is read from the heading.
+// stand between them. Only FIELD_DELIM is read from the heading. Each
+// section comes once: a section word alone on a line among the rows fails.
 
 /// Whether the first line that holds anything but whitespace is "Heading".
 bool _is_ale(QStringView text)
@@ -270,10 +271,29 @@ BinIndex _parse_ale(QStringView text, const QString& file_path)
                                 .arg(header_line_number));
         }
     }
+    const qsizetype data_line_number = lines.number();
+    const qsizetype rows_begin = lines.pos();
+
+    // The rows run to the end: a section word standing alone on a line after
+    // them begins a second block (two ALEs joined into one file, say), whose
+    // lines would otherwise be read as rows of the first one's columns.
+    while (!lines.at_end()) {
+        const QStringView line = lines.next();
+        if (line.contains(TAB))
+            continue;
+        const QStringView word = trimmed_view(line);
+        if (word == u"Heading" || word == u"Column" || word == u"Data") {
+            lines.fail_here(QStringLiteral("\"%1\" among the rows that follow \"Data\" on line %2; "
+                                           "an ALE holds each section once")
+                                .arg(word)
+                                .arg(data_line_number));
+        }
+    }
+
     BinTableParser table(CellLayout::positional);
     table.set_header(header);
-    if (lines.pos() < text.size())
-        table.feed(text.sliced(lines.pos()));
+    if (rows_begin < text.size())
+        table.feed(text.sliced(rows_begin));
     return table.finish();
 }
 
@@ -291,23 +311,46 @@ BinIndex parse_bin_text(QStringView text, const QString& file_path)
     return table.finish();
 }
 
+BinFileParser::BinFileParser(const QString& file_path) : file_path_(file_path) {}
+BinFileParser::~BinFileParser() = default;
+
+void BinFileParser::feed(QStringView piece)
+{
+    if (!table_ && !whole_) {
+        // Whether the bin is an ALE shows in its first line that holds
+        // anything. ALEs are read whole: their sections come before the
+        // rows. So is text that begins with a whole piece of blank lines,
+        // which may be either.
+        if (_is_ale(piece) || trimmed_view(piece).isEmpty())
+            whole_.emplace();
+        else
+            table_ = std::make_unique<BinTableParser>();
+    }
+    if (whole_)
+        whole_->append(piece);
+    else
+        table_->feed(piece);
+}
+
+BinIndex BinFileParser::finish()
+{
+    if (whole_)
+        return parse_bin_text(*whole_, file_path_);
+    if (!table_)
+        throw KestrinError(QStringLiteral("Empty bin file"));
+    return table_->finish();
+}
+
 BinIndex parse_bin_file(const QString& file_path)
 {
     TextPieceReader file(file_path);
-    QStringView piece = file.next_piece();
-    // Whether the bin is an ALE shows in its first line that holds anything.
-    // ALEs are read whole: their sections come before the rows. So is text
-    // that begins with a whole piece of blank lines, which may be either.
-    if (!piece.isNull() && (_is_ale(piece) || trimmed_view(piece).isEmpty())) {
-        QString text = piece.toString();
-        for (piece = file.next_piece(); !piece.isNull(); piece = file.next_piece())
-            text += piece;
-        return parse_bin_text(text, file_path);
+    std::optional<BinFileParser> parser(std::in_place, file_path);
+    for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
+        if (file.started_over())
+            parser.emplace(file_path); // the text again from its start, in another encoding
+        parser->feed(piece);
     }
-    BinTableParser table;
-    for (; !piece.isNull(); piece = file.next_piece())
-        table.feed(piece);
-    return table.finish();
+    return parser->finish();
 }
 
 } // namespace kestrin

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <optional>
 
 namespace kestrin {
 
@@ -64,9 +65,37 @@ private:
 /// text as a tab-delimited table whose first line names the columns.
 /// Throws KestrinError "Empty bin file",
 /// "Could not find 'Name' column in bin file", or for an ALE without its
-/// "Column" or "Data" line or with a FIELD_DELIM other than TABS a message
-/// that says so, naming @p file_path (when given) and the line.
+/// "Column" or "Data" line, with a FIELD_DELIM other than TABS, or with a
+/// line among its rows that is a section word alone ("Heading", "Column",
+/// "Data": a second block) a message that says so, naming @p file_path
+/// (when given) and the line.
 BinIndex parse_bin_text(QStringView text, const QString& file_path = QString());
+
+/// @brief Reads a bin file that comes in pieces, each but the last ending
+/// with a line feed (as TextPieceReader hands a file over), to what
+/// parse_bin_text gives for the whole text: a tab-delimited table row by
+/// row; an ALE, or text whose first piece is blank lines alone, kept whole
+/// and read at the end.
+class BinFileParser {
+public:
+    /// @brief @p file_path names the file in the ALE reader's messages.
+    explicit BinFileParser(const QString& file_path = QString());
+    ~BinFileParser();
+    BinFileParser(const BinFileParser&) = delete;
+    BinFileParser& operator=(const BinFileParser&) = delete;
+
+    /// @brief Reads the next piece of the text (never an empty one).
+    void feed(QStringView piece);
+
+    /// @brief The index, once every piece has been fed.
+    /// @throws KestrinError as parse_bin_text does.
+    BinIndex finish();
+
+private:
+    QString file_path_;
+    std::unique_ptr<BinTableParser> table_; // a tab-delimited table, read as it comes
+    std::optional<QString> whole_;          // an ALE, read once it is all there
+};
 
 /// @brief Reads, decodes and parses the bin table at @p file_path.
 BinIndex parse_bin_file(const QString& file_path);

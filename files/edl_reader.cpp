@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace kestrin {
@@ -368,10 +369,13 @@ EdlDocument parse_edl_header(QStringView text)
 EdlDocument parse_edl_file(const QString& file_path)
 {
     TextPieceReader file(file_path);
-    EdlParser parser(file.file_size());
-    for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece())
-        parser.feed(piece);
-    return parser.finish();
+    std::optional<EdlParser> parser(std::in_place, file.file_size());
+    for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
+        if (file.started_over())
+            parser.emplace(file.file_size());
+        parser->feed(piece);
+    }
+    return parser->finish();
 }
 
 } // namespace kestrin

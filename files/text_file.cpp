@@ -65,7 +65,8 @@ public:
             ::close(fd_);
             throw;
         }
-        size_ = S_ISREG(status.st_mode) ? qsizetype(status.st_size) : 0;
+        regular_ = S_ISREG(status.st_mode);
+        size_ = regular_ ? qsizetype(status.st_size) : 0;
     }
 
     ~InputFile() { ::close(fd_); }
@@ -74,6 +75,16 @@ public:
 
     /// The size of a regular file; 0 for pipes, whose size nobody knows.
     qsizetype size() const noexcept { return size_; }
+
+    bool is_regular() const noexcept { return regular_; }
+
+    /// Back to the first byte, for a second decoding (a regular file only:
+    /// a pipe gives its bytes once).
+    void rewind()
+    {
+        if (::lseek(fd_, 0, SEEK_SET) != 0)
+            _fail("Cannot read \"%1\": %2", errno);
+    }
 
     /// Reads into @p buffer until it is full or the file ends; less than
     /// @p size bytes means the end of the file.
@@ -111,7 +122,76 @@ private:
     QString path_;
     int fd_ = -1;
     qsizetype size_ = 0;
+    bool regular_ = false;
 };
+
+/// The bytes of a text, read from the first on, and again from the first
+/// when the text has to be decoded a second time.
+class ByteInput {
+public:
+    virtual ~ByteInput() = default;
+    /// The number of bytes, where it is known before reading (0 otherwise).
+    virtual qsizetype size() const noexcept = 0;
+    /// Reads into @p buffer until it is full or the bytes end; less than
+    /// @p size bytes means the end.
+    virtual qsizetype read_fully(char* buffer, qsizetype size) = 0;
+    /// Back to the first byte.
+    virtual void rewind() = 0;
+};
+
+/// A regular file, read where it lies: nothing of it is held but the
+/// piece at hand.
+class FileInput : public ByteInput {
+public:
+    explicit FileInput(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+    qsizetype size() const noexcept override { return file_->size(); }
+    qsizetype read_fully(char* buffer, qsizetype size) override { return file_->read_fully(buffer, size); }
+    void rewind() override { file_->rewind(); }
+
+private:
+    std::unique_ptr<InputFile> file_;
+};
+
+/// Bytes held in memory: those given, or all that a pipe gave, which it
+/// would not give a second time.
+class MemoryInput : public ByteInput {
+public:
+    explicit MemoryInput(QByteArray bytes) : bytes_(std::move(bytes)) {}
+    qsizetype size() const noexcept override { return bytes_.size(); }
+    qsizetype read_fully(char* buffer, qsizetype size) override
+    {
+        const qsizetype count = std::min(size, bytes_.size() - pos_);
+        if (count > 0)
+            std::memcpy(buffer, bytes_.constData() + pos_, size_t(count));
+        pos_ += count;
+        return count;
+    }
+    void rewind() override { pos_ = 0; }
+
+private:
+    QByteArray bytes_;
+    qsizetype pos_ = 0;
+};
+
+/// The input of the file at @p path: a regular file is read where it lies;
+/// anything else (a pipe) is read to its end at once and kept.
+std::unique_ptr<ByteInput> _open_input(const QString& path)
+{
+    auto file = std::make_unique<InputFile>(path);
+    if (file->is_regular())
+        return std::make_unique<FileInput>(std::move(file));
+    QByteArray bytes;
+    for (;;) {
+        const qsizetype old_size = bytes.size();
+        bytes.resize(old_size + READ_CHUNK_SIZE);
+        const qsizetype filled = file->read_fully(bytes.data() + old_size, READ_CHUNK_SIZE);
+        bytes.resize(old_size + filled);
+        if (filled < READ_CHUNK_SIZE)
+            break;
+    }
+    bytes.squeeze();
+    return std::make_unique<MemoryInput>(std::move(bytes));
+}
 
 /// Runs @p read; memory running out on the way is a failure that names the
 /// file, not a bare "std::bad_alloc".
@@ -127,11 +207,99 @@ auto _reading(const QString& path, Read&& read)
 
 // --------------------------------------------------------------- detection
 
+/// uchardet, fed bytes a piece at a time.
+class Detector {
+public:
+    Detector() : detector_(uchardet_new(), &uchardet_delete)
+    {
+        if (!detector_)
+            throw std::bad_alloc();
+    }
+
+    void feed(QByteArrayView bytes)
+    {
+        if (!bytes.isEmpty() && uchardet_handle_data(detector_.get(), bytes.data(), size_t(bytes.size())) != 0)
+            throw std::bad_alloc(); // the detector's only failure is running out of memory
+    }
+
+    /// Its guess; "utf-8" when it names none.
+    QString guess()
+    {
+        uchardet_data_end(detector_.get());
+        const char* name = uchardet_get_charset(detector_.get());
+        if (name == nullptr || *name == '\0')
+            return QStringLiteral("utf-8");
+        return QString::fromLatin1(name);
+    }
+
+private:
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector_;
+};
+
+/// Whether bytes, fed a piece at a time, show text in UTF-16 without a
+/// byte-order mark: a NUL in every second byte (at odd offsets for
+/// little-endian, even ones for big-endian) and text in the others.
+/// uchardet calls such text ASCII or GB18030, and its decoding then fails
+/// or gives a NUL between every two letters. A last byte without its pair
+/// is left out: decoding names it as the incomplete sequence it is.
+class Utf16Pattern {
+public:
+    void feed(QByteArrayView bytes) noexcept
+    {
+        for (const char byte : bytes) {
+            if (held_)
+                _count(*held_, at_odd_);
+            // Each byte waits for the next, to know whether it is the unpaired last.
+            held_ = byte;
+            at_odd_ = !at_odd_;
+        }
+    }
+
+    /// "UTF-16LE", "UTF-16BE", or nullptr when the bytes fed show neither.
+    const char* byte_order() const noexcept
+    {
+        bool nul_at_even = nul_at_even_, nul_at_odd = nul_at_odd_;
+        bool text_at_even = text_at_even_, text_at_odd = text_at_odd_;
+        if (held_ && at_odd_) {
+            // The held byte completes a pair (it sits at an odd offset).
+            nul_at_odd = nul_at_odd && *held_ == '\0';
+            text_at_odd = text_at_odd || *held_ != '\0';
+        }
+        if (nul_at_odd && text_at_even)
+            return "UTF-16LE";
+        if (nul_at_even && text_at_odd)
+            return "UTF-16BE";
+        return nullptr;
+    }
+
+private:
+    void _count(char byte, bool odd) noexcept
+    {
+        const bool nul = byte == '\0';
+        if (odd) {
+            nul_at_odd_ = nul_at_odd_ && nul;
+            text_at_odd_ = text_at_odd_ || !nul;
+        } else {
+            nul_at_even_ = nul_at_even_ && nul;
+            text_at_even_ = text_at_even_ || !nul;
+        }
+    }
+
+    std::optional<char> held_;
+    bool at_odd_ = true; // the offset of the held byte is odd (none held: the next is even)
+    bool nul_at_even_ = true, nul_at_odd_ = true, text_at_even_ = false, text_at_odd_ = false;
+};
+
 /// The encoding guess for a sample of at most ENCODING_SAMPLE_SIZE bytes.
 /// @p cut_by_limit: the file goes on past the sample, so a multi-byte
 /// sequence cut at its end is no fault of the file.
 QString _detect(QByteArrayView sample, bool cut_by_limit)
 {
+    Utf16Pattern utf16;
+    utf16.feed(sample);
+    if (const char* byte_order = utf16.byte_order())
+        return QString::fromLatin1(byte_order);
+
     // uchardet 0.0.7 misreads short UTF-8 with a few non-ASCII letters (a
     // bin listing with one "Café" comes out WINDOWS-1250, a short EDL with
     // one "straße" IBM852). Bytes that decode as UTF-8 and hold a
@@ -141,17 +309,29 @@ QString _detect(QByteArrayView sample, bool cut_by_limit)
     if (valid && scan.has_multibyte)
         return QStringLiteral("utf-8");
 
-    const std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(
-        uchardet_new(), &uchardet_delete);
-    if (!detector)
-        throw std::bad_alloc();
-    if (!sample.isEmpty() && uchardet_handle_data(detector.get(), sample.data(), size_t(sample.size())) != 0)
-        throw std::bad_alloc(); // the detector's only failure is running out of memory
-    uchardet_data_end(detector.get());
-    const char* name = uchardet_get_charset(detector.get());
-    if (name == nullptr || *name == '\0')
-        return QStringLiteral("utf-8");
-    return QString::fromLatin1(name);
+    Detector detector;
+    detector.feed(sample);
+    return detector.guess();
+}
+
+/// The guess from all of @p input, read from where it stands to its end
+/// through @p buffer. A sample that is plain ASCII says nothing of a
+/// Latin-1 letter further on; the whole file does.
+QString _detect_whole(ByteInput& input, QByteArray& buffer)
+{
+    Utf16Pattern utf16;
+    Detector detector;
+    for (;;) {
+        const qsizetype filled = input.read_fully(buffer.data(), buffer.size());
+        const QByteArrayView bytes(buffer.constData(), filled);
+        utf16.feed(bytes);
+        detector.feed(bytes);
+        if (filled < buffer.size())
+            break;
+    }
+    if (const char* byte_order = utf16.byte_order())
+        return QString::fromLatin1(byte_order);
+    return detector.guess();
 }
 
 // ---------------------------------------------------------------- decoding
@@ -178,6 +358,20 @@ QByteArray _iconv_name(const QString& encoding, QByteArrayView first_bytes)
         return starts("\xFF\xFE\0\0", 4) ? "UTF-32LE" : "UTF-32BE";
     return encoding.toLatin1();
 }
+
+/// Two names for one decoding: UTF-8 under any of its names, ASCII among
+/// them, or the same name in another case.
+bool _same_decoding(const QString& one, const QString& other)
+{
+    return (_is_utf8_name(one) && _is_utf8_name(other)) || one.compare(other, Qt::CaseInsensitive) == 0;
+}
+
+/// Bytes that are not valid in the encoding tried: the one failure that a
+/// second guess of the encoding may mend.
+class DecodeFailure : public KestrinError {
+public:
+    using KestrinError::KestrinError;
+};
 
 struct IconvCloser {
     void operator()(iconv_t cd) const noexcept { iconv_close(cd); }
@@ -220,6 +414,7 @@ public:
     }
 
     /// Feeds the next piece; @p last: no more follows.
+    /// @throws DecodeFailure at the first invalid sequence.
     void feed(QByteArrayView chunk, bool last)
     {
         QByteArray joined;
@@ -249,6 +444,9 @@ public:
     /// What the normalising undid, once the last piece is fed (with
     /// record_form only).
     const TextForm& form() const noexcept { return form_; }
+
+    /// The encoding, as messages name it.
+    const QString& encoding() const noexcept { return encoding_; }
 
     /// The text decoded and not yet dropped.
     QStringView text() const noexcept { return QStringView(text_.constData(), written_); }
@@ -426,8 +624,8 @@ private:
 
     [[noreturn]] void _throw(const char* reason, qsizetype at) const
     {
-        throw KestrinError(QStringLiteral("Cannot decode \"%1\" as %2: %3")
-                               .arg(_shown(path_), encoding_, QString::fromLatin1(reason).arg(at)));
+        throw DecodeFailure(QStringLiteral("Cannot decode \"%1\" as %2: %3")
+                                .arg(_shown(path_), encoding_, QString::fromLatin1(reason).arg(at)));
     }
 
     QString path_;
@@ -484,47 +682,109 @@ QString decode_text(const QByteArray& bytes, const QString& encoding, const QStr
     });
 }
 
-/// What both kinds of reading share: the file, its first piece of bytes,
-/// the encoding guessed from it and the decoder for the rest.
+/// What both kinds of reading share: the input, its piece of bytes at hand,
+/// the encoding guessed and the decoder of the text. When the text does not
+/// decode in the encoding guessed from its first bytes, the encoding is
+/// guessed once more from all of them and, when that names another, the
+/// text is decoded again from its first byte (started_over says so).
 struct TextPieceReader::Source {
-    /// @p record_form: the decoder tells the text's form (TextForm).
-    Source(const QString& path, bool whole, bool record_form = false)
-        : file(path), chunk(READ_CHUNK_SIZE, Qt::Uninitialized)
+    /// @p whole: the text is kept whole, so its buffer is made as large as
+    /// the input at once; @p record_form: the decoder tells the text's form
+    /// (TextForm).
+    Source(const QString& file_path, std::unique_ptr<ByteInput> bytes, bool whole, bool record_form = false)
+        : path(file_path), input(std::move(bytes)), whole_(whole), record_form_(record_form),
+          chunk(READ_CHUNK_SIZE, Qt::Uninitialized)
     {
-        const qsizetype filled = file.read_fully(chunk.data(), chunk.size());
-        at_end = filled < chunk.size();
+        const qsizetype filled = _read_chunk();
         // The first piece holds the sample, and shows whether more follows it.
         const QByteArrayView first(chunk.constData(), filled);
-        const QString encoding
-            = _detect(first.first(std::min(filled, ENCODING_SAMPLE_SIZE)), filled > ENCODING_SAMPLE_SIZE);
-        // Whole, the text takes one buffer as large as the file; in pieces,
-        // a buffer for one piece of bytes, which grows only for a longer line.
-        const qsizetype capacity = whole ? std::max(file.size(), filled) : READ_CHUNK_SIZE;
-        decoder.emplace(encoding, path, first, capacity + 1, record_form);
-        decoder->feed(first, at_end);
+        _decode_from_start(_detect(first.first(std::min(filled, ENCODING_SAMPLE_SIZE)), filled > ENCODING_SAMPLE_SIZE),
+                           filled);
     }
 
-    /// Reads and decodes the next piece of bytes; false at the end of the file.
+    /// Reads and decodes the next piece of bytes; false at the end of the
+    /// input. After a start over the decoder holds the text's first piece.
     bool read_more()
     {
         if (at_end)
             return false;
-        const qsizetype filled = file.read_fully(chunk.data(), chunk.size());
-        at_end = filled < chunk.size();
-        decoder->feed(QByteArrayView(chunk.constData(), filled), at_end);
+        const qsizetype filled = _read_chunk();
+        _feed(QByteArrayView(chunk.constData(), filled));
         return true;
     }
 
-    InputFile file;
-    QByteArray chunk;
-    bool at_end = false;
+    QString path;
+    std::unique_ptr<ByteInput> input;
     std::optional<StrictDecoder> decoder;
+    bool at_end = false;
+    /// The decoder began the text again from its first byte, in another encoding.
+    bool started_over = false;
+
+private:
+    qsizetype _read_chunk()
+    {
+        const qsizetype filled = input->read_fully(chunk.data(), chunk.size());
+        at_end = filled < chunk.size();
+        return filled;
+    }
+
+    /// A new decoder in @p encoding, fed the first @p filled bytes of the input.
+    void _decode_from_start(const QString& encoding, qsizetype filled)
+    {
+        // The text of an earlier attempt goes first: a large one would
+        // otherwise stand beside the new one.
+        decoder.reset();
+        const QByteArrayView first(chunk.constData(), filled);
+        // Whole, the text takes one buffer as large as the file; in pieces,
+        // a buffer for one piece of bytes, which grows only for a longer line.
+        const qsizetype capacity = whole_ ? std::max(input->size(), filled) : READ_CHUNK_SIZE;
+        decoder.emplace(encoding, path, first, capacity + 1, record_form_);
+        _feed(first);
+    }
+
+    void _feed(QByteArrayView bytes)
+    {
+        std::optional<DecodeFailure> failure;
+        try {
+            decoder->feed(bytes, at_end);
+        } catch (DecodeFailure& error) {
+            failure.emplace(std::move(error));
+        }
+        if (failure)
+            _start_over(*failure);
+    }
+
+    /// Decoding in the encoding guessed from the first bytes met @p failure:
+    /// guesses from all the bytes, and decodes from the start in that
+    /// encoding when it is another. Otherwise, and when the second decoding
+    /// fails as well, the failure is the last decoding's.
+    void _start_over(const DecodeFailure& failure)
+    {
+        if (guessed_from_all_)
+            throw failure;
+        guessed_from_all_ = true;
+        // The failed decoder stays until the new one is made: its text is
+        // no larger now than it was a moment ago.
+        const QString tried = decoder->encoding();
+        input->rewind();
+        const QString encoding = _detect_whole(*input, chunk);
+        if (_same_decoding(encoding, tried))
+            throw failure;
+        input->rewind();
+        started_over = true;
+        _decode_from_start(encoding, _read_chunk());
+    }
+
+    bool whole_;
+    bool record_form_; // also for a decoder that starts over
+    QByteArray chunk;
+    bool guessed_from_all_ = false;
 };
 
 QString read_text_file(const QString& file_path, TextForm* form)
 {
     return _reading(file_path, [&] {
-        TextPieceReader::Source source(file_path, true, form != nullptr);
+        TextPieceReader::Source source(file_path, _open_input(file_path), true, form != nullptr);
         while (source.read_more()) {
         }
         if (form != nullptr)
@@ -533,22 +793,37 @@ QString read_text_file(const QString& file_path, TextForm* form)
     });
 }
 
-TextPieceReader::TextPieceReader(const QString& file_path)
-    : path_(file_path), source_(_reading(file_path, [&] { return std::make_unique<Source>(file_path, false); }))
+QString decode_file_bytes(const QByteArray& bytes, const QString& file_path)
 {
+    return _reading(file_path, [&] {
+        TextPieceReader::Source source(file_path, std::make_unique<MemoryInput>(bytes), true);
+        while (source.read_more()) {
+        }
+        return source.decoder->take();
+    });
+}
+
+TextPieceReader::TextPieceReader(const QString& file_path)
+    : path_(file_path),
+      source_(_reading(file_path, [&] { return std::make_unique<Source>(file_path, _open_input(file_path), false); }))
+{
+    // Nothing was handed over yet: a start over here is no news to the reader's user.
+    source_->started_over = false;
 }
 
 TextPieceReader::~TextPieceReader() = default;
 
-qsizetype TextPieceReader::file_size() const noexcept { return source_->file.size(); }
+qsizetype TextPieceReader::file_size() const noexcept { return source_->input->size(); }
+
+bool TextPieceReader::started_over() const noexcept { return started_over_; }
 
 QStringView TextPieceReader::next_piece()
 {
     return _reading(path_, [&] {
-        StrictDecoder& decoder = *source_->decoder;
-        decoder.drop_front(std::exchange(handed_, 0));
+        started_over_ = false;
+        source_->decoder->drop_front(std::exchange(handed_, 0));
         for (;;) {
-            const QStringView text = decoder.text();
+            const QStringView text = source_->decoder->text();
             const qsizetype last_lf = text.sliced(searched_).lastIndexOf(u'\n');
             if (last_lf >= 0) {
                 handed_ = searched_ + last_lf + 1;
@@ -557,7 +832,15 @@ QStringView TextPieceReader::next_piece()
                 return text.first(handed_);
             }
             searched_ = text.size();
-            if (!source_->read_more()) {
+            const bool more = source_->read_more();
+            if (std::exchange(source_->started_over, false)) {
+                // The decoder holds the text from its start again, in the
+                // encoding guessed from the whole file.
+                started_over_ = true;
+                searched_ = 0;
+                continue;
+            }
+            if (!more) {
                 handed_ = text.size();
                 searched_ = 0;
                 return handed_ > 0 ? text : QStringView();

@@ -2,7 +2,8 @@
 
 // What the bin fuzz target checks of the bin table reader: any text either fails with one of its two
 // messages (or, for an ALE, one that names the ALE) or gives an index in
-// which every clip sits under the key its name gives.
+// which every clip sits under the key its name gives; and read in pieces as
+// a file is, it gives the same.
 
 #include "fuzz/fuzz_support.h"
 
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace kestrin::fuzz {
 
@@ -28,13 +30,33 @@ inline bool _starts_with_heading(QStringView text)
     return false;
 }
 
+/// What a file of @p text gives when it is read in pieces that end at line
+/// feeds, here a line at a time: the index, or the failure's message.
+inline std::optional<QString> _read_by_lines(QStringView text, BinIndex& index)
+{
+    try {
+        BinFileParser parser;
+        index = fed_by_lines(text, parser);
+    } catch (const KestrinError& error) {
+        return error.message();
+    }
+    return std::nullopt;
+}
+
 inline void _check(QStringView text)
 {
+    // A file is read in pieces that end at line feeds: the text fed a line at
+    // a time gives the same index, or fails with the same message (an ALE,
+    // kept whole until its end, as well as a tab-delimited table).
+    BinIndex pieces;
+    const std::optional<QString> pieces_failure = _read_by_lines(text, pieces);
+
     BinIndex index;
     try {
         index = parse_bin_text(text);
     } catch (const KestrinError& error) {
         const QString message = error.message();
+        KESTRIN_FUZZ_CHECK(pieces_failure == message, message + QStringLiteral(" / ") + pieces_failure.value_or(QString()));
         if (text.isEmpty())
             KESTRIN_FUZZ_CHECK(message == u"Empty bin file", message);
         else if (message.startsWith(u"The ALE bin file"))
@@ -44,6 +66,7 @@ inline void _check(QStringView text)
         return;
     }
     KESTRIN_FUZZ_CHECK(!text.isEmpty());
+    KESTRIN_FUZZ_CHECK(!pieces_failure, *pieces_failure);
 
     std::size_t clips = 0;
     for (const BinIndex::Entry& entry : index.entries()) {
@@ -63,10 +86,6 @@ inline void _check(QStringView text)
     // At most one clip per line after the header.
     KESTRIN_FUZZ_CHECK(qsizetype(clips) <= text.count(u'\n'));
 
-    // A file is read in pieces that end at line feeds: the text fed a line
-    // at a time gives the same index.
-    BinTableParser parser;
-    const BinIndex pieces = fed_by_lines(text, parser);
     KESTRIN_FUZZ_CHECK(pieces.entries().size() == index.entries().size());
     for (std::size_t i = 0; i < index.entries().size(); ++i) {
         const BinIndex::Entry& entry = index.entries()[i];

@@ -63,14 +63,15 @@ inline QByteArray bytes_of(const std::uint8_t* data, std::size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-/// What a read of a file gives: the encoding guessed from the bytes, then a
-/// strict decode. When the bytes do not decode (which a read reports as a
-/// failure), the lenient UTF-8 reading stands in, so every input still
-/// reaches the parser as text a reader could give.
+/// What a read of a file gives: the encoding guessed from the bytes (from
+/// the first ones, then from all when the text does not decode in the
+/// first guess), then a strict decode. When the bytes do not decode (which
+/// a read reports as a failure), the lenient UTF-8 reading stands in, so
+/// every input still reaches the parser as text a reader could give.
 inline QString decoded_text(const QByteArray& bytes)
 {
     try {
-        return decode_text(bytes, detect_encoding(bytes), QStringLiteral("fuzz-input"));
+        return decode_file_bytes(bytes, QStringLiteral("fuzz-input"));
     } catch (const KestrinError&) {
         // Invalid sequences become U+FFFD; the line ends are made LF as a
         // read makes them.

@@ -245,6 +245,18 @@ bool _has_lone_surrogate(QStringView text) noexcept
     return false;
 }
 
+/// A control character (Unicode category Cc). In a reel it reads back, but
+/// a NUL cuts the line short for many programs that take the EDL next, and
+/// the others are nothing an editing system would show or match.
+constexpr bool _is_control(char16_t c) noexcept { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+/// A character that takes no room: a reel holding one looks like another
+/// reel that it does not match.
+constexpr bool _is_zero_width(char16_t c) noexcept
+{
+    return (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+}
+
 /// The reader's line boundaries, and CR, which reading a file turns into LF.
 constexpr bool _ends_a_line(char16_t c) noexcept
 {
@@ -259,7 +271,7 @@ bool is_writable_reel(QStringView reel) noexcept
     if (reel.isEmpty() || reel.startsWith(u"AX") || _has_lone_surrogate(reel))
         return false;
     for (const QChar c : reel)
-        if (is_whitespace(c))
+        if (is_whitespace(c) || _is_control(c.unicode()) || _is_zero_width(c.unicode()))
             return false;
     return true;
 }

@@ -151,7 +151,10 @@ struct ExportDecision {
 /// @brief Whether @p reel, written as an event line's reel, reads back as
 /// that reel: not empty, no whitespace (which also ends a line or splits
 /// the field), not beginning with "AX" (the reader passes such events
-/// over), and no lone surrogate (which UTF-8 cannot carry).
+/// over), and no lone surrogate (which UTF-8 cannot carry); nor a control
+/// character (Unicode category Cc, NUL among them) or a zero-width one
+/// (U+200B..U+200D, U+2060, U+FEFF), which no tape name holds and which
+/// would make the reel look like another.
 bool is_writable_reel(QStringView reel) noexcept;
 
 /// @brief Whether @p name can be written after "* FROM CLIP NAME: " without

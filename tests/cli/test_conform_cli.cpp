@@ -668,24 +668,40 @@ TEST_F(ConformCli, MessagesShowControlCharactersEscaped)
 
 TEST_F(ConformCli, EventsThatKeepTheirOwnReelAreCounted)
 {
-    write_bytes(path("bin_spaced.txt"), "Name\tTape\nSH010_COMP_v014\tTAPE 01\n");
     const QByteArray expected
         = edl_of({"  N  A001C003 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
                   "* FROM CLIP NAME: SH010_COMP_v014\n\n"});
     const QByteArray notice = "1 event kept its own reel: the reel the bin gives for it cannot stand in an EDL "
-                              "event line (it is empty, holds a space or other whitespace, or begins with \"AX\").\n";
-    const QStringList arguments{"--edl", path("cut.edl"), "--bin", path("bin_spaced.txt")};
+                              "event line (it is empty, holds a space or other whitespace, a control or invisible "
+                              "character, or begins with \"AX\").\n";
+    // Tapes that no event line can carry as they are: the event keeps its own reel.
+    const struct {
+        const char* name;
+        QByteArray tape;
+    } cases[] = {
+        {"a space", "TAPE 01"},
+        {"a NUL", QByteArray("TAPE\0" "01", 7)},
+        {"an escape", "TAPE\x1B" "01"},
+        {"a zero-width space", "TAPE\xE2\x80\x8B" "01"},
+        {"a byte-order mark inside", "TAPE\xEF\xBB\xBF" "01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(path("bin_unfit.txt"), "Name\tTape\nSH010_COMP_v014\t" + c.tape + "\n");
+        QFile::remove(output());
+        const QStringList arguments{"--edl", path("cut.edl"), "--bin", path("bin_unfit.txt")};
 
-    ProgramRun run = run_program(arguments + QStringList{"--stdout"});
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, expected);
-    EXPECT_EQ(run.err, notice);
+        ProgramRun run = run_program(arguments + QStringList{"--stdout"});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err, notice);
 
-    run = run_program(arguments);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, (output() + "\n").toUtf8());
-    EXPECT_EQ(run.err, notice);
-    EXPECT_EQ(read_bytes(output()), expected);
+        run = run_program(arguments);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.out, (output() + "\n").toUtf8());
+        EXPECT_EQ(run.err, notice);
+        EXPECT_EQ(read_bytes(output()), expected);
+    }
 }
 
 TEST_F(ConformCli, WhatAnExportNeverReplaces)

@@ -59,8 +59,9 @@ TEST_F(RealInput, ThePassedOverCountFollowsTheEdlRead)
     EXPECT_EQ(app->summary_label->text(), QStringLiteral("1 event \u00b7 no bin imported \u00b7 ") + PASSED_OVER);
 
     // A read that fails keeps the list, and the count that came with it. The
-    // detector sees ASCII only; the byte after it is no UTF-8.
-    dialogs.answer(write(QStringLiteral("broken.edl"), "* " + QByteArray(10000, 'x') + "\n\xff\n"));
+    // detector sees ASCII only; the byte after it is no UTF-8, nor a letter
+    // of an encoding guessed from the whole file.
+    dialogs.answer(write(QStringLiteral("broken.edl"), undecodable_after_the_sample("* ")));
     app->select_edl_file();
     EXPECT_EQ(dialogs.of_kind(QStringLiteral("error")).size(), 1u);
     EXPECT_TRUE(app->summary_label->text().endsWith(PASSED_OVER));

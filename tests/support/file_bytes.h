@@ -52,10 +52,12 @@ inline bool is_link(const QString& path)
 
 /// @brief @p head, then plain ASCII past the 10,000 bytes that the encoding
 /// detector samples, then a byte that is no ASCII: the detector says ASCII,
-/// and a read fails only when it decodes that byte.
+/// and a read fails only when it decodes that byte. Guessed from the whole
+/// file, the byte (0x81, a letter in no single-byte encoding the detector
+/// names for such text) still gives no encoding but UTF-8, so the read fails.
 inline QByteArray undecodable_after_the_sample(const QByteArray& head)
 {
-    return head + QByteArray(10000, '*') + "\n\xFF\n";
+    return head + QByteArray(10000, '*') + "\n\x81\n";
 }
 
 /// @brief A fixture with a temporary folder to write input files into.

@@ -114,10 +114,10 @@ TEST(AleBin, OnlyAFirstLineHeadingMakesAnAle)
     // a data row reading "Data" is just a clip.
     const QString table = u"Heading\tName\nx\tData\n"_s;
     EXPECT_EQ(entries_of(parse_bin_text(table)), (Entries{{"data", {{"Data", ""}}}}));
-    // And an ALE's rows may hold the section words too.
-    const QString ale = u"Heading\nColumn\nName\nData\nColumn\nHeading\n"_s;
+    // And an ALE's rows may hold the section words as cells among others.
+    const QString ale = u"Heading\nColumn\nName\tTape\nData\nColumn\tT1\nHeading\t\nData\tT3\n"_s;
     EXPECT_EQ(entries_of(parse_bin_text(ale)),
-              (Entries{{"column", {{"Column", ""}}}, {"heading", {{"Heading", ""}}}}));
+              (Entries{{"column", {{"Column", "T1"}}}, {"heading", {{"Heading", ""}}}, {"data", {{"Data", "T3"}}}}));
 }
 
 TEST(AleBin, AHeaderAloneGivesAnEmptyIndex)
@@ -151,6 +151,17 @@ TEST(AleBin, FailuresSayWhatIsMissingAndWhere)
          u"The ALE bin file, line 2: FIELD_DELIM is \"\"; only TABS can be read"_s},
         {"no Name column", u"Heading\nColumn\nClip\tTape\nData\nA\tB\n"_s,
          u"Could not find 'Name' column in bin file"_s},
+        // A second block after the rows: its clips must not be read as rows
+        // of the first block's columns.
+        {"a second Heading", u"Heading\nColumn\nName\tTape\nData\nA_v01\tT1\n\nHeading\nColumn\nName\tTape\nData\nA_v02\tT2\n"_s,
+         u"The ALE bin file, line 7: \"Heading\" among the rows that follow \"Data\" on line 4; an ALE holds each "
+         u"section once"_s},
+        {"a second Column, indented", u"Heading\nColumn\nName\tTape\n\nData\nA_v01\tT1\n  Column \nTape\tName\n"_s,
+         u"The ALE bin file, line 7: \"Column\" among the rows that follow \"Data\" on line 5; an ALE holds each "
+         u"section once"_s},
+        {"a second Data", u"Heading\nColumn\nName\nData\nA_v01\nData\nA_v02\n"_s,
+         u"The ALE bin file, line 6: \"Data\" among the rows that follow \"Data\" on line 4; an ALE holds each "
+         u"section once"_s},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.what);
@@ -163,9 +174,16 @@ TEST(AleBin, FailuresOfAFileNameIt)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(u"day 3.ALE"_s);
+    const QString shown = QDir::toNativeSeparators(path);
     kestrin::test::write_bytes(path, "Heading\r\nFIELD_DELIM\tTABS\r\nColumn\r\nName\tTape\r\n");
+    EXPECT_EQ(failure_of([&] { parse_bin_file(path); }), u"The ALE bin file \"%1\" has no \"Data\" line"_s.arg(shown));
+
+    // Two exports joined into one file.
+    kestrin::test::write_bytes(path, "Heading\r\nColumn\r\nName\tTape\r\nData\r\nA_v01\tT1\r\n"
+                                     "Heading\r\nColumn\r\nName\tTape\r\nData\r\nA_v02\tT2\r\n");
     EXPECT_EQ(failure_of([&] { parse_bin_file(path); }),
-              u"The ALE bin file \"%1\" has no \"Data\" line"_s.arg(QDir::toNativeSeparators(path)));
+              u"The ALE bin file \"%1\", line 6: \"Heading\" among the rows that follow \"Data\" on line 4; an ALE "
+              u"holds each section once"_s.arg(shown));
 }
 
 // ---- The ALE files of the corpus ---------------------------------------------------------------

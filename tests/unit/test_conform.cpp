@@ -1,12 +1,14 @@
 // The conform routine's own rules: an export never replaces either input,
 // whatever path leads to it; the question over an existing output names the
 // file a link leads to; the words after an export that kept reels or names;
-// and a read that runs out of memory names the file.
+// every read guesses the encoding again when the first guess fails; and a
+// step that runs out of memory names itself and its file.
 
 #include "conform/conform.h"
 
 #include "common/native_path.h"
 #include "files/edl_writer.h"
+#include "tests/support/failing_allocations.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/sanitizer.h"
 
@@ -417,10 +419,11 @@ TEST_F(ExportSafety, OfTwoExportsWithoutLeaveToReplaceOneWins)
 TEST(ExportNotice, SaysHowManyEventsKeptTheirOwnTexts)
 {
     const QString reel_one = u"1 event kept its own reel: the reel the bin gives for it cannot stand in an EDL "
-                             u"event line (it is empty, holds a space or other whitespace, or begins with \"AX\")."_s;
+                             u"event line (it is empty, holds a space or other whitespace, a control or invisible "
+                             u"character, or begins with \"AX\")."_s;
     const QString reels_three = u"3 events kept their own reels: the reels the bin gives for them cannot stand in "
-                                u"an EDL event line (they are empty, hold a space or other whitespace, or begin "
-                                u"with \"AX\")."_s;
+                                u"an EDL event line (they are empty, hold a space or other whitespace, a control "
+                                u"or invisible character, or begin with \"AX\")."_s;
     const QString name_one = u"1 event kept its own clip name and reel: the bin's clip name would break the "
                              u"EDL's lines (it is empty, holds a line break, or holds a character that cannot be "
                              u"written)."_s;
@@ -550,4 +553,153 @@ TEST(OutOfMemory, AReadThatRunsOutOfMemoryNamesTheFile)
               "Error parsing EDL file: Cannot read \"" + edl.toStdString() + too_large);
     EXPECT_EQ(failure_under_low_memory([&] { read_bin(bin); }),
               "Error parsing bin file: Cannot read \"" + bin.toStdString() + too_large);
+}
+
+TEST(OutOfMemory, AWholeCutReadNamesTheEdl)
+{
+    if (kestrin::test::UNDER_SANITIZER)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString edl = dir.filePath(u"huge.edl"_s);
+    write_bytes(edl, "TITLE: HUGE\n");
+    if (::truncate(native_path(edl).constData(), off_t(8) << 30) != 0)
+        GTEST_SKIP() << "no sparse files here";
+    EXPECT_EQ(failure_under_low_memory([&] { read_edl(edl, EdlReading::whole_cut); }),
+              "Error parsing EDL file: Cannot read \"" + edl.toStdString()
+                  + "\": the file is too large to read (out of memory)");
+}
+
+namespace {
+
+/// A cut of @p count events, each of its own clip in version 1, and a bin
+/// that holds each in version 2.
+void write_cut_and_bin(const QString& edl, const QString& bin, int count)
+{
+    QByteArray cut = "TITLE: CUT\nFCM: NON-DROP FRAME\n";
+    QByteArray table = "Name\tTape\n";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        cut += number.rightJustified(3, '0') + "  R" + number
+            + " V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n* FROM CLIP NAME: shot" + number
+            + "_v001\n";
+        table += "shot" + number + "_v002\tT" + number + "\n";
+    }
+    write_bytes(edl, cut);
+    write_bytes(bin, table);
+}
+
+} // namespace
+
+// The steps after the reads, with memory that runs out for their large
+// tables: the message says which step ran out, and of which files.
+TEST(OutOfMemory, EachStepNamesItselfAndItsFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString edl = dir.filePath(u"cut.edl"_s);
+    const QString bin = dir.filePath(u"bin.txt"_s);
+    write_cut_and_bin(edl, bin, 300);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"out"_s));
+    ConformRequest request;
+    request.edl_file = edl;
+    request.bin_file = bin;
+    request.output_dir = dir.filePath(u"out"_s);
+    request.replace_existing = true;
+    // The whole cut's writer gathers its edits in one table; the default
+    // export streams its lines and holds no table that could run out.
+    request.edl_reading = EdlReading::whole_cut;
+    const PreparedConform prepared = prepare_conform(request);
+    ASSERT_EQ(prepared.tables.matched_clips.size(), 300u);
+
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        QString message;
+    } cases[] = {
+        {"matching", [&] { match_files(prepared.document.events, prepared.bin, edl, bin); },
+         u"Out of memory while matching \"%1\" with \"%2\""_s.arg(edl, bin)},
+        {"writing the file", [&] { conform_files(request, prepared); },
+         u"Error generating EDL: Out of memory while writing \"%1\""_s.arg(dir.filePath(u"out/cut_matched.edl"_s))},
+        {"making the EDL for standard output", [&] { render_conform(request, prepared); },
+         u"Error generating EDL: Out of memory while making the updated EDL of \"%1\""_s.arg(edl)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        std::optional<QString> message;
+        bool other_failure = false;
+        {
+            const kestrin::test::LargeAllocationsFail no_large_blocks(4096);
+            try {
+                c.run();
+            } catch (const ConformError& error) {
+                message = error.message();
+            } catch (...) {
+                other_failure = true;
+            }
+        }
+        EXPECT_FALSE(other_failure) << "something other than a ConformError";
+        EXPECT_EQ(message, c.message);
+        // With the memory there, the same step goes through.
+        EXPECT_NO_THROW(c.run());
+    }
+    EXPECT_EQ(QDir(dir.filePath(u"out"_s)).entryList(QDir::Files | QDir::Hidden), QStringList{u"cut_matched.edl"_s})
+        << "the failed write left nothing behind";
+}
+
+// ------------------------------------------------ encodings guessed again
+
+// A cut or bin whose first piece is plain ASCII and which holds a Latin-1
+// name further on: every reading begins again in the encoding of the whole
+// file, once, and reads each event and clip once.
+TEST(SecondGuess, EveryReadStartsOverInTheEncodingOfTheWholeFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // More than a piece of plain ASCII, so that the pieces before the name
+    // have been parsed when it fails to decode.
+    const int count = 3000;
+    const QString edl = dir.filePath(u"cut.edl"_s);
+    const QString bin = dir.filePath(u"bin.txt"_s);
+    write_cut_and_bin(edl, bin, count);
+    QByteArray cut = read_bytes(edl);
+    QByteArray table = read_bytes(bin);
+    ASSERT_GT(cut.size(), 300 * 1024);
+    ASSERT_GT(table.size(), 30 * 1024);
+    table += QByteArray("  ").repeated(150 * 1024) + "\n"; // past the first piece of the bin too
+    cut += "* GENERATED BY KESTRIN\n"
+           "999  R999 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+           "* FROM CLIP NAME: caf\xE9_v001\n";
+    table += "caf\xE9_v002\tT\xE9\n";
+    write_bytes(edl, cut);
+    write_bytes(bin, table);
+    const QString ale = dir.filePath(u"bin.ale"_s);
+    write_bytes(ale, "Heading\nFIELD_DELIM\tTABS\n\nColumn\nName\tTape\n\nData\n" + table.mid(table.indexOf('\n') + 1));
+
+    for (const EdlReading reading : {EdlReading::standard, EdlReading::whole_cut}) {
+        SCOPED_TRACE(reading == EdlReading::standard ? "standard" : "whole cut");
+        const EdlImport import = read_edl(edl, reading);
+        ASSERT_EQ(import.document.events.size(), std::size_t(count + 1));
+        EXPECT_EQ(import.document.events.front().clip_name, u"shot1_v001"_s);
+        EXPECT_EQ(import.document.events.back().clip_name, u"caf\u00E9_v001"_s);
+        EXPECT_TRUE(import.generated);
+        EXPECT_EQ(import.document.title, u"CUT"_s);
+    }
+    for (const QString& path : {bin, ale}) {
+        SCOPED_TRACE(path.toStdString());
+        const BinIndex index = read_bin(path);
+        EXPECT_EQ(index.clip_count(), std::size_t(count + 1));
+        const std::vector<BinClip>* cafe = index.find(u"caf\u00E9"_s);
+        ASSERT_NE(cafe, nullptr);
+        EXPECT_EQ(*cafe, (std::vector<BinClip>{{u"caf\u00E9_v002"_s, u"T\u00E9"_s}}));
+    }
+
+    // The whole conform: the accented clip is updated, written in UTF-8.
+    ConformRequest request;
+    request.edl_file = edl;
+    request.bin_file = bin;
+    request.allow_generated = true;
+    const RenderedConform rendered = render_conform(request);
+    EXPECT_EQ(rendered.outcome.events_written, std::size_t(count + 1));
+    EXPECT_TRUE(rendered.bytes.endsWith("* FROM CLIP NAME: caf\xC3\xA9_v002\n\n")) << rendered.bytes.right(200).toStdString();
 }

@@ -430,8 +430,9 @@ TEST_F(EdlFile, FailuresCarryTheirOwnMessage)
     const QString missing = dir_.filePath("none.edl");
     EXPECT_EQ(test::failure_of([&] { parse_edl_file(missing); }),
               u"Cannot open \""_qs + QDir::toNativeSeparators(missing) + u"\": No such file or directory"_qs);
-    const QString latin1 = write("latin1.edl", QByteArray(10000, ' ') + "\n* FROM CLIP NAME: caf\xE9\n");
-    EXPECT_EQ(test::failure_of([&] { parse_edl_file(latin1); }),
-              u"Cannot decode \""_qs + QDir::toNativeSeparators(latin1)
-                  + u"\" as UTF-8: invalid byte sequence at byte 10022"_qs);
+    // Guessed from the whole file as well, a lone 0x81 gives no encoding but UTF-8.
+    const QString undecodable = write("undecodable.edl", test::undecodable_after_the_sample("TITLE: X\n"));
+    EXPECT_EQ(test::failure_of([&] { parse_edl_file(undecodable); }),
+              u"Cannot decode \""_qs + QDir::toNativeSeparators(undecodable)
+                  + u"\" as UTF-8: invalid byte sequence at byte 10010"_qs);
 }

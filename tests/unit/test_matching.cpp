@@ -394,6 +394,26 @@ TEST(ExportDecision, BinTextsThatAnEdlCannotHoldAreNotWritten)
         {"tape beginning with AX", u"shot_v003"_s, u"AX01"_s, Kept::reel},
         {"name beginning with AX as reel", u"AXE_v003"_s, u""_s, Kept::reel},
         {"tape with a lone surrogate", u"shot_v003"_s, u"T"_s + QChar(0xD800), Kept::reel},
+        // Control characters (category Cc) and characters that take no room.
+        {"tape with a NUL", u"shot_v003"_s, u"TAPE"_s + QChar(0) + u"01"_s, Kept::reel},
+        {"tape that is a NUL", u"shot_v003"_s, QString(QChar(0)), Kept::reel},
+        {"tape with an escape", u"shot_v003"_s, u"TAPE\u001B[31m"_s, Kept::reel},
+        {"tape with DEL", u"shot_v003"_s, u"TAPE\u007F"_s, Kept::reel},
+        {"tape with U+0080", u"shot_v003"_s, u"\u0080TAPE"_s, Kept::reel},
+        {"tape with U+009F", u"shot_v003"_s, u"TA\u009FPE"_s, Kept::reel},
+        {"tape with a zero-width space", u"shot_v003"_s, u"TAPE\u200B01"_s, Kept::reel},
+        {"tape with a zero-width non-joiner", u"shot_v003"_s, u"TAPE\u200C01"_s, Kept::reel},
+        {"tape with a zero-width joiner", u"shot_v003"_s, u"TAPE\u200D01"_s, Kept::reel},
+        {"tape with a word joiner", u"shot_v003"_s, u"TAPE\u206001"_s, Kept::reel},
+        {"tape with a byte-order mark", u"shot_v003"_s, u"\uFEFFTAPE"_s, Kept::reel},
+        {"name with a zero-width space as reel", u"shot\u200B_v003"_s, u""_s, Kept::reel},
+        {"name with an escape as reel", u"shot\u001B_v003"_s, u""_s, Kept::reel},
+        // Their neighbours are written: they take room, or are no control.
+        {"tape with a soft hyphen", u"shot_v003"_s, u"TAPE\u00AD01"_s, Kept::nothing},
+        {"tape with U+200E", u"shot_v003"_s, u"TAPE\u200E"_s, Kept::nothing},
+        {"tape with U+2061", u"shot_v003"_s, u"TAPE\u206101"_s, Kept::nothing},
+        {"tape with U+00A1", u"shot_v003"_s, u"\u00A1TAPE"_s, Kept::nothing},
+        {"tape with U+FEFE", u"shot_v003"_s, u"TAPE\uFEFE"_s, Kept::nothing},
         // The name would not read back: the event keeps its name and reel.
         {"empty name", u""_s, u"T1"_s, Kept::name},
         // These read back nearly as themselves (trimmed, or without the dot)

@@ -4,6 +4,7 @@
 #include "common/utf8_scan.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/special_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,20 +53,54 @@ std::string failure_text(Action&& action)
 }
 
 /// The whole text as TextPieceReader hands it over, each piece checked: never
-/// empty, and ending with a line feed unless it is the last.
-QString joined_pieces(const QString& path)
+/// empty, and ending with a line feed unless it is the last. A start over
+/// drops what came before it, as every reader of the pieces does.
+/// @p start_overs: how many there were.
+QString joined_pieces(const QString& path, int* start_overs = nullptr)
 {
     TextPieceReader reader(path);
     QString text;
     QStringView previous;
+    int count = 0;
     for (QStringView piece = reader.next_piece(); !piece.isNull(); piece = reader.next_piece()) {
         EXPECT_FALSE(piece.isEmpty());
+        if (reader.started_over()) {
+            ++count;
+            text.clear();
+            previous = QStringView();
+        }
         EXPECT_TRUE(previous.isNull() || previous.endsWith(u'\n')) << "a piece cut a line";
         text += piece;
         previous = QStringView(text).last(piece.size());
     }
     EXPECT_TRUE(reader.next_piece().isNull()) << "more after the end";
+    if (start_overs)
+        *start_overs = count;
     return text;
+}
+
+/// ASCII event lines, @p size bytes or a little more: what the detector
+/// sees of a cut whose accented names come later.
+QByteArray ascii_events(qsizetype size)
+{
+    const QByteArray event = "001  A001C003 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                             "* FROM CLIP NAME: SH010_COMP_v012\n";
+    QByteArray bytes = "TITLE: CUT\nFCM: NON-DROP FRAME\n";
+    while (bytes.size() < size)
+        bytes += event;
+    return bytes;
+}
+
+/// @p text in UTF-16 of the byte order asked for, without a byte-order mark.
+QByteArray utf16_without_mark(const QString& text, bool little_endian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes += little_endian ? low : high;
+        bytes += little_endian ? high : low;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -104,6 +141,13 @@ TEST(EncodingDetection, GuessesFromTheFirstTenThousandBytes)
         {"only a sequence cut at byte 10,000", ascii(ENCODING_SAMPLE_SIZE - 1) + "\xC3\xA9" + ascii(100), "utf-8"},
         // Beyond the sample nothing counts: an ASCII head is ASCII.
         {"ASCII head, UTF-8 after byte 10,000", ascii(ENCODING_SAMPLE_SIZE) + "\xC3\xA9", "ASCII"},
+        // A NUL in every second byte: UTF-16 without a byte-order mark (the
+        // detector calls it ASCII).
+        {"UTF-16LE without a mark", utf16_without_mark(u"TITLE: Caf\u00E9\n"_qs, true), "UTF-16LE"},
+        {"UTF-16BE without a mark", utf16_without_mark(u"TITLE: Caf\u00E9\n"_qs, false), "UTF-16BE"},
+        {"UTF-16LE, an odd last byte", QByteArray("T\0I\0T", 5), "UTF-16LE"},
+        {"UTF-16LE cut at byte 10,000", utf16_without_mark(QString(6000, u'x'), true), "UTF-16LE"},
+        {"one character, little-endian", QByteArray("x\0", 2), "UTF-16LE"},
     };
     for (const DetectionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +157,21 @@ TEST(EncodingDetection, GuessesFromTheFirstTenThousandBytes)
         } else {
             EXPECT_NE(detected.toStdString(), "utf-8");
         }
+    }
+
+    // Not the pattern of UTF-16 without a mark: the detector decides as before.
+    const std::pair<const char*, QByteArray> not_utf16[] = {
+        {"NUL bytes alone", QByteArray(8, '\0')},
+        {"a NUL in a few second bytes only", QByteArray("T\0I\0TLE\0", 9)},
+        {"a NUL in one byte", QByteArray("Name\tTape\nA_v01\tT\0" "1\n", 19)},
+        {"UTF-16LE holding a letter beyond Latin-1", utf16_without_mark(u"TITLE: \u20AC\n"_qs, true)},
+        {"UTF-16LE with its mark", QByteArray("\xFF\xFET\0I\0", 6)},
+    };
+    for (const auto& [name, bytes] : not_utf16) {
+        SCOPED_TRACE(name);
+        const std::string detected = detect_encoding(bytes).toStdString();
+        EXPECT_NE(detected, "UTF-16LE");
+        EXPECT_NE(detected, "UTF-16BE");
     }
 }
 
@@ -153,13 +212,105 @@ TEST_F(TextFile, AsciiHeadReadsAsUtf8)
     EXPECT_TRUE(read_text_file(path).endsWith(u"stra\u00DFe\n"));
 }
 
-TEST_F(TextFile, AsciiHeadWithALatin1ByteLaterFails)
+// A file whose head is plain ASCII and which holds bytes of another encoding
+// further on is guessed again from all of its bytes: read whole, read in
+// pieces (which start over) and decoded from memory alike.
+TEST_F(TextFile, ATextThatFailsTheFirstGuessIsGuessedFromAllOfIt)
 {
-    const QString path = write("latin1.edl", ascii(ENCODING_SAMPLE_SIZE, ' ') + "caf\xE9\n");
-    EXPECT_EQ(detect_file_encoding(path), u"ASCII");
-    const std::string message = failure_text([&] { read_text_file(path); });
-    EXPECT_EQ(message, "Cannot decode \"" + QDir::toNativeSeparators(path).toStdString()
-                           + "\" as UTF-8: invalid byte sequence at byte 10003");
+    const QByteArray head = ascii_events(18550);
+    const QByteArray past_a_piece = ascii_events(READ_CHUNK_SIZE + 1000);
+    const QByteArray japanese = QByteArray::fromHex("938c8b9e82cc96e98c69"); // 東京の夜景 in Shift_JIS
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString text;        ///< empty: the read fails
+        const char* failure; ///< "%1": the file as shown, "%2": the byte offset given as head size
+        int start_overs;     ///< of the pieces; 0 where the first piece already failed
+    };
+    const Case cases[] = {
+        {"a Latin-1 name after 18,550 ASCII bytes", head + "* FROM CLIP NAME: caf\xE9_v002\n",
+         QString::fromLatin1(head + "* FROM CLIP NAME: caf\xE9_v002\n"), nullptr, 0},
+        {"Latin-1 names after the first piece", past_a_piece + "* FROM CLIP NAME: Caf\xE9 r\xE9sum\xE9 na\xEFve\n",
+         QString::fromLatin1(past_a_piece + "* FROM CLIP NAME: Caf\xE9 r\xE9sum\xE9 na\xEFve\n"), nullptr, 1},
+        {"a byte that no guess reads", head + "x\x81\n", {},
+         "Cannot decode \"%1\" as UTF-8: invalid byte sequence at byte %2", 0},
+        {"the second guess fails too", head + japanese.repeated(40) + "\xFF\n", {},
+         "Cannot decode \"%1\" as SHIFT_JIS: invalid byte sequence at byte %2", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = write("late.edl", c.bytes);
+        EXPECT_EQ(detect_file_encoding(path), u"ASCII");
+        const std::string whole_failure = failure_text([&] { read_text_file(path); });
+        int start_overs = -1;
+        QString pieces;
+        const std::string pieces_failure = failure_text([&] { pieces = joined_pieces(path, &start_overs); });
+        EXPECT_EQ(pieces_failure, whole_failure);
+        EXPECT_EQ(failure_text([&] { decode_file_bytes(c.bytes, path); }), whole_failure);
+        if (c.failure == nullptr) {
+            EXPECT_EQ(whole_failure, "");
+            EXPECT_EQ(read_text_file(path), c.text);
+            EXPECT_EQ(decode_file_bytes(c.bytes, path), c.text);
+            EXPECT_EQ(pieces, c.text);
+            EXPECT_EQ(start_overs, c.start_overs);
+        } else {
+            const qsizetype at = c.bytes.lastIndexOf(c.bytes.endsWith("\xFF\n") ? '\xFF' : '\x81');
+            EXPECT_EQ(whole_failure, QString::fromLatin1(c.failure)
+                                         .arg(QDir::toNativeSeparators(path))
+                                         .arg(at)
+                                         .toStdString());
+        }
+    }
+}
+
+// The bytes of a pipe come once: they are kept for the second guess.
+TEST_F(TextFile, APipeIsGuessedFromAllOfItToo)
+{
+    const QByteArray bytes = ascii_events(READ_CHUNK_SIZE + 1000) + "* FROM CLIP NAME: caf\xE9\n";
+    const QString fifo = path("cut.edl");
+    ASSERT_TRUE(test::make_fifo(fifo));
+    const auto through_the_pipe = [&](const std::function<QString()>& read) {
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
+            ASSERT_GE(fd, 0);
+            for (qsizetype done = 0; done < bytes.size();) {
+                const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+                if (put <= 0)
+                    break;
+                done += put;
+            }
+            ::close(fd);
+        });
+        QString text;
+        const std::string failure = failure_text([&] { text = read(); });
+        writer.join();
+        EXPECT_EQ(failure, "");
+        return text;
+    };
+    EXPECT_EQ(through_the_pipe([&] { return read_text_file(fifo); }), QString::fromLatin1(bytes));
+    int start_overs = 0;
+    EXPECT_EQ(through_the_pipe([&] { return joined_pieces(fifo, &start_overs); }), QString::fromLatin1(bytes));
+    EXPECT_EQ(start_overs, 1);
+}
+
+TEST_F(TextFile, Utf16WithoutAMarkReadsInItsByteOrder)
+{
+    const QString text = u"TITLE: Caf\u00E9 \u20AC\n* FROM CLIP NAME: \u6771\u4EAC_v002\n"_qs;
+    for (const bool little_endian : {true, false}) {
+        SCOPED_TRACE(little_endian ? "little-endian" : "big-endian");
+        // The characters beyond Latin-1 come after a sample of Latin-1 alone.
+        const QString long_text = QString(u"x\r\n"_qs).repeated(4000) + text;
+        const QString path = write("utf16.edl", utf16_without_mark(long_text, little_endian));
+        EXPECT_EQ(read_text_file(path), QString(u"x\n"_qs).repeated(4000) + text);
+        EXPECT_EQ(joined_pieces(path), QString(u"x\n"_qs).repeated(4000) + text);
+
+        // An odd last byte is named as what it is.
+        const QString odd = write("odd.edl", utf16_without_mark(u"TITLE: X\n"_qs, little_endian) + "x");
+        EXPECT_EQ(failure_text([&] { read_text_file(odd); }),
+                  "Cannot decode \"" + QDir::toNativeSeparators(odd).toStdString() + "\" as "
+                      + (little_endian ? "UTF-16LE" : "UTF-16BE")
+                      + ": incomplete byte sequence at the end of the file (byte 18)");
+    }
 }
 
 TEST_F(TextFile, Latin1ReadsInTheDetectedEncoding)
@@ -313,7 +464,8 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
     for (qsizetype shift = 0; shift <= 9; ++shift) {
         const QByteArray head = ascii(edge - shift);
         cases.push_back({"UTF-8 letters at the edge, shift " + std::to_string(shift), head + letters + "\r\nend"});
-        cases.push_back({"invalid byte near the edge, shift " + std::to_string(shift), head + "\xFF" + ascii(20)});
+        // 0x81 is no letter in any encoding the detector would guess instead.
+        cases.push_back({"invalid byte near the edge, shift " + std::to_string(shift), head + "\x81" + ascii(20)});
         cases.push_back({"file ends inside a sequence, shift " + std::to_string(shift), head + letters.left(shift % 4 + 1)});
     }
     cases.push_back({"CR at the edge, LF after it", ascii(edge - 1) + "\r\nx"});
@@ -326,6 +478,8 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
     cases.push_back({"mark, then lines", "\xEF\xBB\xBF\xEF\xBB\xBF\n" + ascii(edge) + "\n"});
     cases.push_back({"exactly one piece", ascii(edge - 2) + "\xC3\xA9"});
     cases.push_back({"exactly one piece, cut sequence at its end", ascii(edge - 1) + "\xC3"});
+    // Decoded again after a second guess, the line ends are still told.
+    cases.push_back({"Latin-1 past the first piece, CR LF", ascii(edge + 10) + "\r\ncaf\xE9\r\nend\r\n"});
     // UTF-16 goes through iconv, which also meets pieces cut mid-character.
     for (qsizetype shift = 0; shift <= 4; ++shift) {
         QByteArray utf16("\xFF\xFE", 2);
@@ -343,22 +497,22 @@ TEST_F(TextFile, PiecewiseReadingMatchesWholeDecoding)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = write("piece.txt", c.bytes);
-        const std::string whole_failure
-            = failure_text([&] { decode_text(c.bytes, detect_encoding(c.bytes), path); });
+        const std::string whole_failure = failure_text([&] { decode_file_bytes(c.bytes, path); });
         const std::string piecewise_failure = failure_text([&] { read_text_file(path); });
         EXPECT_EQ(piecewise_failure, whole_failure);
         // Handed over a line-ending piece at a time, the text is the same.
         QString pieces;
         EXPECT_EQ(failure_text([&] { pieces = joined_pieces(path); }), whole_failure);
         if (whole_failure.empty() && piecewise_failure.empty()) {
-            const QString whole = decode_text(c.bytes, detect_encoding(c.bytes), path);
+            const QString whole = decode_file_bytes(c.bytes, path);
             EXPECT_EQ(read_text_file(path), whole);
             EXPECT_EQ(pieces, whole);
-            // So is the form it had, line end by line end.
+            // So is the form it had, line end by line end, in the encoding
+            // the reading settled on (a second guess, where the first failed).
             TextForm whole_form;
             TextForm file_form;
-            decode_text(c.bytes, detect_encoding(c.bytes), path, &whole_form);
             EXPECT_EQ(read_text_file(path, &file_form), whole);
+            decode_text(c.bytes, file_form.encoding, path, &whole_form);
             EXPECT_EQ(file_form, whole_form);
         }
     }
