@@ -61,30 +61,7 @@ AnalysisCounts count_analysis(const std::vector<EdlClip>& edl_clips, const BinIn
                             [&](std::size_t i) { return decide_export(edl_clips, i, tables, options); });
 }
 
-QString passed_over_summary(const PassedOverLines& passed_over)
-{
-    if (passed_over.total() == 0)
-        return {};
-    const struct {
-        std::size_t count;
-        const char* one;
-        const char* many;
-    } CAUSES[] = {
-        {passed_over.ax_reels, "on an AX reel", "on AX reels"},
-        {passed_over.transitions, "transition", "transitions"},
-        {passed_over.other_tracks, "on another track", "on other tracks"},
-        {passed_over.drop_frame, "with drop-frame timecodes", "with drop-frame timecodes"},
-        {passed_over.other, "in another form", "in other forms"},
-    };
-    QStringList causes;
-    for (const auto& cause : CAUSES)
-        if (cause.count != 0)
-            causes << _count(cause.count, cause.one, cause.many);
-    return _count(passed_over.total(), "event line", "event lines") + QStringLiteral(" passed over: ")
-        + causes.join(QStringLiteral(", "));
-}
-
-QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const PassedOverLines& passed_over)
+QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const QString& passed_over_line)
 {
     QStringList parts;
     if (loaded.edl) {
@@ -121,8 +98,8 @@ QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const
                   << QStringLiteral("%1 will be written").arg(counts.will_be_written);
         }
         // Next to the events read: what the reader could not read as events.
-        if (QString passed = passed_over_summary(passed_over); !passed.isEmpty())
-            parts << passed;
+        if (!passed_over_line.isEmpty())
+            parts << passed_over_line;
     }
     if (loaded.bin) {
         const bool earlier_matches = loaded.edl && counts.not_in_bin < counts.events;

@@ -58,13 +58,8 @@ struct LoadedFiles {
 /// 2 downgrades skipped, 5 unchanged, 2 not in bin · 6 will be written".
 /// Kinds of which there is none are left out. Empty when nothing is loaded;
 /// says so when the EDL yields no events or the bin no clips. With an EDL
-/// loaded, passed_over_summary of @p passed_over ends it when there is any.
-QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded,
-                         const PassedOverLines& passed_over = {});
+/// loaded, @p passed_over_line (passed_over_summary) ends it when given.
+QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const QString& passed_over_line = {});
 
-/// @brief How many event-like lines the EDL reader passed over, by cause,
-/// for example "37 event lines passed over: 25 on AX reels, 12 transitions";
-/// causes with none are left out. Empty when there are none.
-QString passed_over_summary(const PassedOverLines& passed_over);
 
 } // namespace kestrin

@@ -463,7 +463,7 @@ QString KestrinApp::analysis_summary_text() const
     // file read, whatever it yielded.
     const QString summary = analysis_summary(count_analysis(edl_document, bin_clips, match_tables, export_options()),
                                              LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()},
-                                             edl_document.passed_over);
+                                             passed_over_summary(edl_document));
     // The mode lives in the Preferences dialog: the window says when it is on.
     if (whole_cut != 0 && !summary.isEmpty())
         return QStringLiteral("Whole cut \u00b7 ") + summary;

@@ -338,13 +338,18 @@ ConformRequest _request_of(const ConformArguments& args)
 }
 
 /// One line per message: the window's two-line "Empty EDL" text joins into
-/// one. Every other line break is part of a name and is shown escaped.
+/// one, and so does "No clips found in EDL file" with the line that says
+/// why. Every other line break is part of a name and is shown escaped.
 QString _one_line(const QString& message)
 {
-    if (message != QStringView(conform_text::EMPTY_EDL))
-        return message;
-    QString line = message;
-    return line.remove(u'\n');
+    if (message == QStringView(conform_text::EMPTY_EDL)) {
+        QString line = message;
+        return line.remove(u'\n');
+    }
+    const QString no_events = QString::fromUtf16(conform_text::NO_EVENTS) + u'\n';
+    if (message.startsWith(no_events))
+        return QString::fromUtf16(conform_text::NO_EVENTS) + QStringLiteral(": ") + message.mid(no_events.size());
+    return message;
 }
 
 /// The window's line on the event-like lines the EDL reader passed over,
@@ -352,7 +357,7 @@ QString _one_line(const QString& message)
 /// stands before a failure it may explain ("No clips found in EDL file").
 void _say_passed_over(std::ostream& err, const EdlDocument& document)
 {
-    if (const QString line = passed_over_summary(document.passed_over); !line.isEmpty())
+    if (const QString line = passed_over_summary(document); !line.isEmpty())
         _write_message(err, line);
 }
 

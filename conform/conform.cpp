@@ -94,6 +94,12 @@ ExportOutcome _outcome_of(const WholeCutCount& count)
     return outcome;
 }
 
+/// "1 event", "2 events".
+QString _counted(std::size_t count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? one : many));
+}
+
 QString _shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 /// The full path of @p path without links, "." or "..", as the user will
@@ -239,14 +245,80 @@ QString overwrite_question(const ExistingOutput& existing)
     return text + QStringLiteral("\n\n") + _text(conform_text::OVERWRITE_QUESTION);
 }
 
+QString passed_over_summary(const PassedOverLines& passed_over)
+{
+    if (passed_over.total() == 0)
+        return {};
+    const struct {
+        std::size_t count;
+        const char* one;
+        const char* many;
+    } CAUSES[] = {
+        {passed_over.ax_reels, "on an AX reel", "on AX reels"},
+        {passed_over.transitions, "transition", "transitions"},
+        {passed_over.other_tracks, "on another track", "on other tracks"},
+        {passed_over.drop_frame, "with drop-frame timecodes", "with drop-frame timecodes"},
+        {passed_over.other, "in another form", "in other forms"},
+    };
+    QStringList causes;
+    for (const auto& cause : CAUSES)
+        if (cause.count != 0)
+            causes << _counted(cause.count, cause.one, cause.many);
+    return _counted(passed_over.total(), "event line", "event lines") + QStringLiteral(" passed over: ")
+        + causes.join(QStringLiteral(", "));
+}
+
+QString passed_over_summary(const EdlDocument& document)
+{
+    QStringList parts;
+    if (QString passed = passed_over_summary(document.passed_over); !passed.isEmpty())
+        parts << passed;
+    const LeftOutLines& left_out = document.left_out;
+    if (left_out.total() != 0) {
+        const struct {
+            std::size_t count;
+            const char* one;
+            const char* many;
+        } KINDS[] = {
+            {left_out.motion_effects, "motion effect", "motion effects"},
+            {left_out.locators, "locator", "locators"},
+            {left_out.colour_decisions, "colour decision", "colour decisions"},
+            {left_out.audio, "audio channel line", "audio channel lines"},
+            {left_out.comments, "comment", "comments"},
+            {left_out.other, "other line", "other lines"},
+        };
+        QStringList kinds;
+        for (const auto& kind : KINDS)
+            if (kind.count != 0)
+                kinds << _counted(kind.count, kind.one, kind.many);
+        parts << _counted(left_out.total(), "other line", "other lines") + QStringLiteral(" left out: ")
+                + kinds.join(QStringLiteral(", "));
+    }
+    if (parts.isEmpty())
+        return {};
+    QString line = parts.join(QStringLiteral(" \u00b7 "));
+    // Read whole, nothing is lost: what it passes over stays in the file.
+    if (!document.whole_cut)
+        line += QStringLiteral(" (the whole cut keeps every line)");
+    return line;
+}
+
 ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
 {
     if (inputs.edl_file.isEmpty())
         throw ConformError(_text(conform_text::NO_EDL_CHOSEN));
     if (inputs.bin_file.isEmpty())
         throw ConformError(_text(conform_text::NO_BIN_CHOSEN));
-    if (inputs.document.events.empty())
-        throw ConformError(_text(conform_text::NO_EVENTS));
+    if (inputs.document.events.empty()) {
+        // Every event line may be one the default reading passes over (on
+        // "AX" reels, as editing systems that link to files write them all):
+        // the second line says so, and what reads them.
+        const PassedOverLines& passed_over = inputs.document.passed_over;
+        if (inputs.document.whole_cut || passed_over.total() == 0)
+            throw ConformError(_text(conform_text::NO_EVENTS));
+        throw ConformError(_text(conform_text::NO_EVENTS) + u'\n'
+                           + _text(conform_text::NO_EVENTS_READ_WHOLE).arg(passed_over_summary(passed_over)));
+    }
     if (inputs.tables.empty())
         questions.match();
     const ExportCount count = count_export(inputs.document, inputs.tables, inputs.options);
@@ -306,6 +378,7 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
         }
         outcome.written = true;
         outcome.output_path = output_path;
+        outcome.passed_over = passed_over_summary(inputs.document);
         return outcome;
     } catch (const ConformError&) {
         throw;
@@ -329,6 +402,8 @@ QString export_detail(const ExportOutcome& outcome)
                          .arg(outcome.events_updated);
     if (const QString notice = export_notice(outcome); !notice.isEmpty())
         detail += u'\n' + notice;
+    if (!outcome.passed_over.isEmpty())
+        detail += u'\n' + outcome.passed_over;
     return detail;
 }
 

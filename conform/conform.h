@@ -28,6 +28,10 @@ inline constexpr char16_t GENERATED_EDL[] = u"This EDL appears to have been gene
 inline constexpr char16_t NO_EDL_CHOSEN[] = u"Please select an EDL file";
 inline constexpr char16_t NO_BIN_CHOSEN[] = u"Please select a bin file";
 inline constexpr char16_t NO_EVENTS[] = u"No clips found in EDL file";
+/// The second line of NO_EVENTS when the EDL's event lines were all passed
+/// over; "%1" is the passed-over line.
+inline constexpr char16_t NO_EVENTS_READ_WHOLE[] = u"%1. The whole cut reads them: turn it on in Preferences "
+                                                   u"(or give --whole-cut).";
 inline constexpr char16_t EMPTY_EDL_TITLE[] = u"Empty EDL";
 inline constexpr char16_t EMPTY_EDL[] = u"Empty EDL\n Adjust your export settings.";
 inline constexpr char16_t WRITE_FAILED[] = u"Error generating EDL: ";
@@ -193,6 +197,9 @@ struct ExportOutcome {
     /// (The initialiser lets a brace list that names the members before it
     /// alone leave it out without a warning.)
     QString encoding_given_up{};
+    /// What the reading of the EDL passed over and left out
+    /// (passed_over_summary); empty when nothing.
+    QString passed_over{};
 };
 
 /// @brief What the window's success box says below "Export completed!": the
@@ -207,6 +214,18 @@ QString export_detail(const ExportOutcome& outcome);
 /// UTF-8 since its own encoding could not hold the update; empty when
 /// there is nothing to say.
 QString export_notice(const ExportOutcome& outcome);
+
+/// @brief How many event-like lines the EDL reader passed over, by cause,
+/// for example "37 event lines passed over: 25 on AX reels, 12 transitions";
+/// causes with none are left out. Empty when there are none.
+QString passed_over_summary(const PassedOverLines& passed_over);
+
+/// @brief The passed-over line of @p document: its event lines passed over,
+/// then, read the default way, the other lines the written list leaves out
+/// by kind ("372 other lines left out: 272 motion effects, 100 comments"),
+/// and the hint that the whole cut keeps every line. Empty when the reading
+/// lost nothing.
+QString passed_over_summary(const EdlDocument& document);
 
 /// @brief The checks before anything is asked: a chosen EDL and bin, events
 /// to write, matching when it has not run, and at least one event that the

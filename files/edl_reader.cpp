@@ -238,8 +238,9 @@ enum class LookAhead {
     ran_out,    ///< at the end of the lines: it goes on in the next piece
 };
 
-LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, TextArena& arena,
-                     PassedOverLines& passed_over)
+/// @p note is told of every line passed by that is not the name comment.
+template <typename Note>
+LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, TextArena& arena, Note note)
 {
     // The next event line ends the search; anything else that is no name
     // comment is passed by.
@@ -247,8 +248,6 @@ LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, T
         const QStringView next = trimmed_view(lines.line());
         if (match_event_line(next, &match))
             return LookAhead::next_event;
-        // Passed by here, so the reader's loop never sees it: counted now.
-        passed_over.add(classify_passed_over_line(next));
         QStringView name;
         if (find_clip_name_comment(next, &name)) {
             clip.clip_name = arena.make(_clip_name(name));
@@ -256,6 +255,8 @@ LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, T
             lines.advance();
             return LookAhead::named;
         }
+        // Passed by here, so the reader's loop never sees it: noted now.
+        note(next);
         lines.advance();
     }
     return LookAhead::ran_out;
@@ -304,9 +305,10 @@ void EdlParser::feed(QStringView piece)
     // True when the look-ahead stopped at the current line because it is an
     // event line: @c match_ already holds its groups.
     bool matched_ahead = false;
+    const auto note = [this](QStringView line) { _note_other_line(line); };
     // The last event of the previous piece may find its name comment here.
     if (looking_ahead_) {
-        const LookAhead ended = _look_ahead(lines, events_.back(), match_, arena_, passed_over_);
+        const LookAhead ended = _look_ahead(lines, events_.back(), match_, arena_, note);
         if (ended == LookAhead::ran_out)
             return;
         looking_ahead_ = false;
@@ -316,7 +318,7 @@ void EdlParser::feed(QStringView piece)
         const QStringView line = trimmed_view(lines.line());
         const bool matched = std::exchange(matched_ahead, false) || match_event_line(line, &match_);
         if (!matched || !_is_event(match_)) {
-            passed_over_.add(classify_passed_over_line(line));
+            _note_other_line(line);
             lines.advance();
             continue;
         }
@@ -325,15 +327,35 @@ void EdlParser::feed(QStringView piece)
         EdlClip& clip = events_.emplace_back();
         fill_event_fields(clip, match_, arena_);
         clip.clip_name = clip.reel; // shared, not copied
+        if (mode_ != last_event_mode_) {
+            mode_changes_.push_back({events_.size() - 1, mode_});
+            last_event_mode_ = mode_;
+        }
         // Look ahead for the event's name comment.
         lines.advance();
-        const LookAhead ended = _look_ahead(lines, clip, match_, arena_, passed_over_);
+        const LookAhead ended = _look_ahead(lines, clip, match_, arena_, note);
         if (ended == LookAhead::ran_out) {
             looking_ahead_ = true; // on into the next piece
             return;
         }
         matched_ahead = ended == LookAhead::next_event;
     }
+}
+
+void EdlParser::_note_other_line(QStringView line)
+{
+    if (const PassOverCause cause = classify_passed_over_line(line); cause != PassOverCause::none) {
+        passed_over_.add(cause);
+        return;
+    }
+    // A frame-count mode among the events holds for the events after it;
+    // the first one is the header's, which the list's own mode names.
+    if (line.startsWith(u"FCM:")) {
+        if (const QStringView mode = trimmed_view(line.sliced(4)); !mode.isEmpty() && mode != mode_)
+            mode_ = mode.toString();
+        return;
+    }
+    left_out_.add(classify_left_out_line(line));
 }
 
 EdlDocument EdlParser::finish()
@@ -343,6 +365,16 @@ EdlDocument EdlParser::finish()
     document.fcm = fcm_->finish();
     document.events = std::move(events_);
     document.passed_over = passed_over_;
+    document.left_out = left_out_;
+    // Events before any "FCM:" line are under the list's mode; a change
+    // back to the mode in force is none.
+    QString in_force = document.fcm;
+    for (EdlDocument::FcmChange& change : mode_changes_) {
+        if (change.mode == in_force)
+            continue;
+        in_force = change.mode;
+        document.fcm_changes.push_back(std::move(change));
+    }
     return document;
 }
 

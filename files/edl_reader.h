@@ -39,12 +39,20 @@ private:
     class HeaderSearch;
     friend EdlDocument parse_edl_header(QStringView text);
 
+    /// Counts a line that is no event as passed over or left out, and takes
+    /// the mode of an "FCM:" line.
+    void _note_other_line(QStringView line);
+
     std::unique_ptr<HeaderSearch> title_;
     std::unique_ptr<HeaderSearch> fcm_;
     std::vector<EdlClip> events_;
     TextArena arena_;
     EventLineMatch match_;
     PassedOverLines passed_over_;
+    LeftOutLines left_out_;
+    QString mode_;            // of the last "FCM:" line; empty before any
+    QString last_event_mode_; // mode_ when the last event was read
+    std::vector<EdlDocument::FcmChange> mode_changes_;
     bool looking_ahead_ = false; // the last event still looks for its name comment
 };
 

@@ -37,11 +37,27 @@ void _render(const EdlDocument& document, const DecisionSource& decide, Utf8Buil
     out.text(marker);
     out.ascii("\n\n");
 
+    // The events keep the frame-count mode they were read under: where it
+    // changes among the events written, an "FCM:" line says so before the
+    // first event under the new mode, as the input said it.
+    QStringView in_force = document.fcm;
+    QStringView mode = document.fcm;
+    auto next_change = document.fcm_changes.begin();
+
     std::size_t number = 1;
     for (std::size_t index = 0; index < document.events.size(); ++index) {
+        for (; next_change != document.fcm_changes.end() && next_change->first <= index; ++next_change)
+            mode = next_change->mode;
         const ExportDecision decision = decide(index);
         if (!decision.include_clip)
             continue;
+        if (mode != in_force) {
+            out.reserve_more(mode.size(), 6);
+            out.ascii("FCM: ");
+            out.text(mode);
+            out.ascii('\n');
+            in_force = mode;
+        }
         const EdlClip& event = document.events[index];
         out.reserve_more(_total_size({decision.reel_to_use, event.tracks, event.transition,
                              decision.clip_name_to_use})

@@ -40,4 +40,16 @@ namespace kestrin {
 /// event-like. Call it only for lines that are not read as events.
 PassOverCause classify_passed_over_line(QStringView trimmed_line) noexcept;
 
+/// @brief The kind under which a line that is no event line is counted as
+/// left out of the list the default reading writes: "M2" and whitespace a
+/// motion effect, "AUD" and whitespace audio channels, "LOC:" (after a "*"
+/// or not) a locator, "ASC_SOP" or "ASC_SAT" after a "*" a colour decision,
+/// any other line beginning with "*" a comment, and any other line with
+/// anything in it other. Empty lines, the "TITLE:" and "FCM:" lines (the
+/// header, and frame-count modes, which the writer carries) and the marker
+/// of a generated EDL lose nothing: LeftOutKind::none. Call it only for
+/// lines that classify_passed_over_line calls none, and not for the name
+/// comments the reader takes.
+LeftOutKind classify_left_out_line(QStringView trimmed_line) noexcept;
+
 } // namespace kestrin

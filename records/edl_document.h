@@ -36,6 +36,20 @@ struct EdlDocument {
     std::vector<EdlClip> events;
     /// Event-like lines that were not read as events, by cause.
     PassedOverLines passed_over{};
+    /// Read the default way: the other lines the written list leaves out,
+    /// by kind. (Read whole, every line is kept: none.)
+    LeftOutLines left_out{};
+    /// Where the frame-count mode changes within the list: from the event
+    /// at @c first on, the events were read under @c mode ("FCM:" lines
+    /// among the events). Before the first change, the events are under
+    /// @c fcm. Only real changes are listed, in event order.
+    struct FcmChange {
+        std::size_t first = 0;
+        QString mode;
+
+        bool operator==(const FcmChange&) const = default;
+    };
+    std::vector<FcmChange> fcm_changes{};
     /// Set when the EDL was read whole (every event line, to be updated in
     /// place): the text and where each event stands in it. Null for the
     /// default reading. (The initialisers let a brace list that names the

@@ -42,4 +42,49 @@ struct PassedOverLines {
     bool operator==(const PassedOverLines&) const = default;
 };
 
+/// @brief What kind of line, other than an event line, the default reading
+/// leaves out of the list it writes (classify_left_out_line says how each
+/// is told).
+enum class LeftOutKind {
+    none,            ///< nothing is lost: empty, the header, a frame-count mode, the marker
+    motion_effect,   ///< "M2 ...": a speed change of the event before it
+    locator,         ///< "* LOC: ...": a locator, with its note
+    colour_decision, ///< "* ASC_SOP ..." or "* ASC_SAT ...": a colour decision
+    audio,           ///< "AUD ...": the event's further audio channels
+    comment,         ///< any other comment ("* SOURCE FILE: ...", a name comment not taken)
+    other,           ///< anything else ("SPLIT: ...", "EFFECTS NAME IS ...")
+};
+
+/// @brief How many lines other than event lines the default reading left
+/// out, by kind. The whole cut keeps every line, so it leaves out none.
+struct LeftOutLines {
+    std::size_t motion_effects = 0;
+    std::size_t locators = 0;
+    std::size_t colour_decisions = 0;
+    std::size_t audio = 0;
+    std::size_t comments = 0;
+    std::size_t other = 0;
+
+    /// @brief Counts one line of @p kind; none counts nothing.
+    void add(LeftOutKind kind) noexcept
+    {
+        switch (kind) {
+        case LeftOutKind::none: break;
+        case LeftOutKind::motion_effect: ++motion_effects; break;
+        case LeftOutKind::locator: ++locators; break;
+        case LeftOutKind::colour_decision: ++colour_decisions; break;
+        case LeftOutKind::audio: ++audio; break;
+        case LeftOutKind::comment: ++comments; break;
+        case LeftOutKind::other: ++other; break;
+        }
+    }
+
+    std::size_t total() const noexcept
+    {
+        return motion_effects + locators + colour_decisions + audio + comments + other;
+    }
+
+    bool operator==(const LeftOutLines&) const = default;
+};
+
 } // namespace kestrin

@@ -211,14 +211,16 @@ TEST_F(ConformCli, FailuresPrintOneLineAndWriteNothing)
         {"empty bin", path("cut.edl"), path("empty.txt"), "Error parsing bin file: Empty bin file\n"},
         {"no name column", path("cut.edl"), path("no_name.txt"),
          "Error parsing bin file: Could not find 'Name' column in bin file\n"},
-        {"no events", path("no_events.edl"), path("bin.txt"), "No clips found in EDL file\n"},
+        {"no events", path("no_events.edl"), path("bin.txt"),
+         "1 other line left out: 1 comment (the whole cut keeps every line)\nNo clips found in EDL file\n"},
         {"nothing to write", path("cut.edl"), path("bin_header_only.txt"), "Empty EDL Adjust your export settings.\n"},
         {"output folder missing", path("cut.edl"), path("bin.txt"), "Error generating EDL: ",
          {"--output-dir", path("nowhere")}},
         // Checks run in a fixed order: the first failure is the one reported.
         {"EDL before bin", path("missing.edl"), path("empty.txt"), "Error parsing EDL file: "},
         {"bin before events", path("no_events.edl"), path("empty.txt"), "Error parsing bin file: Empty bin file\n"},
-        {"events before count", path("no_events.edl"), path("bin_header_only.txt"), "No clips found in EDL file\n"},
+        {"events before count", path("no_events.edl"), path("bin_header_only.txt"),
+         "1 other line left out: 1 comment (the whole cut keeps every line)\nNo clips found in EDL file\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,7 +48,8 @@ const QByteArray ALE_BIN = "Heading\r\n"
                            "   \tSH010_COMP_v012\t\t01:00:00:00\r\n"
                            "   \tSH010_COMP_v014\tSH010_V14\t01:00:00:00\r\n";
 
-const QByteArray PASSED_OVER = "3 event lines passed over: 2 on AX reels, 1 transition\n";
+const QByteArray PASSED_OVER = "3 event lines passed over: 2 on AX reels, 1 transition \xC2\xB7 3 other lines left out: "
+                               "3 comments (the whole cut keeps every line)\n";
 
 class ConformRealInput : public kestrin::test::TemporaryFolderTest {
 protected:
@@ -101,7 +102,10 @@ TEST_F(ConformRealInput, TheCountStandsBeforeTheFailureItExplains)
 {
     const ProgramRun run = run_program({"--edl", path("files.edl"), "--bin", path("bin.ALE")});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "1 event line passed over: 1 on an AX reel\nNo clips found in EDL file\n");
+    EXPECT_EQ(run.err, "1 event line passed over: 1 on an AX reel \xC2\xB7 1 other line left out: 1 comment (the "
+                       "whole cut keeps every line)\n"
+                       "No clips found in EDL file: 1 event line passed over: 1 on an AX reel. The whole cut reads "
+                       "them: turn it on in Preferences (or give --whole-cut).\n");
     EXPECT_FALSE(QFile::exists(path("files_matched.edl")));
 }
 
@@ -143,5 +147,8 @@ TEST_F(ConformRealInput, TheWholeCutSaysWhatItPassesOverToo)
     // The default reading reads none of the three, and says so.
     const ProgramRun standard = run_program({"--edl", path("odd.edl"), "--bin", path("odd_bin.txt"), "--stdout"});
     EXPECT_EQ(standard.exit_code, 1);
-    EXPECT_EQ(standard.err, "3 event lines passed over: 3 in other forms\nNo clips found in EDL file\n");
+    EXPECT_EQ(standard.err, "3 event lines passed over: 3 in other forms \xC2\xB7 3 other lines left out: 3 comments "
+                            "(the whole cut keeps every line)\n"
+                            "No clips found in EDL file: 3 event lines passed over: 3 in other forms. The whole cut "
+                            "reads them: turn it on in Preferences (or give --whole-cut).\n");
 }

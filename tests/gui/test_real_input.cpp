@@ -35,7 +35,8 @@ const QByteArray ALE_BIN = "Heading\rFIELD_DELIM\tTABS\rFPS\t25\r\rColumn\r"
                            "   \tSH010_COMP_v014\tSH010_V14\t01:00:00:00\r"
                            "   \tSH030_COMP_v002\t\t01:00:00:00\r";
 
-const QString PASSED_OVER = QStringLiteral("3 event lines passed over: 2 on AX reels, 1 transition");
+const QString PASSED_OVER = QStringLiteral("3 event lines passed over: 2 on AX reels, 1 transition \u00b7 2 other lines "
+                                           "left out: 2 comments (the whole cut keeps every line)");
 
 using RealInput = WindowTest;
 

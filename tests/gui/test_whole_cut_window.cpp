@@ -83,7 +83,8 @@ TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
     // The default reading: the cut line 001 and the outgoing side of 003.
     EXPECT_EQ(clip_names(), (QStringList{"SH010_COMP_v012.0000", "B002C011"}));
     EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written \u00b7 "
-                             "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track"));
+                             "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track \u00b7 "
+                             "3 other lines left out: 3 comments (the whole cut keeps every line)"));
 
     set_whole_cut(true);
     EXPECT_EQ(app->whole_cut, 1) << "at once, before any save";
@@ -108,7 +109,8 @@ TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
     EXPECT_EQ(app->analysis_model->rowCount(), 6);
     EXPECT_TRUE(app->keep_unmatched_check->isEnabled());
     EXPECT_EQ(app->summary_label->text(), QStringLiteral("2 events: 1 updated, 1 unchanged \u00b7 1 will be written \u00b7 "
-                             "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track"));
+                             "3 event lines passed over: 1 on an AX reel, 1 transition, 1 on another track \u00b7 "
+                             "3 other lines left out: 3 comments (the whole cut keeps every line)"));
 }
 
 TEST_F(WholeCutWindow, TogglingReadsTheFileAsItStandsAndAFileGoneChangesNothing)

@@ -259,7 +259,8 @@ TEST_F(WindowTruth, EdlWithoutEventsSaysSo)
     app->select_edl_file();
     EXPECT_TRUE(dialogs.of_kind(QStringLiteral("error")).empty());
     EXPECT_EQ(app->analysis_model->rowCount(), 0);
-    EXPECT_EQ(app->summary_label->text(), QStringLiteral("No events in the EDL"));
+    EXPECT_EQ(app->summary_label->text(),
+              QStringLiteral("No events in the EDL \u00b7 1 other line left out: 1 comment (the whole cut keeps every line)"));
     EXPECT_FALSE(app->summary_label->isHidden());
 }
 

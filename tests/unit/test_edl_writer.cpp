@@ -198,6 +198,46 @@ TEST(EdlWriter, EventReadWithoutCodesOrNameIsWrittenWithDefaults)
         "* FROM CLIP NAME: R1\n\n");
 }
 
+TEST(EdlWriter, EventsKeepTheFrameCountModeTheyWereReadUnder)
+{
+    // Events after a mid-list "FCM:" line were read under its mode: an
+    // "FCM:" line before the first of them written says so again, so that
+    // the receiving system reads the same frames.
+    const QString text = u"TITLE: MODES\n"
+                         u"FCM: NON-DROP FRAME\n"
+                         u"001  R1 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                         u"FCM: DROP FRAME\n"
+                         u"002  R2 V     C        00:00:10:00 00:00:15:00 01:00:05:00 01:00:10:00\n"
+                         u"FCM: DROP FRAME \n"
+                         u"003  R3 V     C        00:00:10:00 00:00:15:00 01:00:10:00 01:00:15:00\n"
+                         u"FCM: NON-DROP FRAME\n"
+                         u"004  R4 V     C        00:00:10:00 00:00:15:00 01:00:15:00 01:00:20:00\n"_s;
+    const EdlDocument document = parse_edl_text(text);
+    ASSERT_EQ(document.events.size(), 4u);
+    EXPECT_EQ(document.fcm, u"NON-DROP FRAME"_s);
+    EXPECT_EQ(document.fcm_changes, (std::vector<EdlDocument::FcmChange>{{1, u"DROP FRAME"_s},
+                                                                         {3, u"NON-DROP FRAME"_s}}));
+    const QByteArray event_2 = "  2  R2 V     C        00:00:10:00 00:00:15:00 01:00:05:00 01:00:10:00\n"
+                               "* FROM CLIP NAME: R2\n\n";
+    const QByteArray event_3 = "  3  R3 V     C        00:00:10:00 00:00:15:00 01:00:10:00 01:00:15:00\n"
+                               "* FROM CLIP NAME: R3\n\n";
+    const QByteArray all = render_updated_edl(document, MatchTables{}, KEEP_ALL);
+    EXPECT_TRUE(all.contains("\n\nFCM: DROP FRAME\n" + event_2 + event_3 + "FCM: NON-DROP FRAME\n  4  R4"))
+        << all.toStdString();
+    EXPECT_EQ(all.count("FCM:"), 3);
+    // Read back, the written list gives the same modes to the same events.
+    const EdlDocument again = parse_edl_text(QString::fromUtf8(all));
+    EXPECT_EQ(again.fcm_changes, document.fcm_changes);
+
+    // Only the events written count: with the second and third left out,
+    // the mode never changes among those written, and no line is added.
+    const QByteArray some = render_updated_edl(document, [&](std::size_t index) {
+        const EdlClip& event = document.events[index];
+        return ExportDecision{index == 0 || index == 3, event.clip_name, event.reel};
+    });
+    EXPECT_EQ(some.count("FCM:"), 1);
+}
+
 TEST(EdlWriter, WritesUtf8WithoutByteOrderMark)
 {
     EdlDocument document;

@@ -130,7 +130,9 @@ TEST_F(WholeCutConform, KeepsTheChecksBeforeAnExport)
                                "* FROM CLIP NAME: TEMP_TITLE_v001.mov\n";
     ConformRequest standard = request(ax_only);
     standard.edl_reading = EdlReading::standard;
-    EXPECT_EQ(failure_of(standard), u"No clips found in EDL file"_s);
+    // The second line says why, and what reads them.
+    EXPECT_EQ(failure_of(standard), u"No clips found in EDL file\n1 event line passed over: 1 on an AX reel. The "
+                                    u"whole cut reads them: turn it on in Preferences (or give --whole-cut)."_s);
     EXPECT_EQ(failure_of(request(ax_only)), std::nullopt);
 
     EXPECT_EQ(failure_of(request("TITLE: NOTHING\nFCM: NON-DROP FRAME\n")), u"No clips found in EDL file"_s);
@@ -185,7 +187,7 @@ TEST_F(WholeCutConform, ReadsSourcesGivenAsFrameCounts)
 
     ConformRequest standard = request(cut, bin);
     standard.edl_reading = EdlReading::standard;
-    EXPECT_EQ(failure_of(standard), u"No clips found in EDL file"_s);
+    EXPECT_TRUE(failure_of(standard).value_or(QString()).startsWith(u"No clips found in EDL file\n2 event lines passed over"_s));
     PassedOverLines passed_over;
     passed_over.ax_reels = 1;
     passed_over.other = 1;
