@@ -78,17 +78,6 @@ QPoint centred_position(QSize screen, QSize window)
             floor_half(screen.height() - window.height())};
 }
 
-QString failure_message(const std::exception& failure)
-{
-    if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
-        return error->message();
-    // The steps that can run out of memory on a large input say which step
-    // and which file; this is for any other.
-    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
-        return QStringLiteral("Out of memory");
-    return QString::fromLocal8Bit(failure.what());
-}
-
 KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
                        KestrinAppEnvironment environment)
     : QObject(main_window), root(main_window),
@@ -116,7 +105,7 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
         prefs_manager = std::make_unique<PreferencesManager>(QStringLiteral("Kestrin"),
                                                              environment.preferences_base);
     } catch (const std::exception& failure) {
-        preferences_failure_ = failure_message(failure);
+        preferences_failure_ = message_of(failure);
     }
     // Loaded once: a damaged file gives the defaults, and the user hears that
     // it was not read and will not be overwritten (a save refuses to).
@@ -440,7 +429,7 @@ void KestrinApp::_run_guarded(const std::function<void()>& handler)
     try {
         handler();
     } catch (const std::exception& failure) {
-        dialogs_.show_error(root, QStringLiteral("Error"), failure_message(failure));
+        dialogs_.show_error(root, QStringLiteral("Error"), message_of(failure));
     } catch (...) {
         dialogs_.show_error(root, QStringLiteral("Error"), QStringLiteral("Unexpected failure"));
     }

@@ -56,9 +56,6 @@ class UserDialogs;
 /// window wider than the screen by an odd count lands one pixel further left.
 QPoint centred_position(QSize screen, QSize window);
 
-/// @brief The message of a failure caught at the edge of a user operation.
-QString failure_message(const std::exception& failure);
-
 /// @brief The address of the bug-report form, fixed when the program is built;
 /// empty when the build was given none.
 QString bug_report_url();

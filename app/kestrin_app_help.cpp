@@ -72,7 +72,7 @@ void KestrinApp::open_documentation()
     } catch (const std::exception& failure) {
         // The manual's full path, so that the user can open it themselves.
         dialogs_.show_error(root, QStringLiteral("Error"),
-                            QStringLiteral("Could not open documentation: ") + failure_message(failure),
+                            QStringLiteral("Could not open documentation: ") + message_of(failure),
                             QStringLiteral("The manual is at:\n") + QDir::toNativeSeparators(path));
     }
 }

@@ -103,7 +103,7 @@ std::optional<Result> _read_input(const QString& path, const char16_t* prefix, R
             throw ConformError(QString::fromUtf16(prefix) + *refused);
         return read(path);
     } catch (const std::exception& error) {
-        failure = failure_message(error);
+        failure = message_of(error);
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "analysis/analysis_rows.h"
 #include "analysis/analysis_summary.h"
 #include "common/error.h"
+#include "common/file_kind.h"
 #include "common/native_path.h"
 #include "conform/conform.h"
 #include "files/edl_in_place_writer.h"
@@ -131,22 +132,8 @@ QByteArray _message_line(const QString& message)
 
 void _write_message(std::ostream& stream, const QString& message) { _write_bytes(stream, _message_line(message)); }
 
-QString _message_of(const std::exception& error)
-{
-    if (const auto* kestrin_error = dynamic_cast<const KestrinError*>(&error))
-        return kestrin_error->message();
-    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr)
-        return QStringLiteral("Out of memory");
-    return QString::fromLocal8Bit(error.what());
-}
-
 /// Whether @p path names a regular file, or nothing that can be looked at
 /// (reading it will then say why).
-bool _is_regular_or_missing(const QString& path)
-{
-    struct stat status {};
-    return ::stat(native_path(path).constData(), &status) != 0 || S_ISREG(status.st_mode);
-}
 
 // --- arguments -------------------------------------------------------------
 
@@ -311,7 +298,7 @@ ConformArguments _parse_arguments(const QStringList& arguments)
         throw UsageError{QStringLiteral("--output-dir and --stdout exclude each other")};
     // The output goes beside the EDL by default, which means nothing for a
     // pipe or a device: "/dev/stdin" would give "/dev/stdin_matched.edl".
-    if (!parsed.output_dir && !parsed.to_stdout && !_is_regular_or_missing(*parsed.edl))
+    if (!parsed.output_dir && !parsed.to_stdout && is_special_file(*parsed.edl))
         throw UsageError{QStringLiteral("--edl \"%1\" is not a regular file: an export from it needs --output-dir or --stdout")
                              .arg(*parsed.edl)};
     return parsed;
@@ -552,7 +539,7 @@ int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& e
         _write_message(err, _one_line(failure.message()));
     } catch (const std::exception& error) {
         // Nothing above should get here; if it does, say so rather than die.
-        _write_message(err, _message_of(error));
+        _write_message(err, message_of(error));
     }
     return CONFORM_EXIT_FAILED;
 }

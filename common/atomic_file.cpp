@@ -1,5 +1,6 @@
 #include "common/atomic_file.h"
 
+#include "common/file_kind.h"
 #include "common/native_path.h"
 
 #include <QDir>
@@ -128,21 +129,6 @@ std::optional<FileIdentity> identity_of(const QString& path)
     if (::stat(native_path(path).constData(), &status) != 0)
         return std::nullopt;
     return FileIdentity::of(status);
-}
-
-std::optional<QString> special_file_kind(mode_t mode)
-{
-    if (S_ISREG(mode) || S_ISDIR(mode))
-        return std::nullopt;
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("a device");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("a named pipe");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("a socket");
-    if (S_ISLNK(mode))
-        return QStringLiteral("a symbolic link");
-    return QStringLiteral("a special file");
 }
 
 // ---- The path, looked up once ------------------------------------------------------
@@ -374,7 +360,7 @@ void _check_replaceable(const OutputTarget& target, const struct stat& existing,
         throw OutputExistsError(target.failure_of_errno(EEXIST).message());
     if (S_ISDIR(existing.st_mode))
         throw target.failure_of_errno(EISDIR);
-    if (const std::optional<QString> kind = special_file_kind(existing.st_mode))
+    if (const std::optional<QString> kind = file_kind_words(existing.st_mode))
         throw target.failure(QStringLiteral("it is %1, not a regular file").arg(*kind));
     if (FileIdentity::of(existing) != *replacing)
         throw target.failure(QStringLiteral("another file took its place while the export ran"));

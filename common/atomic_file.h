@@ -113,11 +113,6 @@ private:
     QByteArray name_;
 };
 
-/// @brief What stands at a path when it is no regular file and no folder,
-/// in words ("a device", "a named pipe", "a socket"); nothing for a regular
-/// file or a folder.
-std::optional<QString> special_file_kind(mode_t mode);
-
 /// @brief Where a producer hands the bytes of a file over, a piece at a time.
 class ByteSink {
 public:

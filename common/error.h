@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+#include <new>
 #include <stdexcept>
 
 namespace kestrin {
@@ -19,5 +21,18 @@ public:
 private:
     QString message_;
 };
+
+/// @brief What to tell the user of @p failure, caught where a user's
+/// operation ends: a KestrinError's own message; for memory that ran out,
+/// @p out_of_memory (which the steps that can run out name with their file)
+/// or else "Out of memory"; for anything else its description.
+inline QString message_of(const std::exception& failure, const QString& out_of_memory = QString())
+{
+    if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
+        return error->message();
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
+        return out_of_memory.isEmpty() ? QStringLiteral("Out of memory") : out_of_memory;
+    return QString::fromLocal8Bit(failure.what());
+}
 
 } // namespace kestrin

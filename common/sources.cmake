@@ -1,5 +1,7 @@
 target_sources(kestrin_core PRIVATE
   common/error.h
+  common/file_kind.h
+  common/file_kind.cpp
   common/text_rules.h
   common/text_rules.cpp
   common/text_form.h

@@ -1,6 +1,7 @@
 #include "conform/conform.h"
 
 #include "common/atomic_file.h"
+#include "common/file_kind.h"
 #include "common/native_path.h"
 #include "files/bin_reader.h"
 #include "files/edl_in_place_writer.h"
@@ -26,17 +27,6 @@ namespace kestrin {
 namespace {
 
 QString _text(const char16_t* text) { return QString::fromUtf16(text); }
-
-/// The reason of a failed step. @p out_of_memory: what to say when memory
-/// ran out, naming the step and its file, rather than "std::bad_alloc".
-QString _reason(const std::exception& failure, const QString& out_of_memory)
-{
-    if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
-        return error->message();
-    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
-        return out_of_memory;
-    return QString::fromLocal8Bit(failure.what());
-}
 
 /// The answers of a ConformRequest to the questions the window asks.
 class RequestAnswers : public ExportQuestions {
@@ -160,7 +150,9 @@ void _refuse_to_replace(const OutputTarget& target, const ExportInputs& inputs)
                                ConformError::Stage::writing);
         }
     }
-    if (const std::optional<QString> kind = special_file_kind(status->st_mode)) {
+    // A folder is asked about like a file, and then refused by the write.
+    const std::optional<QString> kind = S_ISDIR(status->st_mode) ? std::nullopt : file_kind_words(status->st_mode);
+    if (kind) {
         throw ConformError(_text(conform_text::WRITE_FAILED)
                                + target.failure(QStringLiteral("it is %1, not a regular file").arg(*kind)).message(),
                            ConformError::Stage::writing);
@@ -170,7 +162,7 @@ void _refuse_to_replace(const OutputTarget& target, const ExportInputs& inputs)
 /// The reason of a failed read: a file too large for memory says so, by name.
 QString _read_failure(const std::exception& failure, const QString& path)
 {
-    return _reason(failure, too_large_to_read(path));
+    return message_of(failure, too_large_to_read(path));
 }
 
 } // namespace
@@ -384,7 +376,7 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
         throw;
     } catch (const std::exception& failure) {
         throw ConformError(_text(conform_text::WRITE_FAILED)
-                               + _reason(failure, _text(conform_text::WRITING_OUT_OF_MEMORY).arg(_shown(output_path))),
+                               + message_of(failure, _text(conform_text::WRITING_OUT_OF_MEMORY).arg(_shown(output_path))),
                            ConformError::Stage::writing);
     }
 }
@@ -475,7 +467,7 @@ RenderedConform render_conform(const ConformRequest& request, const PreparedConf
     } catch (const std::exception& failure) {
         throw ConformError(
             _text(conform_text::WRITE_FAILED)
-                + _reason(failure, _text(conform_text::RENDERING_OUT_OF_MEMORY).arg(_shown(request.edl_file))),
+                + message_of(failure, _text(conform_text::RENDERING_OUT_OF_MEMORY).arg(_shown(request.edl_file))),
             ConformError::Stage::writing);
     }
 }

@@ -1,6 +1,7 @@
 #include "files/text_file.h"
 
 #include "common/error.h"
+#include "common/file_kind.h"
 #include "common/native_path.h"
 #include "common/utf8_scan.h"
 
@@ -111,7 +112,8 @@ private:
         if (S_ISDIR(mode))
             _fail("Cannot open \"%1\": %2", EISDIR);
         if (S_ISCHR(mode) || S_ISBLK(mode))
-            throw KestrinError(QStringLiteral("Cannot open \"%1\": it is a device, not a file").arg(_shown(path_)));
+            throw KestrinError(
+                QStringLiteral("Cannot open \"%1\": it is %2, not a file").arg(_shown(path_), *file_kind_words(mode)));
     }
 
     [[noreturn]] void _fail(const char* text, int error) const

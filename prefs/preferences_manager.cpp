@@ -2,6 +2,7 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
+#include "common/file_kind.h"
 #include "common/native_path.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ private:
 
 QString _not_a_file(mode_t mode)
 {
-    return S_ISDIR(mode) ? QStringLiteral("it is a folder, not a file") : QStringLiteral("it is not a regular file");
+    return QStringLiteral("it is %1, not a regular file").arg(file_kind_words(mode).value_or(QStringLiteral("no file")));
 }
 
 // The file's bytes; nothing when there is no file (a link that leads nowhere
@@ -332,12 +333,7 @@ std::string _restore_numbers(const std::string& written, const std::string& pref
     return out;
 }
 
-QString _reason(const std::exception& failure)
-{
-    if (const auto* error = dynamic_cast<const KestrinError*>(&failure))
-        return error->message();
-    return QString::fromLocal8Bit(failure.what());
-}
+
 
 // Existing keys keep their place; new ones go to the end in the given order.
 void _overlay(Json& target, const Json& source)
@@ -407,7 +403,7 @@ Json PreferencesManager::load_preferences(QString* failure_reason) const
     } catch (const std::exception& failure) {
         // Any unreadable file means the defaults; the caller may say so.
         if (failure_reason != nullptr)
-            *failure_reason = _reason(failure);
+            *failure_reason = message_of(failure);
     }
     return defaults;
 }
@@ -433,7 +429,7 @@ bool PreferencesManager::save_preferences(const Json& preferences, QString* fail
         } catch (const std::exception& failure) {
             return fail(QStringLiteral("The preferences file \"%1\" could not be read, so it is left as it is "
                                        "(%2). Mend or remove it to keep your preferences.")
-                            .arg(shown, _reason(failure)));
+                            .arg(shown, message_of(failure)));
         }
         const std::string prefix = _unused_prefix(stored.object, preferences);
         _replace_numbers(stored.object, [&](std::size_t index) { return prefix + std::to_string(index); });
@@ -446,7 +442,7 @@ bool PreferencesManager::save_preferences(const Json& preferences, QString* fail
     } catch (const KestrinError& failure) {
         return fail(failure.message()); // names the file and the system's reason
     } catch (const std::exception& failure) {
-        return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, _reason(failure)));
+        return fail(QStringLiteral("Cannot write \"%1\": %2").arg(shown, message_of(failure)));
     }
 }
 
