@@ -11,7 +11,6 @@
 #include "app/user_dialogs.h"
 #include "app/wait_cursor.h"
 #include "common/error.h"
-#include "files/edl_in_place_writer.h"
 #include "prefs/preferences_dialog.h"
 
 #include <QApplication>

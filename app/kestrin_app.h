@@ -138,8 +138,6 @@ public:
     void parse_bin_file();
     /// @brief Files every event; keeps the last tables when either list is empty.
     void perform_matching();
-    ExportDecision decide_export(std::size_t index) const;
-    void generate_updated_edl(const QString& output_path) const;
     /// @brief The two check boxes' values as the current EDL is decided with:
     /// an EDL read whole keeps every event (export_options_for).
     ExportOptions export_options() const;
@@ -193,7 +191,6 @@ public:
     static constexpr int SECONDARY_IMPORT_DELAY_MS = 100;
 
 private:
-    std::size_t _count_clips_for_export() const;
     void _center_window(int width, int height);
     /// @brief Shrinks and moves the main window, frame included, into the
     /// screen's available area when it does not fit (a small screen, a

@@ -7,8 +7,6 @@
 #include "app/user_dialogs.h"
 #include "app/wait_cursor.h"
 #include "conform/conform.h"
-#include "files/edl_in_place_writer.h"
-#include "files/edl_writer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,24 +49,6 @@ void KestrinApp::perform_matching()
         return; // either list empty: the last run's tables stay
     match_tables = std::move(*tables);
     update_analysis();
-}
-
-ExportDecision KestrinApp::decide_export(std::size_t index) const
-{
-    return kestrin::decide_export(edl_document, index, match_tables, export_options());
-}
-
-std::size_t KestrinApp::_count_clips_for_export() const
-{
-    return count_export(edl_document, match_tables, export_options()).events;
-}
-
-void KestrinApp::generate_updated_edl(const QString& output_path) const
-{
-    if (edl_document.whole_cut)
-        write_whole_cut_edl(output_path, edl_document, match_tables, export_options());
-    else
-        kestrin::generate_updated_edl(output_path, edl_document, match_tables, export_options());
 }
 
 EdlReading KestrinApp::_edl_reading() const noexcept

@@ -17,13 +17,7 @@ target_sources(kestrin_gui PRIVATE
   app/kestrin_app_workflow.cpp
   app/kestrin_app_menus.cpp
   app/kestrin_app_preferences.cpp
-  app/kestrin_app_help.cpp
-  analysis/analysis_model.h
-  analysis/analysis_model.cpp
-  analysis/analysis_tree.h
-  analysis/analysis_tree.cpp
-  prefs/preferences_dialog.h
-  prefs/preferences_dialog.cpp)
+  app/kestrin_app_help.cpp)
 set_target_properties(kestrin_gui PROPERTIES AUTOMOC ON)
 target_compile_definitions(kestrin_gui PRIVATE BUG_REPORT_URL="${BUG_REPORT_URL}")
 

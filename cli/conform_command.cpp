@@ -6,7 +6,6 @@
 #include "common/file_kind.h"
 #include "common/native_path.h"
 #include "conform/conform.h"
-#include "files/edl_in_place_writer.h"
 #include "versioning/matching.h"
 
 #include <QByteArray>

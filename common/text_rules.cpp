@@ -173,12 +173,18 @@ private:
 
 } // namespace
 
-bool _is_digit_beyond_ascii(char32_t c) noexcept
+bool is_digit_beyond_ascii(char32_t c) noexcept
 {
-    // Built on the first question about a character beyond ASCII, so that a
-    // program that never meets one never pays for it.
-    static const std::unique_ptr<const EngineDigits> digits = std::make_unique<const EngineDigits>();
-    return digits->contains(c);
+    // The engine's digits are found on the first question about a character
+    // beyond ASCII, so that a program that never meets one never pays for
+    // it. Should memory run out on the way, ICU's category answers: it
+    // differs from the engine's only for the digits of the newest scripts.
+    try {
+        static const std::unique_ptr<const EngineDigits> digits = std::make_unique<const EngineDigits>();
+        return digits->contains(c);
+    } catch (...) {
+        return u_charType(UChar32(c)) == U_DECIMAL_DIGIT_NUMBER;
+    }
 }
 
 int digit_value(char32_t c) noexcept
@@ -199,8 +205,6 @@ constexpr QStringView WHITESPACE_BODY = u"\\t-\\r\\x{1C}-\\x{20}\\x{85}\\x{A0}\\
                                         u"\\x{205F}\\x{3000}";
 
 } // namespace
-
-const QString WHITESPACE_CLASS_BODY = WHITESPACE_BODY.toString();
 
 QString rewrite_pattern(QStringView pattern)
 {

@@ -45,8 +45,9 @@ QString unicode_upper(QStringView text);
 /// @brief unicode_upper of @p text into @p out, as unicode_lower_into() does.
 void unicode_upper_into(QStringView text, QString& out);
 
-/// @brief is_digit of a character beyond ASCII; call is_digit.
-bool _is_digit_beyond_ascii(char32_t c) noexcept;
+/// @brief is_digit of a character beyond ASCII (is_digit answers ASCII
+/// itself and asks this for the rest).
+bool is_digit_beyond_ascii(char32_t c) noexcept;
 
 /// @brief True for a decimal digit (category Nd) as the regular-expression
 /// engine's "\d" takes it. Both hand matchers (clip names, EDL lines) ask
@@ -55,15 +56,11 @@ bool _is_digit_beyond_ascii(char32_t c) noexcept;
 /// ICU 72 Unicode 15, whose Kawi digits U+11F50..U+11F59 only ICU knows).
 inline bool is_digit(char32_t c) noexcept
 {
-    return c < 0x80 ? c >= U'0' && c <= U'9' : _is_digit_beyond_ascii(c);
+    return c < 0x80 ? c >= U'0' && c <= U'9' : is_digit_beyond_ascii(c);
 }
 
 /// @brief The value 0..9 of a decimal digit of any script (is_digit), or -1.
 int digit_value(char32_t c) noexcept;
-
-/// @brief The regular-expression class body (without brackets) of the
-/// whitespace set, for building patterns by hand.
-extern const QString WHITESPACE_CLASS_BODY;
 
 /// @brief Rewrites a pattern written in the conventions of our file formats
 /// into one that PCRE2 reads the same way: "\s"/"\S" become our whitespace

@@ -20,7 +20,3 @@ target_sources(kestrin_core PRIVATE
   files/edl_whole_cut_reader.cpp
   files/edl_in_place_writer.h
   files/edl_in_place_writer.cpp)
-# The event line pattern the hand matcher is held to; the tests alone link it.
-target_sources(kestrin_reference_patterns PRIVATE
-  files/event_pattern.h
-  files/event_pattern.cpp)

@@ -46,7 +46,7 @@ std::strong_ordering VersionNumber::operator<=>(const VersionNumber& other) cons
 // ---------------------------------------------------------------------------
 // The tables, evaluated by hand
 //
-// The tables of version_patterns.h define the rules; the operations below
+// The tables of tests/reference/version_patterns.h define the rules; the operations below
 // give exactly their results without running them, since a dozen
 // regular-expression searches per name dominate a large conform. Every
 // pattern ends in "$", so each one is decided by looking at the end of the

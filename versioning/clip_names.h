@@ -6,7 +6,7 @@
 // (.[1001-1030], perhaps cut off) or an extension. None of these operations
 // fails, and each works afresh on its one name: nothing one call learns is
 // kept for the next (the table of digits behind is_digit, built once, is the
-// only state they share). The pattern tables of version_patterns.h define the
+// only state they share). The pattern tables of tests/reference/version_patterns.h define the
 // rules; the operations give exactly the tables' results by reading the end
 // of the name directly, without running a search.
 

@@ -1,5 +1,5 @@
 #include "versioning/clip_names.h"
-#include "versioning/version_patterns.h"
+#include "tests/reference/version_patterns.h"
 
 #include "common/text_rules.h"
 

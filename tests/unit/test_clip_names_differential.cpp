@@ -5,7 +5,7 @@
 // generated names built to hit every place where the two could part.
 
 #include "versioning/clip_names.h"
-#include "versioning/version_patterns.h"
+#include "tests/reference/version_patterns.h"
 
 #include "common/text_rules.h"
 #include "tests/support/unicode_digits.h"

@@ -5,7 +5,7 @@
 
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
-#include "files/event_pattern.h"
+#include "tests/reference/event_pattern.h"
 #include "tests/support/unicode_digits.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "common/error.h"
 #include "files/edl_reader.h"
 #include "files/text_file.h"
-#include "files/event_pattern.h"
+#include "tests/reference/event_pattern.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/qt_printers.h"

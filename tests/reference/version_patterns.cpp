@@ -1,4 +1,4 @@
-#include "versioning/version_patterns.h"
+#include "tests/reference/version_patterns.h"
 
 #include "common/text_rules.h"
 

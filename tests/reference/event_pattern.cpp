@@ -1,4 +1,4 @@
-#include "files/event_pattern.h"
+#include "tests/reference/event_pattern.h"
 
 #include "common/text_rules.h"
 
