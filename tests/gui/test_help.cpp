@@ -39,8 +39,10 @@ TEST_F(Help, AboutBoxOpensModalCentredAndClosesOnEscape)
     AboutBox* box = boxes[0];
     EXPECT_EQ(box->size(), QSize(320, 215));
     EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
-    const QRect screen = box->screen()->geometry();
-    EXPECT_EQ(box->pos(), screen.topLeft() + centred_position(screen.size(), {320, 215}));
+    // Centred on the offscreen platform's screen of 800 by 800: (800 - 320) / 2
+    // and (800 - 215) / 2 rounded down.
+    ASSERT_EQ(box->screen()->geometry(), QRect(0, 0, 800, 800));
+    EXPECT_EQ(box->pos(), QPoint(240, 292));
     QStringList texts;
     for (QTextEdit* block : box->findChildren<QTextEdit*>())
         texts << block->toPlainText();

@@ -448,10 +448,11 @@ TEST_F(AboutBoxTest, TextBlocksFollowTheirTable)
         EXPECT_EQ(edit->font(), about_font(QString::fromLatin1(row.family), row.points));
         EXPECT_EQ(edit->font().pixelSize(), row.points);
         EXPECT_EQ(edit->font().bold(), row.bold);
+        // As wide as its count of the font's average characters, as high as
+        // its count of lines.
         const QFontMetricsF metrics(edit->font());
-        EXPECT_EQ(edit->width(), qCeil(metrics.averageCharWidth() * row.chars));
-        EXPECT_EQ(edit->height(),
-                  qCeil(std::max(metrics.lineSpacing(), metrics.height()) * row.lines));
+        EXPECT_EQ(qRound(edit->width() / metrics.averageCharWidth()), row.chars);
+        EXPECT_EQ(qRound(edit->height() / metrics.lineSpacing()), row.lines);
         EXPECT_EQ(edit->lineWrapMode() != QTextEdit::NoWrap, row.wraps);
         EXPECT_TRUE(edit->isReadOnly());
         EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus);

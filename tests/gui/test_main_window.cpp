@@ -161,9 +161,9 @@ TEST_F(MainWindow, StartsWithEmptyStateTitleSizeAndPlace)
     build_shown();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrin"));
     EXPECT_EQ(window->size(), QSize(650, 600));
-    const QSize screen = window->screen()->geometry().size();
-    EXPECT_EQ(window->pos(), window->screen()->geometry().topLeft()
-                                 + centred_position(screen, {650, 600}));
+    // Centred on the offscreen platform's screen of 800 by 800.
+    ASSERT_EQ(window->screen()->geometry(), QRect(0, 0, 800, 800));
+    EXPECT_EQ(window->pos(), QPoint(75, 100));
 
     EXPECT_TRUE(app->edl_file.isEmpty());
     EXPECT_TRUE(app->bin_file.isEmpty());

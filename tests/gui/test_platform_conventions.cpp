@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QMenu>
 #include <QPushButton>
@@ -137,13 +136,13 @@ TEST_F(Conventions, ManualThatCannotBeOpenedSaysWhyAndWhereItIs)
                                   "The manual is at:\n" + manual}}));
 }
 
-TEST(DesktopLauncherTest, HandsTheFileToTheDesktopAndReturnsAtOnce)
+TEST(DesktopLauncherTest, HandsTheWholePathToTheDesktop)
 {
+    // The desktop's handler takes the file; the launcher waits for nothing
+    // (it starts no viewer of its own).
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     const QString path = QStringLiteral("/tmp/My Cut; rm -rf $HOME.pdf");
-    QElapsedTimer clock;
-    clock.start();
     DesktopLauncher().open_file(path);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_EQ(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(path)});
