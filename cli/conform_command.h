@@ -17,9 +17,6 @@ inline constexpr int CONFORM_EXIT_OK = 0;
 inline constexpr int CONFORM_EXIT_FAILED = 1; ///< a read, a check or the write failed
 inline constexpr int CONFORM_EXIT_USAGE = 2;  ///< wrong or missing arguments
 
-/// @brief The usage text printed by --help and after a wrong argument.
-QString conform_usage();
-
 /// @brief Runs kestrin-conform.
 /// @param arguments the command-line arguments without the program name.
 /// @param out standard output: the written path, the EDL bytes (--stdout) or
