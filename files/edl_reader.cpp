@@ -4,7 +4,7 @@
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
 #include "files/event_fields.h"
-#include "files/passed_over_lines.h"
+#include "files/line_kinds.h"
 #include "files/text_file.h"
 
 #include <algorithm>

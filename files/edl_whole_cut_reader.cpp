@@ -7,7 +7,7 @@
 #include "files/edl_writer.h"
 #include "files/event_fields.h"
 #include "files/line_scan.h"
-#include "files/passed_over_lines.h"
+#include "files/line_kinds.h"
 #include "records/whole_cut_layout.h"
 
 #include <QLatin1StringView>

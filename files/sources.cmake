@@ -9,8 +9,8 @@ target_sources(kestrin_core PRIVATE
   files/line_scan.h
   files/edl_line_matcher.cpp
   files/event_fields.h
-  files/passed_over_lines.h
-  files/passed_over_lines.cpp
+  files/line_kinds.h
+  files/line_kinds.cpp
   files/bin_reader.h
   files/bin_reader.cpp
   files/edl_writer.h

@@ -6,7 +6,7 @@
 #include "common/text_rules.h"
 #include "files/edl_reader.h"
 #include "files/edl_writer.h"
-#include "files/passed_over_lines.h"
+#include "files/line_kinds.h"
 #include "files/text_file.h"
 #include "records/whole_cut_layout.h"
 

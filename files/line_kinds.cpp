@@ -1,4 +1,4 @@
-#include "files/passed_over_lines.h"
+#include "files/line_kinds.h"
 
 #include "common/text_rules.h"
 #include "files/line_scan.h"
