@@ -168,8 +168,9 @@ void check_agreement(const EdlDocument& document, const BinIndex& bin, const Exp
             const EdlClip& after = again.events[i];
             const bool changed = after.reel != before.reel || after.clip_name != before.clip_name;
             EXPECT_EQ(changed, is_update(rows[i]));
-            if (rows[i].clip_name.contains(u"keeps its own reel"))
+            if (rows[i].clip_name.contains(u"keeps its own reel")) {
                 EXPECT_EQ(after.reel, before.reel);
+            }
         }
         return;
     }
