@@ -7,6 +7,10 @@
 #include "common/error.h"
 #include "conform/conform.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -43,6 +47,56 @@ ConformRequest _request_of(const ConformArguments& args)
     return request;
 }
 
+/// The count of a delivery folder's scan as it goes, on standard error when
+/// that is a terminal (a person waiting on a network share), on one line
+/// that is cleared at the end. Elsewhere (a script's log) it says nothing.
+class ScanCount {
+public:
+    explicit ScanCount(std::ostream& err)
+        : err_(err), shown_(&err == &std::cerr && ::isatty(STDERR_FILENO) == 1)
+    {
+        if (shown_) {
+            control.progress = [this](std::size_t files, std::size_t folders) {
+                const QByteArray line = QStringLiteral("\rReading the delivery folder: %1 files, %2 folders")
+                                            .arg(files)
+                                            .arg(folders)
+                                            .toUtf8();
+                width_ = std::max(width_, line.size());
+                write_bytes(err_, line);
+                err_.flush();
+            };
+        }
+    }
+    ~ScanCount()
+    {
+        if (shown_ && width_ > 0) {
+            write_bytes(err_, '\r' + QByteArray(width_, ' ') + '\r');
+            err_.flush();
+        }
+    }
+    ScanCount(const ScanCount&) = delete;
+    ScanCount& operator=(const ScanCount&) = delete;
+
+    FolderScanControl control;
+
+private:
+    std::ostream& err_;
+    bool shown_;
+    qsizetype width_ = 0;
+};
+
+/// What the scan of a delivery folder given as the bin passed over, or
+/// could not read, as the EDL's passed-over line says it of the EDL.
+void _say_scanned(std::ostream& err, const std::optional<FolderScanCounts>& scan)
+{
+    if (!scan)
+        return;
+    if (scan->not_media + scan->hidden + scan->without_version + scan->unreadable_folders + scan->dangling_links
+            + scan->folder_links
+        != 0)
+        write_message(err, folder_scan_summary(*scan));
+}
+
 /// The window's line on what the EDL reading passed over and left out,
 /// when there is any: said as soon as both files are read, so that it
 /// stands before a failure it may explain ("No clips found in EDL file").
@@ -54,8 +108,16 @@ void _say_passed_over(std::ostream& err, const EdlDocument& document)
 
 int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
-    const ConformRequest request = _request_of(args);
-    const PreparedConform prepared = prepare_conform(request);
+    ConformRequest request = _request_of(args);
+    std::optional<PreparedConform> read;
+    {
+        ScanCount count(err);
+        request.scan_control = &count.control;
+        read.emplace(prepare_conform(request));
+        request.scan_control = nullptr;
+    }
+    const PreparedConform& prepared = *read;
+    _say_scanned(err, prepared.scan);
     _say_passed_over(err, prepared.document);
     ExportOutcome outcome;
     if (args.to_stdout) {
@@ -79,7 +141,13 @@ int _run_analysis(const ConformArguments& args, std::ostream& out, std::ostream&
     // No file is written, so there is nothing to guard against in an EDL
     // that this program wrote: it is shown like any other.
     const EdlDocument document = args.edl ? read_edl(*args.edl, _reading_of(args)).document : EdlDocument{};
-    const BinIndex bin = args.bin ? read_bin(*args.bin) : BinIndex{};
+    BinImport bin_import;
+    if (args.bin) {
+        ScanCount count(err);
+        bin_import = read_bin_input(*args.bin, &count.control);
+    }
+    const BinIndex& bin = bin_import.bin;
+    _say_scanned(err, bin_import.scan);
     _say_passed_over(err, document);
     MatchTables tables;
     if (std::optional<MatchTables> matched

@@ -206,13 +206,24 @@ EdlDocument parse_edl(const QString& text, EdlReading reading)
     return reading == EdlReading::whole_cut ? parse_whole_cut_edl_text(text) : parse_edl_text(text);
 }
 
-BinIndex read_bin(const QString& path)
+BinImport read_bin_input(const QString& path, FolderScanControl* control)
 {
     try {
-        return parse_bin_file(path);
+        if (is_delivery_folder(path)) {
+            DeliveryBin delivery = read_delivery_folder(path, control);
+            return BinImport{std::move(delivery.bin), delivery.counts};
+        }
+        return BinImport{parse_bin_file(path), std::nullopt};
+    } catch (const FolderScanCancelled&) {
+        throw;
     } catch (const std::exception& failure) {
         throw ConformError(_text(conform_text::BIN_READ_FAILED) + _read_failure(failure, path));
     }
+}
+
+BinIndex read_bin(const QString& path)
+{
+    return read_bin_input(path).bin;
 }
 
 std::optional<MatchTables> match_files(const std::vector<EdlClip>& events, const BinIndex& bin,
@@ -426,7 +437,9 @@ PreparedConform prepare_conform(const ConformRequest& request)
     if (edl.generated && !request.allow_generated)
         throw ConformError(_text(conform_text::GENERATED_EDL));
     prepared.document = std::move(edl.document);
-    prepared.bin = read_bin(request.bin_file);
+    BinImport bin = read_bin_input(request.bin_file, request.scan_control);
+    prepared.bin = std::move(bin.bin);
+    prepared.scan = std::move(bin.scan);
     // Matching with its guard: with either list empty there is no earlier
     // run to keep, so the tables stay empty.
     if (std::optional<MatchTables> tables

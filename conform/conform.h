@@ -6,6 +6,7 @@
 // run them through conform_files, which answers the questions from a request.
 
 #include "common/error.h"
+#include "files/delivery_folder.h"
 #include "records/bin_index.h"
 #include "records/edl_document.h"
 #include "versioning/matching.h"
@@ -126,8 +127,22 @@ EdlImport read_edl(const QString& path, EdlReading reading = EdlReading::standar
 /// @brief Parses decoded EDL @p text in @p reading. Never fails.
 EdlDocument parse_edl(const QString& text, EdlReading reading);
 
-/// @brief Reads the bin table at @p path.
-/// @throws ConformError "Error parsing bin file: " and the reason.
+/// @brief A bin as an import reads it.
+struct BinImport {
+    BinIndex bin;
+    /// A delivery folder read as the bin: what its scan found. Nothing for
+    /// a bin listing.
+    std::optional<FolderScanCounts> scan;
+};
+
+/// @brief Reads the bin at @p path: a bin listing (tab-delimited text or
+/// ALE), or a delivery folder (read_delivery_folder), whose scan @p control
+/// reports and may stop.
+/// @throws ConformError "Error parsing bin file: " and the reason;
+///         FolderScanCancelled when @p control stops the scan.
+BinImport read_bin_input(const QString& path, FolderScanControl* control = nullptr);
+
+/// @brief The bin index of read_bin_input.
 BinIndex read_bin(const QString& path);
 
 /// @brief perform_matching of @p events, read from @p edl_file, with @p bin,
@@ -257,6 +272,8 @@ struct ConformRequest {
     bool allow_generated = false;
     /// How the EDL is read, and so what the export writes.
     EdlReading edl_reading = EdlReading::standard;
+    /// Reports the scan of a delivery folder given as the bin; may be null.
+    FolderScanControl* scan_control = nullptr;
 };
 
 /// @brief Both files read and matched, ready to write.
@@ -264,6 +281,7 @@ struct PreparedConform {
     EdlDocument document;
     BinIndex bin;
     MatchTables tables;
+    std::optional<FolderScanCounts> scan; ///< the bin was a delivery folder
 };
 
 /// @brief Reads both files (each once), refuses an EDL this program wrote

@@ -11,6 +11,8 @@ target_sources(kestrin_core PRIVATE
   files/event_fields.h
   files/line_kinds.h
   files/line_kinds.cpp
+  files/delivery_folder.h
+  files/delivery_folder.cpp
   files/bin_reader.h
   files/bin_reader.cpp
   files/edl_writer.h

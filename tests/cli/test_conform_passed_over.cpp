@@ -152,3 +152,19 @@ TEST_F(ConformRealInput, TheWholeCutSaysWhatItPassesOverToo)
                             "No clips found in EDL file: 3 event lines passed over: 3 in other forms. The whole cut "
                             "reads them: turn it on in Preferences (or give --whole-cut).\n");
 }
+
+TEST_F(ConformRealInput, ADeliveryFolderIsABin)
+{
+    // The vendor's folder as delivered, given as --bin: its passed-over
+    // line stands on standard error like the EDL's; no count of the scan as
+    // it went, since standard error is no terminal here.
+    write("delivery/SH010_COMP_v014/SH010_COMP_v014.1001.exr", "x");
+    write("delivery/SH010_COMP_v014/SH010_COMP_v014.1002.exr", "x");
+    write("delivery/readme.txt", "x");
+    const ProgramRun run = run_program({"--edl", path("mixed.edl"), "--bin", path("delivery"), "--stdout"});
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, "3 files: 1 clip \xC2\xB7 1 passed over: 1 not media\n" + PASSED_OVER);
+    EXPECT_TRUE(run.out.contains("  1  SH010_COMP_v014 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                                 "* FROM CLIP NAME: SH010_COMP_v014\n"))
+        << run.out.toStdString();
+}
