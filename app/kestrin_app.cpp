@@ -82,6 +82,10 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
     : QObject(main_window), root(main_window),
       cursor_free_dialogs_(std::make_unique<NormalCursorDialogs>(dialogs)), dialogs_(*cursor_free_dialogs_)
 {
+    // What was imported lately is state, kept apart from the preferences.
+    const QString state_base = environment.state_base ? *environment.state_base : platform_state_base();
+    recent_ = std::make_unique<RecentFiles>(state_base.isEmpty() ? QString() : state_base + QStringLiteral("/Kestrin"));
+
     root->setWindowTitle(QStringLiteral("Kestrin"));
     _center_window(WIDTH, HEIGHT);
     setup_menu_bar();
@@ -449,9 +453,12 @@ QString KestrinApp::analysis_summary_text() const
 {
     // A path is recorded only once its file was read, so a set path means a
     // file read, whatever it yielded.
-    const QString summary = analysis_summary(count_analysis(edl_document, bin_clips, match_tables, export_options()),
-                                             LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()},
-                                             passed_over_summary(edl_document));
+    QString summary = analysis_summary(count_analysis(edl_document, bin_clips, match_tables, export_options()),
+                                       LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()},
+                                       passed_over_summary(edl_document));
+    // A delivery folder's scan says what it found, beside the EDL's line.
+    if (bin_scan && !summary.isEmpty())
+        summary += QStringLiteral(" \u00b7 ") + folder_scan_summary(*bin_scan);
     // The mode lives in the Preferences dialog: the window says when it is on.
     if (whole_cut != 0 && !summary.isEmpty())
         return QStringLiteral("Whole cut \u00b7 ") + summary;

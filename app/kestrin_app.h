@@ -13,6 +13,7 @@
 #include "records/bin_index.h"
 #include "records/edl_document.h"
 #include "prefs/preferences_manager.h"
+#include "prefs/recent_files.h"
 #include "versioning/matching.h"
 
 #include <QObject>
@@ -74,6 +75,9 @@ struct KestrinAppEnvironment {
     Launcher* launcher = nullptr;
     /// The resource directory; looked up beside the program when absent.
     std::optional<ResourceLocation> resources;
+    /// Folder under which the state folder "Kestrin" (the recent files) is
+    /// made; the platform's own when absent.
+    std::optional<QString> state_base;
 };
 
 class KestrinApp : public QObject {
@@ -101,6 +105,9 @@ public:
     QString& edl_title = edl_document.title;
     QString& edl_fcm = edl_document.fcm;
     BinIndex bin_clips;               ///< replaced by each successful bin read
+    /// What the scan of a delivery folder read as the bin found; nothing
+    /// for a bin listing.
+    std::optional<FolderScanCounts> bin_scan;
     MatchTables match_tables;         ///< matched_clips, unmatched_clips, downgrade_clips
     int keep_unmatched_clips = 0;     ///< 1 or 0, bound to keep_unmatched_check
     int allow_downgrades = 0;         ///< 1 or 0, bound to allow_downgrades_check
@@ -162,6 +169,22 @@ public:
     // ---- Workflow -------------------------------------------------------------
     void select_edl_file();
     void select_bin_file();
+    /// @brief Asks for a delivery folder and reads it as the bin.
+    void select_delivery_folder();
+    /// @brief Imports the EDL at @p path as the dialog's import does (the
+    /// generated-EDL question, a failure that changes nothing, matching);
+    /// @p follow_up: the automatic second import may follow.
+    void import_edl(const QString& path, bool follow_up = true);
+    /// @brief Imports the bin at @p path the same way: a bin listing, or,
+    /// with @p folders, a delivery folder, scanned off the window's thread.
+    void import_bin(const QString& path, bool follow_up = true, bool folders = true);
+    /// @brief Imports what was dropped on the window: an EDL, a bin (listing
+    /// or folder), or one of each, in that order; says what Kestrin takes
+    /// when it is anything else.
+    void import_dropped(const QStringList& paths);
+    /// @brief Imports a file of the Open Recent list again; one that is gone
+    /// is taken off the list, and the user hears so.
+    void open_recent(const RecentFile& entry);
     void prompt_secondary_import();
     void process_files();
 
@@ -213,6 +236,15 @@ private:
     void _use_edl(EdlDocument&& document);
     /// @brief How an EDL is read while whole_cut is as it is.
     EdlReading _edl_reading() const noexcept;
+    /// @brief The end of every import: the timer of the automatic second
+    /// import when @p follow_up, and matching when both paths are set.
+    void _after_import(bool follow_up);
+    /// @brief Reads the delivery folder at @p path with its progress shown;
+    /// nothing when the user stopped it, or when it failed (with why in
+    /// @p failure).
+    std::optional<BinImport> _scan_delivery_folder(const QString& path, QString& failure);
+    /// @brief Fills the Open Recent menu from the list.
+    void _fill_recent_menu(QMenu* menu);
     /// @brief Reads the EDL at @p path in the current reading, with the wait
     /// cursor; nothing, and the error box's text in @p failure, when the
     /// file is no ordinary file or cannot be read.
@@ -251,6 +283,7 @@ private:
     bool whole_cut_stored_ = false;
     /// Fits the main window on the screen while it is being placed.
     QTimer* placing_ = nullptr;
+    std::unique_ptr<RecentFiles> recent_;
     std::unique_ptr<Launcher> own_launcher_;
     Launcher* launcher_ = nullptr;
     ResourceLocation resources_;

@@ -15,6 +15,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -33,6 +38,8 @@ const QKeySequence IMPORT_EDL_KEYS(Qt::CTRL | Qt::Key_1);
 const QKeySequence IMPORT_EDL_META_KEYS(Qt::META | Qt::Key_1);
 const QKeySequence IMPORT_BIN_KEYS(Qt::CTRL | Qt::Key_2);
 const QKeySequence IMPORT_BIN_META_KEYS(Qt::META | Qt::Key_2);
+const QKeySequence IMPORT_FOLDER_KEYS(Qt::CTRL | Qt::Key_3);
+const QKeySequence IMPORT_FOLDER_META_KEYS(Qt::META | Qt::Key_3);
 
 #ifdef Q_OS_MACOS
 constexpr bool MENU_CARRIES_KEYS = true;
@@ -136,6 +143,16 @@ void KestrinApp::setup_menu_bar()
                     accelerator("2"), IMPORT_BIN_KEYS, Qt::WindowShortcut,
                     &KestrinApp::select_bin_file)
         ->setObjectName(QStringLiteral("import_bin_action"));
+    _add_menu_entry(file_menu, QStringLiteral("Import Delivery Folder..."), accelerator("3"), IMPORT_FOLDER_KEYS,
+                    Qt::WindowShortcut, &KestrinApp::select_delivery_folder)
+        ->setObjectName(QStringLiteral("import_folder_action"));
+    file_menu->addSeparator();
+    // Filled afresh each time it opens, from the list kept on the disk.
+    auto* recent_menu = file_menu->addMenu(QStringLiteral("Open Recent"));
+    recent_menu->setObjectName(QStringLiteral("recent_menu"));
+    recent_menu->setTearOffEnabled(false);
+    connect(recent_menu, &QMenu::aboutToShow, this, [this, recent_menu] { _fill_recent_menu(recent_menu); });
+    _fill_recent_menu(recent_menu);
     file_menu->addSeparator();
     _add_menu_entry(file_menu, QStringLiteral("Export EDL..."), accelerator("E"),
                     EXPORT_KEYS, Qt::ApplicationShortcut, &KestrinApp::process_files)
@@ -165,6 +182,12 @@ void KestrinApp::setup_menu_bar()
     if (!MENU_CARRIES_KEYS)
         _add_shortcut(root, IMPORT_BIN_KEYS, Qt::WindowShortcut, &KestrinApp::select_bin_file);
     _add_shortcut(root, IMPORT_BIN_META_KEYS, Qt::WindowShortcut, &KestrinApp::select_bin_file);
+    if (!MENU_CARRIES_KEYS)
+        _add_shortcut(root, IMPORT_FOLDER_KEYS, Qt::WindowShortcut, &KestrinApp::select_delivery_folder);
+    _add_shortcut(root, IMPORT_FOLDER_META_KEYS, Qt::WindowShortcut, &KestrinApp::select_delivery_folder);
+
+    // Files dropped anywhere on the main window are imported.
+    root->setAcceptDrops(true);
 
     // A text field asks first whether it wants a key for itself; the keys
     // above are the commands', wherever the focus is in the main window.
@@ -174,20 +197,82 @@ void KestrinApp::setup_menu_bar()
     root->setMenuBar(menu_bar);
 }
 
+namespace {
+
+/// The local files and folders of a drag, or nothing when it carries other things.
+QStringList _dropped_paths(const QMimeData* data)
+{
+    QStringList paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+} // namespace
+
+void KestrinApp::_fill_recent_menu(QMenu* menu)
+{
+    menu->clear();
+    const auto kind_word = [](RecentKind kind) {
+        switch (kind) {
+        case RecentKind::edl: return QStringLiteral("EDL");
+        case RecentKind::bin: return QStringLiteral("Bin");
+        case RecentKind::delivery_folder: return QStringLiteral("Folder");
+        }
+        return QString();
+    };
+    for (const RecentFile& entry : recent_->entries()) {
+        // "&" would make the next letter a mnemonic: doubled, it shows as itself.
+        QString label = kind_word(entry.kind) + QStringLiteral(": ") + QDir::toNativeSeparators(entry.path);
+        QAction* action = menu->addAction(label.replace(u'&', QStringLiteral("&&")));
+        connect(action, &QAction::triggered, this,
+                [this, entry] { _run_guarded([this, &entry] { open_recent(entry); }); });
+    }
+    if (!recent_->entries().empty())
+        menu->addSeparator();
+    QAction* clear = menu->addAction(QStringLiteral("Clear Menu"));
+    clear->setObjectName(QStringLiteral("clear_recent_action"));
+    clear->setEnabled(!recent_->entries().empty());
+    connect(clear, &QAction::triggered, this, [this] { _run_guarded([this] { recent_->clear(); }); });
+}
+
 bool KestrinApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == root) {
+    if (watched == root)
         _while_placed(event);
-        return false;
-    }
-    if (event->type() != QEvent::ShortcutOverride)
-        return false;
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != root)
         return false;
+    // Files dragged over any part of the window are the window's to take
+    // (a text field would take their names as text).
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (_dropped_paths(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    if (type == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QStringList paths = _dropped_paths(drop->mimeData());
+        if (paths.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        // After the drop has ended: the imports may open dialogs of their own.
+        QTimer::singleShot(0, this, [this, paths] { _run_guarded([this, &paths] { import_dropped(paths); }); });
+        return true;
+    }
+    if (type != QEvent::ShortcutOverride)
+        return false;
     const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
     for (const QKeySequence& keys : {QUIT_KEYS, PREFERENCES_KEYS, EXPORT_KEYS, IMPORT_EDL_KEYS, IMPORT_EDL_META_KEYS,
-                                     IMPORT_BIN_KEYS, IMPORT_BIN_META_KEYS}) {
+                                     IMPORT_BIN_KEYS, IMPORT_BIN_META_KEYS, IMPORT_FOLDER_KEYS, IMPORT_FOLDER_META_KEYS}) {
         if (keys[0] == pressed) {
             // Not accepted: the key goes to the shortcut, not the field.
             event->ignore();

@@ -4,6 +4,8 @@
 #include "app/kestrin_app.h"
 
 #include "app/input_file.h"
+#include "app/launcher.h"
+#include "common/file_kind.h"
 #include "app/user_dialogs.h"
 #include "app/wait_cursor.h"
 #include "conform/conform.h"
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTimer>
+
+#include <atomic>
 
 namespace kestrin {
 
@@ -98,45 +102,6 @@ std::optional<EdlImport> KestrinApp::_read_edl_input(const QString& path, QStrin
         failure);
 }
 
-void KestrinApp::select_edl_file()
-{
-    const QString path = dialogs_.get_open_file_name(
-        root, QStringLiteral("Select Original EDL File"),
-        {QStringLiteral("EDL files (*.edl)"), QStringLiteral("All files (*.*)")});
-    if (path.isEmpty())
-        return;
-
-    // The file is read once, for the marker of a generated EDL and for its
-    // events, before anything changes: a read that fails leaves the path,
-    // its entry and the list as they were, so that what the window shows,
-    // the analysis and the export always describe the same files.
-    QString failure;
-    std::optional<EdlImport> import = _read_edl_input(path, failure);
-    if (!import) {
-        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
-    } else {
-        if (import->generated
-            && !dialogs_.ask_yes_no_warning(
-                root, QStringLiteral("Previously Generated EDL Detected"),
-                QString::fromUtf16(conform_text::GENERATED_EDL) + QStringLiteral("\n\nDo you want to continue?"))) {
-            return;
-        }
-        const WaitCursor busy;
-        edl_file = path;
-        edl_entry->setText(path);
-        _use_edl(std::move(import->document));
-        // The matching below rebuilds the view when it runs.
-        if (!_matching_follows())
-            update_analysis();
-    }
-
-    _start_secondary_import_timer();
-    if (!edl_file.isEmpty() && !bin_file.isEmpty()) {
-        const WaitCursor busy;
-        perform_matching();
-    }
-}
-
 bool KestrinApp::set_whole_cut(bool on)
 {
     const int previous = whole_cut;
@@ -170,38 +135,173 @@ bool KestrinApp::set_whole_cut(bool on)
     return true;
 }
 
+namespace {
+
+const QStringList EDL_FILTERS = {QStringLiteral("EDL files (*.edl)"), QStringLiteral("All files (*.*)")};
+// First every bin listing Kestrin reads, then each kind alone. ALE in both
+// spellings of its extension: native file dialogs (GTK) match patterns
+// case-sensitively.
+const QStringList BIN_FILTERS = {QStringLiteral("Bin listings (*.txt *.tab *.ale *.ALE)"),
+                                 QStringLiteral("Text files (*.txt)"), QStringLiteral("Tab delimited (*.tab)"),
+                                 QStringLiteral("ALE files (*.ale *.ALE)"), QStringLiteral("All files (*.*)")};
+
+} // namespace
+
+void KestrinApp::select_edl_file()
+{
+    const QString path = dialogs_.get_open_file_name(root, QStringLiteral("Select Original EDL File"), EDL_FILTERS,
+                                                     recent_->last_folder(RecentKind::edl));
+    if (!path.isEmpty())
+        import_edl(path);
+}
+
 void KestrinApp::select_bin_file()
 {
-    const QString path = dialogs_.get_open_file_name(
-        root, QStringLiteral("Select Avid Bin File (Tab Delimited)"),
-        // First every bin listing Kestrin reads, then each kind alone. ALE in
-        // both spellings of its extension: native file dialogs (GTK) match
-        // patterns case-sensitively.
-        {QStringLiteral("Bin listings (*.txt *.tab *.ale *.ALE)"), QStringLiteral("Text files (*.txt)"),
-         QStringLiteral("Tab delimited (*.tab)"), QStringLiteral("ALE files (*.ale *.ALE)"),
-         QStringLiteral("All files (*.*)")});
-    if (path.isEmpty())
-        return;
+    const QString path = dialogs_.get_open_file_name(root, QStringLiteral("Select Avid Bin File (Tab Delimited)"),
+                                                     BIN_FILTERS, recent_->last_folder(RecentKind::bin));
+    // A file dialog gives a file: a folder at its path (put there since) is
+    // refused as no regular file, as in the EDL's dialog.
+    if (!path.isEmpty())
+        import_bin(path, true, false);
+}
 
-    // Read first, as the EDL import does: a failure changes nothing.
+void KestrinApp::select_delivery_folder()
+{
+    const QString path = dialogs_.get_existing_directory(root, QStringLiteral("Select Delivery Folder"),
+                                                         recent_->last_folder(RecentKind::delivery_folder));
+    if (!path.isEmpty())
+        import_bin(path);
+}
+
+void KestrinApp::import_edl(const QString& path, bool follow_up)
+{
+    // The file is read once, for the marker of a generated EDL and for its
+    // events, before anything changes: a read that fails leaves the path,
+    // its entry and the list as they were, so that what the window shows,
+    // the analysis and the export always describe the same files.
     QString failure;
-    std::optional<BinIndex> bin = _read_input<BinIndex>(path, conform_text::BIN_READ_FAILED, read_bin, failure);
+    std::optional<EdlImport> import = _read_edl_input(path, failure);
+    if (!import) {
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
+    } else {
+        if (import->generated
+            && !dialogs_.ask_yes_no_warning(
+                root, QStringLiteral("Previously Generated EDL Detected"),
+                QString::fromUtf16(conform_text::GENERATED_EDL) + QStringLiteral("\n\nDo you want to continue?"))) {
+            return;
+        }
+        const WaitCursor busy;
+        edl_file = path;
+        edl_entry->setText(path);
+        _use_edl(std::move(import->document));
+        recent_->add(RecentKind::edl, path);
+        // The matching below rebuilds the view when it runs.
+        if (!_matching_follows())
+            update_analysis();
+    }
+    _after_import(follow_up);
+}
+
+void KestrinApp::import_bin(const QString& path, bool follow_up, bool folders)
+{
+    // Read first, as the EDL import does: a failure, or a scan the user
+    // stops, changes nothing.
+    QString failure;
+    std::optional<BinImport> bin;
+    if (folders && is_delivery_folder(path)) {
+        bin = _scan_delivery_folder(path, failure);
+        if (!bin && failure.isEmpty())
+            return; // cancelled: as if nothing had been chosen
+    } else {
+        bin = _read_input<BinImport>(
+            path, conform_text::BIN_READ_FAILED, [](const QString& file) { return read_bin_input(file); }, failure);
+    }
     if (!bin) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
     } else {
         const WaitCursor busy;
         bin_file = path;
         bin_entry->setText(path);
-        bin_clips = std::move(*bin);
+        bin_clips = std::move(bin->bin);
+        bin_scan = std::move(bin->scan);
+        recent_->add(bin_scan ? RecentKind::delivery_folder : RecentKind::bin, path);
         if (!_matching_follows())
             update_analysis();
     }
+    _after_import(follow_up);
+}
 
-    _start_secondary_import_timer();
+std::optional<BinImport> KestrinApp::_scan_delivery_folder(const QString& path, QString& failure)
+{
+    FolderScanControl control;
+    std::atomic<std::size_t> files{0};
+    std::atomic<std::size_t> folders{0};
+    control.progress = [&](std::size_t seen_files, std::size_t seen_folders) {
+        files = seen_files;
+        folders = seen_folders;
+    };
+    std::optional<BinImport> bin;
+    try {
+        // Deliveries sit on network shares, where listing a folder takes
+        // time: the window stays drawn, and the user may stop the scan.
+        dialogs_.run_in_background(
+            root, QStringLiteral("Reading Delivery Folder"),
+            [&] {
+                return QStringLiteral("Reading %1: %2 files, %3 folders")
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(files.load())
+                    .arg(folders.load());
+            },
+            [&] { bin = read_bin_input(path, &control); }, [&] { control.cancel = true; });
+    } catch (const FolderScanCancelled&) {
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        failure = message_of(error);
+        return std::nullopt;
+    }
+    return bin;
+}
+
+void KestrinApp::_after_import(bool follow_up)
+{
+    if (follow_up)
+        _start_secondary_import_timer();
     if (!edl_file.isEmpty() && !bin_file.isEmpty()) {
         const WaitCursor busy;
         perform_matching();
     }
+}
+
+void KestrinApp::import_dropped(const QStringList& paths)
+{
+    QStringList edls;
+    QStringList bins;
+    QStringList others;
+    for (const QString& path : paths) {
+        switch (guess_input_kind(path)) {
+        case InputKind::edl: edls << path; break;
+        case InputKind::bin_listing:
+        case InputKind::delivery_folder: bins << path; break;
+        case InputKind::unknown: others << path; break;
+        }
+    }
+    if (!others.isEmpty() || edls.size() > 1 || bins.size() > 1 || (edls.isEmpty() && bins.isEmpty())) {
+        QStringList names;
+        for (const QString& path : paths)
+            names << QDir::toNativeSeparators(path);
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
+                            QStringLiteral("Kestrin takes an EDL (.edl), a bin listing (tab-delimited text or an ALE) "
+                                           "or a delivery folder: one of each at a time."),
+                            names.join(u'\n'));
+        return;
+    }
+    // An EDL and a bin together: both, in that order, and nothing is asked
+    // for afterwards, since both came.
+    const bool both = !edls.isEmpty() && !bins.isEmpty();
+    if (!edls.isEmpty())
+        import_edl(edls.front(), !both);
+    if (!bins.isEmpty())
+        import_bin(bins.front(), !both);
 }
 
 void KestrinApp::prompt_secondary_import()
@@ -214,6 +314,23 @@ void KestrinApp::prompt_secondary_import()
         select_bin_file();
     else if (!bin_file.isEmpty())
         select_edl_file();
+}
+
+void KestrinApp::open_recent(const RecentFile& entry)
+{
+    const bool there = entry.kind == RecentKind::delivery_folder ? is_delivery_folder(entry.path)
+                                                                  : status_of(entry.path).has_value();
+    if (!there) {
+        recent_->remove(entry.path);
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
+                            QStringLiteral("\"%1\" is no longer there; it is taken off the list.")
+                                .arg(QDir::toNativeSeparators(entry.path)));
+        return;
+    }
+    if (entry.kind == RecentKind::edl)
+        import_edl(entry.path);
+    else
+        import_bin(entry.path);
 }
 
 // ---- Export ---------------------------------------------------------------------------------
@@ -270,9 +387,17 @@ void KestrinApp::process_files()
     try {
         const ExportOutcome outcome = export_conform(inputs, questions);
         questions.finished();
-        if (outcome.written) {
-            dialogs_.show_information(root, QStringLiteral("Success"),
-                                      QString::fromUtf16(conform_text::EXPORT_DONE), export_detail(outcome));
+        if (outcome.written
+            && dialogs_.show_information_with_action(root, QStringLiteral("Success"),
+                                                     QString::fromUtf16(conform_text::EXPORT_DONE),
+                                                     export_detail(outcome), QStringLiteral("Show in Folder"))) {
+            try {
+                launcher_->show_in_folder(outcome.output_path);
+            } catch (const std::exception& failure) {
+                dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
+                                    QStringLiteral("Could not show the folder: ") + message_of(failure),
+                                    QDir::toNativeSeparators(outcome.output_path));
+            }
         }
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {

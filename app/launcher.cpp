@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace kestrin {
@@ -16,6 +17,18 @@ void DesktopLauncher::open_file(const QString& path)
         throw KestrinError(kind.isEmpty() ? QStringLiteral("no program to open it is set up")
                                           : QStringLiteral("no program to show %1 files is set up").arg(kind));
     }
+}
+
+void DesktopLauncher::show_in_folder(const QString& path)
+{
+#if defined(Q_OS_MACOS)
+    // The Finder reveals the file itself; "open -R" asks it to, detached.
+    if (QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-R"), path}))
+        return;
+#endif
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        throw KestrinError(QStringLiteral("no program to show folders is set up"));
 }
 
 } // namespace kestrin

@@ -17,6 +17,11 @@ public:
     /// @throws KestrinError, saying what the user can do, when nothing on
     ///         this system can open it.
     virtual void open_file(const QString& path) = 0;
+
+    /// @brief Shows the folder that holds @p path in the desktop's file
+    /// manager (on macOS, with the file selected), and returns at once.
+    /// @throws KestrinError as open_file does.
+    virtual void show_in_folder(const QString& path) = 0;
 };
 
 /// @brief The real launcher: QDesktopServices, the platform's own way (the
@@ -25,6 +30,7 @@ public:
 class DesktopLauncher : public Launcher {
 public:
     void open_file(const QString& path) override;
+    void show_in_folder(const QString& path) override;
 };
 
 } // namespace kestrin

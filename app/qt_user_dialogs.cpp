@@ -1,7 +1,15 @@
 #include "app/qt_user_dialogs.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace kestrin {
 
@@ -14,10 +22,10 @@ QString QtUserDialogs::file_dialog_filter(const QStringList& filters)
     return adapted.join(QStringLiteral(";;"));
 }
 
-QString QtUserDialogs::get_open_file_name(QWidget* parent, const QString& title,
-                                          const QStringList& filters)
+QString QtUserDialogs::get_open_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                                          const QString& start_dir)
 {
-    return QFileDialog::getOpenFileName(parent, title, QString(), file_dialog_filter(filters));
+    return QFileDialog::getOpenFileName(parent, title, start_dir, file_dialog_filter(filters));
 }
 
 QString QtUserDialogs::get_existing_directory(QWidget* parent, const QString& title,
@@ -62,6 +70,59 @@ bool QtUserDialogs::ask_ok_cancel(QWidget* parent, const QString& title, const Q
     return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel)
         == QMessageBox::Ok;
+}
+
+bool QtUserDialogs::show_information_with_action(QWidget* parent, const QString& title, const QString& text,
+                                                 const QString& detail, const QString& action)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    box.setInformativeText(detail);
+    QPushButton* chosen = box.addButton(action, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == chosen;
+}
+
+void QtUserDialogs::run_in_background(QWidget* parent, const QString& title, const std::function<QString()>& status,
+                                      const std::function<void()>& work, const std::function<void()>& cancel)
+{
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    {
+        // Shown only after half a second: a local folder is read before
+        // anyone could read the dialog. Modal to the window, so that nothing
+        // else starts meanwhile.
+        QProgressDialog progress(status(), QStringLiteral("Cancel"), 0, 0, parent);
+        progress.setWindowTitle(title);
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancel(); });
+        QEventLoop loop;
+        QTimer poll;
+        poll.setInterval(50);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done)
+                loop.quit();
+            else
+                progress.setLabelText(status());
+        });
+        poll.start();
+        if (!done)
+            loop.exec();
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace kestrin

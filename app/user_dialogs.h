@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 namespace kestrin {
@@ -15,10 +17,11 @@ class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
 
-    /// @brief Open-file dialog. @p filters are "Label (*.ext)" entries, in order.
+    /// @brief Open-file dialog. @p filters are "Label (*.ext)" entries, in
+    /// order; it opens in @p start_dir (the platform's choice when empty).
     /// @return the chosen path, or the empty text when cancelled.
-    virtual QString get_open_file_name(QWidget* parent, const QString& title,
-                                       const QStringList& filters) = 0;
+    virtual QString get_open_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                                       const QString& start_dir = QString()) = 0;
 
     /// @brief Choose-directory dialog opening in @p start_dir; empty when cancelled.
     virtual QString get_existing_directory(QWidget* parent, const QString& title,
@@ -38,6 +41,19 @@ public:
 
     /// @brief OK/Cancel question; true only for OK.
     virtual bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    /// @brief Information message box with a second button, @p action,
+    /// beside OK; true when the user chose it.
+    virtual bool show_information_with_action(QWidget* parent, const QString& title, const QString& text,
+                                              const QString& detail, const QString& action) = 0;
+
+    /// @brief Runs @p work off the window's thread while the window stays
+    /// drawn; from half a second on, a progress dialog titled @p title shows
+    /// what @p status says (asked now and then) and a Cancel button, which
+    /// calls @p cancel (the work then has to end soon). Returns when the
+    /// work has ended; a failure of the work is thrown here.
+    virtual void run_in_background(QWidget* parent, const QString& title, const std::function<QString()>& status,
+                                   const std::function<void()>& work, const std::function<void()>& cancel) = 0;
 };
 
 } // namespace kestrin

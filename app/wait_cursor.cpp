@@ -30,10 +30,10 @@ NormalCursor::~NormalCursor()
 }
 
 QString NormalCursorDialogs::get_open_file_name(QWidget* parent, const QString& title,
-                                                const QStringList& filters)
+                                                const QStringList& filters, const QString& start_dir)
 {
     const NormalCursor normal;
-    return inner_.get_open_file_name(parent, title, filters);
+    return inner_.get_open_file_name(parent, title, filters, start_dir);
 }
 
 QString NormalCursorDialogs::get_existing_directory(QWidget* parent, const QString& title,
@@ -67,6 +67,21 @@ bool NormalCursorDialogs::ask_ok_cancel(QWidget* parent, const QString& title, c
 {
     const NormalCursor normal;
     return inner_.ask_ok_cancel(parent, title, text);
+}
+
+bool NormalCursorDialogs::show_information_with_action(QWidget* parent, const QString& title, const QString& text,
+                                                       const QString& detail, const QString& action)
+{
+    const NormalCursor normal;
+    return inner_.show_information_with_action(parent, title, text, detail, action);
+}
+
+void NormalCursorDialogs::run_in_background(QWidget* parent, const QString& title,
+                                            const std::function<QString()>& status,
+                                            const std::function<void()>& work, const std::function<void()>& cancel)
+{
+    // The window stays drawn while the work runs: its cursor says it is busy.
+    inner_.run_in_background(parent, title, status, work, cancel);
 }
 
 } // namespace kestrin

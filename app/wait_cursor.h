@@ -36,7 +36,8 @@ class NormalCursorDialogs : public UserDialogs {
 public:
     explicit NormalCursorDialogs(UserDialogs& inner) : inner_(inner) {}
 
-    QString get_open_file_name(QWidget* parent, const QString& title, const QStringList& filters) override;
+    QString get_open_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                               const QString& start_dir = QString()) override;
     QString get_existing_directory(QWidget* parent, const QString& title, const QString& start_dir) override;
     void show_error(QWidget* parent, const QString& title, const QString& text,
                     const QString& detail = QString()) override;
@@ -44,6 +45,10 @@ public:
                           const QString& detail = QString()) override;
     bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) override;
+    bool show_information_with_action(QWidget* parent, const QString& title, const QString& text,
+                                      const QString& detail, const QString& action) override;
+    void run_in_background(QWidget* parent, const QString& title, const std::function<QString()>& status,
+                           const std::function<void()>& work, const std::function<void()>& cancel) override;
 
 private:
     UserDialogs& inner_;

@@ -3,8 +3,11 @@
 #include "common/atomic_file.h"
 #include "common/file_kind.h"
 #include "common/native_path.h"
+#include "common/text_rules.h"
 #include "files/bin_reader.h"
 #include "files/edl_in_place_writer.h"
+#include "files/edl_line_matcher.h"
+#include "files/line_kinds.h"
 #include "files/edl_reader.h"
 #include "files/edl_whole_cut_reader.h"
 #include "files/edl_writer.h"
@@ -14,7 +17,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <exception>
@@ -224,6 +229,46 @@ BinImport read_bin_input(const QString& path, FolderScanControl* control)
 BinIndex read_bin(const QString& path)
 {
     return read_bin_input(path).bin;
+}
+
+InputKind guess_input_kind(const QString& path)
+{
+    const std::optional<struct stat> status = status_of(path);
+    if (!status)
+        return InputKind::unknown;
+    if (S_ISDIR(status->st_mode))
+        return InputKind::delivery_folder;
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == u"edl")
+        return InputKind::edl;
+    if (extension == u"txt" || extension == u"tab" || extension == u"ale")
+        return InputKind::bin_listing;
+    if (!S_ISREG(status->st_mode))
+        return InputKind::unknown; // a pipe would block, a device never end
+    // The first lines tell: read as bytes, since only ASCII is looked for.
+    const int fd = ::open(native_path(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return InputKind::unknown;
+    constexpr qsizetype LOOK = 64 * 1024;
+    QByteArray bytes(LOOK, Qt::Uninitialized);
+    const ssize_t got = ::read(fd, bytes.data(), std::size_t(LOOK));
+    ::close(fd);
+    bytes.resize(got > 0 ? qsizetype(got) : 0);
+    const QString head = QString::fromLatin1(bytes).remove(QChar(0));
+    const QStringList lines = head.split(u'\n');
+    const QString first = lines.isEmpty() ? QString() : trimmed_view(lines.front()).toString();
+    if (first == u"Heading")
+        return InputKind::bin_listing;
+    EventLineMatch match;
+    for (const QString& line : lines) {
+        const QStringView trimmed = trimmed_view(line);
+        if (match_event_line(trimmed, &match) || classify_passed_over_line(trimmed) != PassOverCause::none)
+            return InputKind::edl;
+    }
+    for (const QString& cell : first.split(u'\t'))
+        if (cell.contains(u"name", Qt::CaseInsensitive))
+            return InputKind::bin_listing;
+    return InputKind::unknown;
 }
 
 std::optional<MatchTables> match_files(const std::vector<EdlClip>& events, const BinIndex& bin,

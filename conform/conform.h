@@ -145,6 +145,18 @@ BinImport read_bin_input(const QString& path, FolderScanControl* control = nullp
 /// @brief The bin index of read_bin_input.
 BinIndex read_bin(const QString& path);
 
+/// @brief What a file or folder handed to Kestrin (dropped on the window)
+/// is taken for.
+enum class InputKind { edl, bin_listing, delivery_folder, unknown };
+
+/// @brief Tells an input apart without reading it all: a folder is a
+/// delivery; a file named *.edl is an EDL, and so is one with an event-like
+/// line among its first lines; a file named *.txt, *.tab or *.ale is a bin
+/// listing, and so is one whose first line is an ALE's "Heading" or names a
+/// column that holds "name"; anything else (no regular file among it) is
+/// unknown.
+InputKind guess_input_kind(const QString& path);
+
 /// @brief perform_matching of @p events, read from @p edl_file, with @p bin,
 /// read from @p bin_file.
 /// @throws ConformError "Out of memory while matching "EDL" with "BIN"" when

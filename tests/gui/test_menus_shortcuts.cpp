@@ -79,7 +79,8 @@ TEST_F(MenusAndShortcuts, MenusHoldTheirEntriesInOrder)
     EXPECT_EQ(entries("app_menu"),
               (QStringList{"About Kestrin", "---", "Preferences...\t" + cmd + ",", "---"} + quit));
     EXPECT_EQ(entries("file_menu"),
-              (QStringList{"Import EDL...\t" + cmd + "1", "Import Bin (Tab Delimited)...\t" + cmd + "2", "---",
+              (QStringList{"Import EDL...\t" + cmd + "1", "Import Bin (Tab Delimited)...\t" + cmd + "2",
+                           "Import Delivery Folder...\t" + cmd + "3", "---", "Open Recent", "---",
                            "Export EDL...\t" + cmd + "E"}));
     EXPECT_EQ(entries("help_menu"), (QStringList{"Documentation...", "Report a Bug"}));
     EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("about_action"))->menuRole(),
@@ -92,14 +93,15 @@ TEST_F(MenusAndShortcuts, MenuEntriesRunTheirCommands)
 {
     dialogs.answer(QString());
     dialogs.answer(QString());
-    for (const char* name : {"import_edl_action", "import_bin_action", "export_action",
+    dialogs.answer(QString());
+    for (const char* name : {"import_edl_action", "import_bin_action", "import_folder_action", "export_action",
                              "documentation_action"})
         window->findChild<QAction*>(QString::fromLatin1(name))->trigger();
     EXPECT_EQ(titles(), (std::vector<QString>{"Select Original EDL File",
-                                              "Select Avid Bin File (Tab Delimited)", "Error",
-                                              "Error"}));
-    EXPECT_EQ(dialogs.calls[2].text, QStringLiteral("Please select an EDL file"));
-    EXPECT_EQ(dialogs.calls[3].text, QStringLiteral("Documentation file not found"));
+                                              "Select Avid Bin File (Tab Delimited)", "Select Delivery Folder",
+                                              "Error", "Error"}));
+    EXPECT_EQ(dialogs.calls[3].text, QStringLiteral("Please select an EDL file"));
+    EXPECT_EQ(dialogs.calls[4].text, QStringLiteral("Documentation file not found"));
 
     window->findChild<QAction*>(QStringLiteral("preferences_action"))->trigger();
     EXPECT_FALSE(app->prefs_window.isNull());
@@ -117,6 +119,8 @@ const KeyCase KEY_CASES[] = {
     {"meta_1", QKeySequence(Qt::META | Qt::Key_1), false, "Select Original EDL File"},
     {"ctrl_2", QKeySequence(Qt::CTRL | Qt::Key_2), false, "Select Avid Bin File (Tab Delimited)"},
     {"meta_2", QKeySequence(Qt::META | Qt::Key_2), false, "Select Avid Bin File (Tab Delimited)"},
+    {"ctrl_3", QKeySequence(Qt::CTRL | Qt::Key_3), false, "Select Delivery Folder"},
+    {"meta_3", QKeySequence(Qt::META | Qt::Key_3), false, "Select Delivery Folder"},
     {"ctrl_e", QKeySequence(Qt::CTRL | Qt::Key_E), false, "Error"},
     {"ctrl_1_in_search", QKeySequence(Qt::CTRL | Qt::Key_1), true, "Select Original EDL File"},
     {"meta_2_in_search", QKeySequence(Qt::META | Qt::Key_2), true, "Select Avid Bin File (Tab Delimited)"},
@@ -164,7 +168,8 @@ TEST_F(MenusAndShortcuts, ImportKeysDoNothingInThePreferencesDialog)
     ASSERT_TRUE(wait_until_active(app->prefs_window.data()));
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_1), QKeySequence(Qt::META | Qt::Key_1),
-          QKeySequence(Qt::CTRL | Qt::Key_2), QKeySequence(Qt::META | Qt::Key_2)})
+          QKeySequence(Qt::CTRL | Qt::Key_2), QKeySequence(Qt::META | Qt::Key_2),
+          QKeySequence(Qt::CTRL | Qt::Key_3), QKeySequence(Qt::META | Qt::Key_3)})
         press(keys);
     EXPECT_TRUE(dialogs.calls.empty());
     EXPECT_TRUE(app->prefs_window->isVisible());

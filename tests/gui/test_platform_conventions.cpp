@@ -50,7 +50,8 @@ TEST_F(Conventions, MenusShowTheCtrlKeyAndEndTheFirstMenuWithQuit)
     texts.clear();
     for (QAction* action : window->findChild<QMenu*>(QStringLiteral("file_menu"))->actions())
         texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
-    EXPECT_EQ(texts, (QStringList{"Import EDL...\tCtrl+1", "Import Bin (Tab Delimited)...\tCtrl+2", "---",
+    EXPECT_EQ(texts, (QStringList{"Import EDL...\tCtrl+1", "Import Bin (Tab Delimited)...\tCtrl+2",
+                                  "Import Delivery Folder...\tCtrl+3", "---", "Open Recent", "---",
                                   "Export EDL...\tCtrl+E"}));
 
     // The entry quits as Ctrl+Q does: the event loop ends, nothing is asked.

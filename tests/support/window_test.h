@@ -31,6 +31,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <ostream>
 #include <variant>
 #include <vector>
@@ -77,11 +78,18 @@ public:
     void answer(const QString& text) { answers.emplace_back(text); }
     void answer(bool yes) { answers.emplace_back(yes); }
 
-    QString get_open_file_name(QWidget* parent, const QString& title,
-                               const QStringList& filters) override
+    /// The folder the last open-file dialog opened in.
+    QString last_start_dir;
+    /// The second button of the last information box with one.
+    QString action_label;
+    /// The next work run in the background is cancelled before it starts.
+    bool cancel_next_background = false;
+
+    QString get_open_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                               const QString& start_dir = QString()) override
     {
-        return take<QString>({QStringLiteral("open_file"), parent, title,
-                          filters.join(QStringLiteral(";;"))});
+        last_start_dir = start_dir;
+        return take<QString>({QStringLiteral("open_file"), parent, title, filters.join(QStringLiteral(";;"))});
     }
     QString get_existing_directory(QWidget* parent, const QString& title,
                                    const QString& start_dir) override
@@ -105,6 +113,29 @@ public:
     bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) override
     {
         return take<bool>({QStringLiteral("ok_cancel"), parent, title, text});
+    }
+    /// Answered like a question: true chooses the action.
+    bool show_information_with_action(QWidget* parent, const QString& title, const QString& text,
+                                      const QString& detail, const QString& action) override
+    {
+        DialogCall call{QStringLiteral("information"), parent, title, text, detail};
+        action_label = action;
+        // Unanswered, it is OK: the box closed as most users close it.
+        if (answers.empty() || !std::holds_alternative<bool>(answers.front())) {
+            record(call);
+            return false;
+        }
+        return take<bool>(call);
+    }
+    /// Runs the work at once, on this thread; cancels it first when
+    /// cancel_next_background says so.
+    void run_in_background(QWidget* parent, const QString& title, const std::function<QString()>& status,
+                           const std::function<void()>& work, const std::function<void()>& cancel) override
+    {
+        record({QStringLiteral("progress"), parent, title, status()});
+        if (std::exchange(cancel_next_background, false))
+            cancel();
+        work();
     }
 
     /// The calls of one kind, in order.
@@ -152,6 +183,13 @@ public:
         if (!failure.isEmpty())
             throw KestrinError(failure);
         opened.append(path);
+    }
+    QStringList shown_in_folder;
+    void show_in_folder(const QString& path) override
+    {
+        if (!failure.isEmpty())
+            throw KestrinError(failure);
+        shown_in_folder.append(path);
     }
 };
 
@@ -208,6 +246,7 @@ protected:
     QString prefs_base() const { return path(QStringLiteral("prefs")); }
     QString prefs_file() const { return path(QStringLiteral("prefs/Kestrin/preferences.json")); }
     QString resource_dir() const { return path(QStringLiteral("resources")); }
+    QString state_base() const { return path(QStringLiteral("state")); }
     QString out_dir() const { return path(QStringLiteral("out")); }
 
     /// The cut and the bin that most window tests import, and where the
@@ -228,6 +267,8 @@ protected:
             environment.launcher = &launcher;
         if (!environment.resources)
             environment.resources = ResourceLocation{resource_dir(), false};
+        if (!environment.state_base)
+            environment.state_base = state_base();
         window = std::make_unique<QMainWindow>();
         app = new KestrinApp(window.get(), dialogs, environment);
     }
