@@ -27,18 +27,6 @@ inline std::uint64_t slot_hash(QStringView text) noexcept
     return std::uint64_t(qHash(text)) * 0x9E3779B97F4A7C15ULL;
 }
 
-/// @brief Asks for the memory at @p at to be brought near, ahead of its use:
-/// a lookup that would otherwise wait on memory overlaps with the work
-/// before it. Only a hint.
-inline void prefetch_memory(const void* at) noexcept
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(at);
-#else
-    static_cast<void>(at);
-#endif
-}
-
 class HashSlots {
 public:
     static constexpr std::uint32_t NONE = ~std::uint32_t(0);
@@ -51,14 +39,6 @@ public:
             size *= 2;
         if (size > slots_.size())
             _rehash(size);
-    }
-
-    /// @brief Brings near the slot where a lookup of @p hash starts, for a
-    /// caller that knows its next few hashes ahead of their lookups.
-    void prefetch(std::uint64_t hash) const noexcept
-    {
-        if (!slots_.empty())
-            prefetch_memory(&slots_[_start(hash)]);
     }
 
     /// @brief The number whose key @p is_key says is the one of @p hash, or NONE.

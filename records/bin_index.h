@@ -55,18 +55,11 @@ public:
     }
 
     /// @brief The position in entries() of @p key, or npos.
-    std::size_t position_of(QStringView key) const { return position_of(key, slot_hash(key)); }
-
-    /// @brief The same, for a key whose slot_hash() is @p hash.
-    std::size_t position_of(QStringView key, std::uint64_t hash) const
+    std::size_t position_of(QStringView key) const
     {
-        const std::uint32_t position = positions_.find(hash, _is(key));
+        const std::uint32_t position = positions_.find(slot_hash(key), _is(key));
         return position == HashSlots::NONE ? npos : position;
     }
-
-    /// @brief Brings near where position_of() looks first for the key whose
-    /// slot_hash() is @p hash.
-    void prefetch(std::uint64_t hash) const noexcept { positions_.prefetch(hash); }
 
     /// @brief The clips filed under @p key, or nullptr.
     const Clips* find(QStringView key) const

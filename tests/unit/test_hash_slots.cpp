@@ -59,7 +59,6 @@ TEST(HashSlots, EmptyTableFindsNothing)
 {
     const Keys keys;
     EXPECT_EQ(keys.find(QStringLiteral("a"), slot_hash(u"a")), HashSlots::NONE);
-    keys.table.prefetch(slot_hash(u"a")); // nothing to bring near, and no fault
 }
 
 // Tables of a large page or more start on a large-page boundary, so that
