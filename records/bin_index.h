@@ -1,10 +1,9 @@
 #pragma once
 
-#include "common/hash_slots.h"
 #include "common/huge_pages.h"
 
+#include <QHash>
 #include <QString>
-#include <QStringView>
 
 #include <cstddef>
 #include <vector>
@@ -21,7 +20,6 @@ struct BinClip {
 
 /// @brief The bin index: lower-cased base name to its clips in file order.
 /// Keys keep the order of their first appearance, and every walk goes in it.
-/// The keys are found through HashSlots, which keeps no copy of them.
 class BinIndex {
 public:
     using Clips = std::vector<BinClip>;
@@ -35,34 +33,34 @@ public:
     /// @brief Appends @p clip to @p key's list, adding the key at the end when new.
     void append(const QString& key, BinClip clip)
     {
-        append(key, std::move(clip), [](QStringView new_key) { return new_key.toString(); });
+        append(key, std::move(clip), [](const QString& new_key) { return new_key; });
     }
 
     /// @brief The same, with the key kept as @p store_key makes it from
     /// @p key when the key is new: a reader passes a key it builds in a
     /// buffer of its own, and keeps only the keys that are new.
     template <typename StoreKey>
-    void append(QStringView key, BinClip clip, StoreKey&& store_key)
+    void append(const QString& key, BinClip clip, StoreKey&& store_key)
     {
-        const std::uint64_t hash = slot_hash(key);
-        std::uint32_t position = positions_.insert(hash, std::uint32_t(entries_.size()), _is(key));
-        if (position == HashSlots::NONE) {
-            position = std::uint32_t(entries_.size());
-            entries_.push_back(Entry{store_key(key), {}});
+        auto it = positions_.constFind(key);
+        if (it == positions_.cend()) {
+            QString stored = store_key(key);
+            it = positions_.insert(stored, entries_.size());
+            entries_.push_back(Entry{std::move(stored), {}});
         }
-        entries_[position].clips.push_back(std::move(clip));
+        entries_[*it].clips.push_back(std::move(clip));
         ++clip_count_;
     }
 
     /// @brief The position in entries() of @p key, or npos.
-    std::size_t position_of(QStringView key) const
+    std::size_t position_of(const QString& key) const
     {
-        const std::uint32_t position = positions_.find(slot_hash(key), _is(key));
-        return position == HashSlots::NONE ? npos : position;
+        const auto it = positions_.constFind(key);
+        return it == positions_.cend() ? npos : *it;
     }
 
     /// @brief The clips filed under @p key, or nullptr.
-    const Clips* find(QStringView key) const
+    const Clips* find(const QString& key) const
     {
         const std::size_t position = position_of(key);
         return position == npos ? nullptr : &entries_[position].clips;
@@ -76,22 +74,14 @@ public:
     void reserve(std::size_t keys)
     {
         entries_.reserve(keys);
-        positions_.reserve(keys);
+        positions_.reserve(qsizetype(keys));
     }
 
     static constexpr std::size_t npos = ~std::size_t(0);
 
 private:
-    /// Whether the entry at a position has the key.
-    struct KeyIs {
-        const Entries& entries;
-        QStringView key;
-        bool operator()(std::uint32_t position) const { return entries[position].key == key; }
-    };
-    KeyIs _is(QStringView key) const { return KeyIs{entries_, key}; }
-
     Entries entries_;
-    HashSlots positions_;
+    QHash<QString, std::size_t> positions_;
     std::size_t clip_count_ = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "versioning/matching.h"
 
-#include "common/hash_slots.h"
 #include "common/text_rules.h"
 #include "records/whole_cut_layout.h"
 #include "versioning/clip_names.h"
+#include "versioning/hash_slots.h"
 
 #include <cstdint>
 #include <optional>
@@ -32,10 +32,9 @@ const BinClip& _newest(const BinIndex::Clips& candidates)
 
 /// Normalised, lower-cased bin clip name to the first clip in bin index
 /// order that has it: what a scan of the whole index would find. Only the
-/// hashes of the names are kept: a name is lower-cased again to tell it
-/// from another with the same hash, which happens for a bin's repeated
-/// names and seldom otherwise. Holding every lower-cased name instead would
-/// cost a heap text per bin clip.
+/// hashes of the names are kept (hash_slots.h says what that gains): a name
+/// is lower-cased again to tell it from another with the same hash, which
+/// happens for a bin's repeated names and seldom otherwise.
 class ExactNames {
 public:
     explicit ExactNames(const BinIndex& bin_clips)
@@ -65,11 +64,6 @@ private:
         return slot_hash(other_);
     }
 
-    static void _lowered(const BinClip& clip, QString& out)
-    {
-        unicode_lower_into(normalized_clip_name_view(clip.name), out);
-    }
-
     /// Files @p clip unless an earlier clip has its name.
     void _file(const BinClip& clip)
     {
@@ -89,7 +83,7 @@ private:
         {
             if (names.wanted_.isEmpty())
                 unicode_lower_into(normalized_clip_name_view(names.wanted_name_), names.wanted_);
-            _lowered(*names.clips_[number], names.other_);
+            unicode_lower_into(normalized_clip_name_view(names.clips_[number]->name), names.other_);
             return names.other_ == names.wanted_;
         }
     };

@@ -1,6 +1,7 @@
 target_sources(kestrin_core PRIVATE
   versioning/clip_names.h
   versioning/clip_names.cpp
+  versioning/hash_slots.h
   versioning/matching.h
   versioning/matching.cpp)
 # The pattern tables the clip-name operations are held to; the tests alone

@@ -1,5 +1,5 @@
-#include "common/hash_slots.h"
 #include "common/huge_pages.h"
+#include "versioning/hash_slots.h"
 
 #include <gtest/gtest.h>
 

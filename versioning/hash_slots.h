@@ -1,13 +1,18 @@
 #pragma once
 
-// The lookup of a table that keeps its keys itself (a bin's keys, its clip
-// names): an open-addressed array of numbers, each the position of a key in
-// the caller's own list, found by the key's 64-bit hash. A slot is eight
-// bytes, the upper half of the hash beside the number, so a probe passes
-// over other keys without reading them, and the table grows without
-// reading a key again: the slot says where it goes. A node-based hash map
-// would cost an allocation and a copy of each key, and a cache miss more
-// per lookup.
+// The exact-name lookup of matching (matching.cpp, and nothing else): an
+// open-addressed array of numbers, each the position of a clip in the
+// lookup's own list, found by the 64-bit hash of the clip's normalised,
+// lower-cased name. A slot is eight bytes, the upper half of the hash beside
+// the number, so a probe passes over other names without reading them, and
+// the table grows without reading a name again: the slot says where it goes.
+// The names themselves are not kept; a QHash keyed by them holds a
+// lower-cased copy of every bin clip's name.
+//
+// Measured against QHash<QString, const BinClip*> keyed by those names,
+// kestrin-conform as a whole process (medians of 11, run in turn): at
+// 100,000 events against a 100,000-row bin 0.26 s against 0.33 s and 60 MB
+// against 71 MB peak; at 10,000, 0.052 s against 0.055 s.
 
 #include "common/huge_pages.h"
 
