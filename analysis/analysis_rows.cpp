@@ -1,6 +1,5 @@
 #include "analysis/analysis_rows.h"
 
-#include "common/huge_pages.h"
 #include "common/text_arena.h"
 #include "common/text_rules.h"
 #include "versioning/clip_names.h"
@@ -149,7 +148,6 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
     // At most one row per event and one per bin clip: room for all of them
     // at once spares moving every event row when the bin rows follow.
     rows.reserve(edl_clips.size() + bin_clips.clip_count());
-    advise_huge_pages(rows.data(), rows.capacity() * sizeof(AnalysisRow));
     RowTexts texts;
 
     // Lower-cased names of the bin clips that some event uses.

@@ -5,8 +5,6 @@ target_sources(kestrin_core PRIVATE
   common/text_form.h
   common/text_arena.h
   common/text_arena.cpp
-  common/huge_pages.h
-  common/huge_pages.cpp
   common/utf8_scan.h
   common/utf8_scan.cpp
   common/native_path.h

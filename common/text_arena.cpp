@@ -1,7 +1,5 @@
 #include "common/text_arena.h"
 
-#include "common/huge_pages.h"
-
 #include <algorithm>
 #include <new>
 
@@ -27,7 +25,6 @@ void TextArena::_next_block()
     const auto [block, data] = Block::allocate(units);
     if (block == nullptr)
         throw std::bad_alloc();
-    advise_huge_pages(data, std::size_t(units) * sizeof(char16_t));
     _release(block_);
     block_ = block;
     next_ = data;

@@ -22,8 +22,7 @@ public:
     /// at its end.
     static constexpr qsizetype BLOCK_UNITS = 32 * 1024;
     /// @brief Each block after the first is twice the one before, up to
-    /// this: a short list takes little memory, and most of a long one lies
-    /// in blocks large enough to be backed by large pages.
+    /// this: a short list takes little memory, and a long one few blocks.
     static constexpr qsizetype LARGEST_BLOCK_UNITS = 2 * 1024 * 1024;
 
     TextArena() = default;

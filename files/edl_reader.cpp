@@ -1,6 +1,5 @@
 #include "files/edl_reader.h"
 
-#include "common/huge_pages.h"
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
 #include "files/event_fields.h"
@@ -291,9 +290,7 @@ void EdlParser::reserve_events(std::size_t count)
         events_.reserve(count);
     } catch (const std::bad_alloc&) {
         // Only room asked for ahead: the list grows as events come.
-        return;
     }
-    advise_huge_pages(events_.data(), events_.capacity() * sizeof(EdlClip));
 }
 
 void EdlParser::feed(QStringView piece)

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "common/huge_pages.h"
-
 #include <QHash>
 #include <QString>
 
@@ -28,7 +26,7 @@ public:
         QString key;
         Clips clips; ///< never empty, file order
     };
-    using Entries = std::vector<Entry, LargeTableAllocator<Entry>>;
+    using Entries = std::vector<Entry>;
 
     /// @brief Appends @p clip to @p key's list, adding the key at the end when new.
     void append(const QString& key, BinClip clip)

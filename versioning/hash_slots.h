@@ -14,8 +14,6 @@
 // 100,000 events against a 100,000-row bin 0.26 s against 0.33 s and 60 MB
 // against 71 MB peak; at 10,000, 0.052 s against 0.055 s.
 
-#include "common/huge_pages.h"
-
 #include <QHash>
 #include <QStringView>
 
@@ -112,9 +110,7 @@ private:
         }
     }
 
-    // Probes land all over the slots, so a long list's table touches every
-    // page of it: large pages where the system has them.
-    using Slots = std::vector<std::uint64_t, LargeTableAllocator<std::uint64_t>>;
+    using Slots = std::vector<std::uint64_t>;
     Slots slots_;
     std::size_t count_ = 0;
 };

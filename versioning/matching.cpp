@@ -89,7 +89,7 @@ private:
     };
 
     HashSlots names_;                                                        // to numbers in clips_
-    std::vector<const BinClip*, LargeTableAllocator<const BinClip*>> clips_; // in bin index order
+    std::vector<const BinClip*> clips_; // in bin index order
     QStringView wanted_name_;                                                // the name looked for, as given
     QString wanted_;                                                         // the same lowered, once needed (or empty)
     QString other_;                                                          // a name met on the way, lower-cased
@@ -127,7 +127,7 @@ private:
     QString key_; // the event's key, lower-cased in place
     // By key position; null until an event asks. A pointer alone, not its
     // version too: a long bin's keys make this table one of the run's largest.
-    std::vector<const BinClip*, LargeTableAllocator<const BinClip*>> newest_;
+    std::vector<const BinClip*> newest_;
     std::optional<ExactNames> exact_names_;
 };
 
