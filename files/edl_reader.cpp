@@ -239,7 +239,7 @@ enum class LookAhead {
 
 /// @p note is told of every line passed by that is not the name comment.
 template <typename Note>
-LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, TextArena& arena, Note note)
+LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, Note note)
 {
     // The next event line ends the search; anything else that is no name
     // comment is passed by.
@@ -249,7 +249,7 @@ LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, T
             return LookAhead::next_event;
         QStringView name;
         if (find_clip_name_comment(next, &name)) {
-            clip.clip_name = arena.make(_clip_name(name));
+            clip.clip_name = _clip_name(name).toString();
             // The comment line is no event line: the loop would pass it over.
             lines.advance();
             return LookAhead::named;
@@ -305,7 +305,7 @@ void EdlParser::feed(QStringView piece)
     const auto note = [this](QStringView line) { _note_other_line(line); };
     // The last event of the previous piece may find its name comment here.
     if (looking_ahead_) {
-        const LookAhead ended = _look_ahead(lines, events_.back(), match_, arena_, note);
+        const LookAhead ended = _look_ahead(lines, events_.back(), match_, note);
         if (ended == LookAhead::ran_out)
             return;
         looking_ahead_ = false;
@@ -322,7 +322,7 @@ void EdlParser::feed(QStringView piece)
 
         // Built in place: nothing else is appended before the look-ahead ends.
         EdlClip& clip = events_.emplace_back();
-        fill_event_fields(clip, match_, arena_);
+        fill_event_fields(clip, match_);
         clip.clip_name = clip.reel; // shared, not copied
         if (mode_ != last_event_mode_) {
             mode_changes_.push_back({events_.size() - 1, mode_});
@@ -330,7 +330,7 @@ void EdlParser::feed(QStringView piece)
         }
         // Look ahead for the event's name comment.
         lines.advance();
-        const LookAhead ended = _look_ahead(lines, clip, match_, arena_, note);
+        const LookAhead ended = _look_ahead(lines, clip, match_, note);
         if (ended == LookAhead::ran_out) {
             looking_ahead_ = true; // on into the next piece
             return;

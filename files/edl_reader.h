@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/text_arena.h"
 #include "files/edl_line_matcher.h"
 #include "records/edl_document.h"
 
@@ -15,8 +14,7 @@ namespace kestrin {
 
 /// @brief Reads EDL text that comes in pieces, each but the last ending
 /// with a line feed (as TextPieceReader hands a file over), to exactly the
-/// document that parse_edl_text gives for the whole text. The events' texts
-/// share a few large blocks (TextArena) rather than a heap allocation each.
+/// document that parse_edl_text gives for the whole text.
 class EdlParser {
 public:
     /// @brief @p expected_size: about how many bytes or code units the text
@@ -46,7 +44,6 @@ private:
     std::unique_ptr<HeaderSearch> title_;
     std::unique_ptr<HeaderSearch> fcm_;
     std::vector<EdlClip> events_;
-    TextArena arena_;
     EventLineMatch match_;
     PassedOverLines passed_over_;
     LeftOutLines left_out_;

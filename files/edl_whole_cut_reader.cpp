@@ -1,6 +1,5 @@
 #include "files/edl_whole_cut_reader.h"
 
-#include "common/text_arena.h"
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
 #include "files/edl_reader.h"
@@ -115,7 +114,7 @@ public:
     }
 
     /// Gives every event line of the edit its clip name, and starts afresh.
-    void close(EdlDocument& document, WholeCutLayout& layout, QStringView text, TextArena& arena)
+    void close(EdlDocument& document, WholeCutLayout& layout, QStringView text)
     {
         // The reel of the clip each comment names: that of the first line
         // that takes it.
@@ -130,7 +129,7 @@ public:
                     clip_reel = &clip.reel;
                 else
                     place.reel_of_clip = clip.reel == *clip_reel;
-                clip.clip_name = arena.make(spot->name);
+                clip.clip_name = spot->name.toString();
                 place.name_line = spot->line;
                 place.name_begin = spot->name.utf16() - text.utf16();
                 place.name_size = spot->name.size();
@@ -313,7 +312,6 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
     document.events.reserve(bound);
     layout->places.reserve(bound);
 
-    TextArena arena;
     OpenEdit edit;
     WholeCutLineMatch match;
     bool in_header = true;
@@ -339,9 +337,9 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
 
         if (match_whole_cut_event_line(line, &match)) {
             if (!edit.empty() && !edit.continued_by(match.event))
-                edit.close(document, *layout, view, arena);
+                edit.close(document, *layout, view);
             EdlClip& clip = document.events.emplace_back();
-            fill_event_fields(clip, match, arena);
+            fill_event_fields(clip, match);
             WholeCutPlace& place = layout->places.emplace_back();
             place.line = line_number;
             place.reel_begin = match.reel.utf16() - view.utf16();
@@ -362,7 +360,7 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
         begin = end + 1;
     }
     if (!edit.empty())
-        edit.close(document, *layout, view, arena);
+        edit.close(document, *layout, view);
 
     document.whole_cut = std::move(layout);
     return document;

@@ -31,20 +31,10 @@ public:
     /// @brief Appends @p clip to @p key's list, adding the key at the end when new.
     void append(const QString& key, BinClip clip)
     {
-        append(key, std::move(clip), [](const QString& new_key) { return new_key; });
-    }
-
-    /// @brief The same, with the key kept as @p store_key makes it from
-    /// @p key when the key is new: a reader passes a key it builds in a
-    /// buffer of its own, and keeps only the keys that are new.
-    template <typename StoreKey>
-    void append(const QString& key, BinClip clip, StoreKey&& store_key)
-    {
         auto it = positions_.constFind(key);
         if (it == positions_.cend()) {
-            QString stored = store_key(key);
-            it = positions_.insert(stored, entries_.size());
-            entries_.push_back(Entry{std::move(stored), {}});
+            it = positions_.insert(key, entries_.size());
+            entries_.push_back(Entry{key, {}});
         }
         entries_[*it].clips.push_back(std::move(clip));
         ++clip_count_;
