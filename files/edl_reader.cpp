@@ -7,8 +7,6 @@
 #include "files/text_file.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -123,38 +121,6 @@ inline bool _is_line_boundary(char16_t c) noexcept
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E;
 }
 
-// Four UTF-16 code units at a time in a 64-bit word. Each lane's high bit
-// is tested after adding to its low fifteen bits, so no carry crosses lanes.
-constexpr std::uint64_t LOW_BITS = 0x7FFF7FFF7FFF7FFFULL;
-constexpr std::uint64_t HIGH_BITS = 0x8000800080008000ULL;
-
-inline std::uint64_t _load4(const char16_t* p) noexcept
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-/// Whether any of four code units is below U+0020 or from U+0085 on, where
-/// every line boundary lies.
-inline bool _may_hold_boundary(std::uint64_t word) noexcept
-{
-    const std::uint64_t low = word & LOW_BITS;
-    const std::uint64_t from_85 = (low + 0x7F7B7F7B7F7B7F7BULL) | word;
-    const std::uint64_t from_20 = (low + 0x7FE07FE07FE07FE0ULL) | word;
-    return ((from_85 | ~from_20) & HIGH_BITS) != 0;
-}
-
-/// How many of four code units are @p c (below U+8000).
-inline int _count_in4(std::uint64_t word, std::uint64_t lanes_of_c) noexcept
-{
-    const std::uint64_t x = word ^ lanes_of_c;
-    const std::uint64_t nonzero = ((x & LOW_BITS) + LOW_BITS) | x;
-    // One bit per matching lane, summed into the top lane by a multiply.
-    const std::uint64_t ones = (~nonzero & HIGH_BITS) >> 15;
-    return int((ones * 0x0001000100010001ULL) >> 48);
-}
-
 /// Walks the lines of a text, cut at LF, VT, FF, U+001C..U+001E, U+0085,
 /// U+2028 and U+2029. A boundary at the very end makes no empty last line.
 class LineCursor {
@@ -176,14 +142,8 @@ private:
         const char16_t* data = text_.utf16();
         const qsizetype size = text_.size();
         qsizetype i = begin_;
-        for (;;) {
-            // Most text is printable ASCII: pass it four code units at a time.
-            while (size - i >= 4 && !_may_hold_boundary(_load4(data + i)))
-                i += 4;
-            if (i >= size || _is_line_boundary(data[i]))
-                break;
+        while (i < size && !_is_line_boundary(data[i]))
             ++i;
-        }
         end_ = i;
     }
 
@@ -201,15 +161,7 @@ constexpr qsizetype MIN_EVENT_LINE_SIZE = 53;
 /// in each timecode) and at least 53 characters with its line end.
 std::size_t _event_count_bound(QStringView text) noexcept
 {
-    const char16_t* data = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype colons = 0;
-    qsizetype i = 0;
-    for (; size - i >= 4; i += 4)
-        colons += _count_in4(_load4(data + i), 0x003A003A003A003AULL);
-    for (; i < size; ++i)
-        colons += data[i] == u':';
-    return std::size_t(std::min(colons / 12, text.size() / MIN_EVENT_LINE_SIZE + 1));
+    return std::size_t(std::min(text.count(u':') / 12, text.size() / MIN_EVENT_LINE_SIZE + 1));
 }
 
 /// Whether a trimmed line that matches the event pattern is an event. The
