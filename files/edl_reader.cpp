@@ -4,10 +4,8 @@
 #include "files/edl_line_matcher.h"
 #include "files/event_fields.h"
 #include "files/passed_over_lines.h"
-#include "files/text_file.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace kestrin {
@@ -345,18 +343,6 @@ EdlDocument parse_edl_header(QStringView text)
     document.title = title.finish();
     document.fcm = fcm.finish();
     return document;
-}
-
-EdlDocument parse_edl_file(const QString& file_path)
-{
-    TextPieceReader file(file_path);
-    std::optional<EdlParser> parser(std::in_place, file.file_size());
-    for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
-        if (file.started_over())
-            parser.emplace(file.file_size());
-        parser->feed(piece);
-    }
-    return parser->finish();
 }
 
 } // namespace kestrin

@@ -62,8 +62,4 @@ EdlDocument parse_edl_text(QStringView text);
 /// parse_edl_text finds them; the document holds no events.
 EdlDocument parse_edl_header(QStringView text);
 
-/// @brief Reads, decodes and parses the EDL at @p file_path.
-/// Throws KestrinError (naming the file) when it cannot be read or decoded.
-EdlDocument parse_edl_file(const QString& file_path);
-
 } // namespace kestrin
