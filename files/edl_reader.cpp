@@ -150,13 +150,10 @@ private:
     qsizetype end_ = 0;
 };
 
-/// "0 R  00:00:00:00 00:00:00:00 00:00:00:00 00:00:00:00" and a line end.
-constexpr qsizetype MIN_EVENT_LINE_SIZE = 53;
-
 /// At least as many as the text can hold events. Growing the list would
 /// move it again and again, and a large list asks for fresh memory each
 /// time; this bound is close: every event line holds twelve colons (three
-/// in each timecode) and at least 53 characters with its line end.
+/// in each timecode).
 std::size_t _event_count_bound(QStringView text) noexcept
 {
     return std::size_t(std::min(text.count(u':') / 12, text.size() / MIN_EVENT_LINE_SIZE + 1));
@@ -169,16 +166,6 @@ std::size_t _event_count_bound(QStringView text) noexcept
 /// rules only the last can apply to it, and it holds exactly when the reel
 /// (the run after the digits and the whitespace) begins with "AX".
 inline bool _is_event(const EventLineMatch& match) noexcept { return !match.reel.startsWith(u"AX"); }
-
-/// The comment's text, trimmed, then without its trailing dots (and only
-/// the dots: a space in front of them stays).
-QStringView _clip_name(QStringView comment_text)
-{
-    QStringView name = trimmed_view(comment_text);
-    while (!name.isEmpty() && name.back() == u'.')
-        name.chop(1);
-    return name;
-}
 
 /// How a look-ahead for an event's name comment ended.
 enum class LookAhead {
@@ -199,7 +186,7 @@ LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, N
             return LookAhead::next_event;
         QStringView name;
         if (find_clip_name_comment(next, &name)) {
-            clip.clip_name = _clip_name(name).toString();
+            clip.clip_name = comment_clip_name(name).toString();
             // The comment line is no event line: the loop would pass it over.
             lines.advance();
             return LookAhead::named;

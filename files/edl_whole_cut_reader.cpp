@@ -55,16 +55,6 @@ QLatin1StringView _comment_word(NameComment kind) noexcept
     return QLatin1StringView("from");
 }
 
-/// The comment's text, trimmed, then without its trailing dots (and only
-/// the dots: a space in front of them stays), as a view into the line.
-QStringView _clip_name_view(QStringView comment_text) noexcept
-{
-    QStringView name = trimmed_view(comment_text);
-    while (!name.isEmpty() && name.back() == u'.')
-        name.chop(1);
-    return name;
-}
-
 /// Where a name comment's clip name stands.
 struct NameSpot {
     std::size_t line = 0;
@@ -110,7 +100,7 @@ public:
         named_ = true;
         std::optional<NameSpot>& spot = spots_[leftmost];
         if (!spot)
-            spot = NameSpot{line_number, _clip_name_view(leftmost_name)};
+            spot = NameSpot{line_number, comment_clip_name(leftmost_name)};
     }
 
     /// Gives every event line of the edit its clip name, and starts afresh.
@@ -193,10 +183,6 @@ bool _starts_header_line(QStringView trimmed_line) noexcept
 {
     return trimmed_line.startsWith(u"TITLE:") || trimmed_line.startsWith(u"FCM:");
 }
-
-/// The shortest event line, "0 R 0 0 0:00:00:00 0:00:00:00" (frame counts
-/// and hours of one digit), and a line end.
-constexpr qsizetype MIN_EVENT_LINE_SIZE = 30;
 
 /// The code words of an event line, in @p words: at most a track, a
 /// transition in one or two words, and a duration, which comes last.
