@@ -1,7 +1,5 @@
 #include "analysis/analysis_rows.h"
 
-#include "common/huge_pages.h"
-#include "common/text_arena.h"
 #include "common/text_rules.h"
 #include "versioning/clip_names.h"
 
@@ -29,10 +27,8 @@ namespace {
 constexpr char16_t UPDATE_ARROW[] = u"\u2192 ";
 constexpr char16_t IGNORED_CROSS[] = u"\u2717 ";
 
-/// Makes the texts of the rows. A long cut has a row per event and per
-/// unused bin clip, four texts each: they go into shared blocks (TextArena)
-/// rather than a heap allocation each, and the version columns, which hold
-/// a few distinct texts many times over, are made once per distinct text.
+/// Makes the texts of the rows. The version columns, which hold a few
+/// distinct texts many times over, are made once per distinct text.
 class RowTexts {
 public:
     /// A row whose clip name text is BASE alone, or BASE followed by its
@@ -42,21 +38,19 @@ public:
     {
         AnalysisRow row;
         if (status.isEmpty()) {
-            row.clip_name = arena_.make(base);
+            row.clip_name = base.toString();
         } else {
-            buffer_.clear();
-            buffer_.reserve(base.size() + status.size() + 3);
-            buffer_ += base;
-            buffer_ += u" (";
-            buffer_ += status;
-            buffer_ += u')';
-            row.clip_name = arena_.make(buffer_);
+            row.clip_name.reserve(base.size() + status.size() + 3);
+            row.clip_name += base;
+            row.clip_name += u" (";
+            row.clip_name += status;
+            row.clip_name += u')';
         }
         row.edl_version = edl_version;
         row.bin_version = bin_version;
         row.tag = tag;
-        unicode_lower_into(row.clip_name, buffer_);
-        row.search_text = buffer_ == row.clip_name ? row.clip_name : arena_.make(buffer_);
+        QString lowered = unicode_lower(row.clip_name);
+        row.search_text = lowered == row.clip_name ? row.clip_name : std::move(lowered);
         return row;
     }
 
@@ -73,22 +67,19 @@ public:
     {
         if (digits.isEmpty() && prefix.isEmpty())
             return {};
-        buffer_.clear();
-        buffer_ += prefix;
+        QString text = prefix.toString();
         if (!digits.isEmpty()) {
-            buffer_ += u'V';
-            buffer_ += digits;
+            text += u'V';
+            text += digits;
         }
-        auto it = versions_.constFind(buffer_);
+        auto it = versions_.constFind(text);
         if (it == versions_.cend())
-            it = versions_.insert(arena_.make(buffer_));
+            it = versions_.insert(text);
         return *it;
     }
 
 private:
-    TextArena arena_;
     QSet<QString> versions_;
-    QString buffer_;
     QString upper_;
 };
 
@@ -149,7 +140,6 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
     // At most one row per event and one per bin clip: room for all of them
     // at once spares moving every event row when the bin rows follow.
     rows.reserve(edl_clips.size() + bin_clips.clip_count());
-    advise_huge_pages(rows.data(), rows.capacity() * sizeof(AnalysisRow));
     RowTexts texts;
 
     // Lower-cased names of the bin clips that some event uses.

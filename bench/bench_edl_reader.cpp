@@ -1,7 +1,9 @@
-// Reading an EDL of a long cut (100,000 events) from disk, against the
-// floor of any reader: reading the file, decoding it and cutting it into
-// lines. The reader should stay within a small multiple of that floor.
+// Reading an EDL of a long cut (100,000 events) from disk, as the conform
+// reads it (read_edl), against the floor of any reader: reading the file,
+// decoding it and cutting it into lines. The reader should stay within a
+// small multiple of that floor.
 
+#include "conform/conform.h"
 #include "files/edl_reader.h"
 #include "files/text_file.h"
 #include "support/bench_sizes.h"
@@ -64,7 +66,7 @@ void BM_ReadEdlFile(benchmark::State& state)
     const bench::ScratchFile& file = _edl_file(std::size_t(state.range(0)));
     EdlDocument current;
     for (auto _ : state) {
-        current = parse_edl_file(file.path());
+        current = read_edl(file.path()).document;
         benchmark::DoNotOptimize(current.events.data());
     }
     state.counters["events"] = double(current.events.size());
@@ -100,7 +102,7 @@ void BM_ReadEdlFileOverFloor(benchmark::State& state)
         const auto start = Clock::now();
         benchmark::DoNotOptimize(_floor(file.path(), lines));
         const auto middle = Clock::now();
-        current = parse_edl_file(file.path());
+        current = read_edl(file.path()).document;
         benchmark::DoNotOptimize(current.events.data());
         const auto end = Clock::now();
         floor_time += middle - start;

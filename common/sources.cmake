@@ -5,11 +5,6 @@ target_sources(kestrin_core PRIVATE
   common/text_rules.h
   common/text_rules.cpp
   common/text_form.h
-  common/text_arena.h
-  common/text_arena.cpp
-  common/huge_pages.h
-  common/huge_pages.cpp
-  common/hash_slots.h
   common/utf8_scan.h
   common/utf8_scan.cpp
   common/native_path.h

@@ -134,9 +134,9 @@ void BinTableParser::feed(QStringView piece)
         const RowCells cells = _row_cells(trim_lines ? row : line, roles);
         if (!cells.name)
             continue;
-        BinClip clip{arena_.make(trimmed_view(*cells.name)), cells.tape ? arena_.make(trimmed_view(*cells.tape)) : QString()};
-        unicode_lower_into(split_clip_name(clip.name).base_name, key_);
-        index_.append(key_, std::move(clip), [this](QStringView key) { return arena_.make(key); });
+        BinClip clip{trimmed(*cells.name), cells.tape ? trimmed(*cells.tape) : QString()};
+        QString key = unicode_lower(split_clip_name(clip.name).base_name);
+        index_.append(key, std::move(clip));
     }
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/text_arena.h"
 #include "records/bin_index.h"
 
 #include <QString>
@@ -25,8 +24,7 @@ enum class CellLayout {
 
 /// @brief Reads a bin table that comes in pieces, each but the last ending
 /// with a line feed (as TextPieceReader hands a file over), to exactly the
-/// index that parse_bin_text gives for the whole text. The clips' texts
-/// share a few large blocks (TextArena) rather than a heap allocation each.
+/// index that parse_bin_text gives for the whole text.
 class BinTableParser {
 public:
     explicit BinTableParser(CellLayout layout = CellLayout::trimmed_line);
@@ -53,8 +51,6 @@ private:
     CellLayout layout_;
     std::unique_ptr<ColumnRoles> roles_; // known once the header line is read
     BinIndex index_;
-    TextArena arena_;
-    QString key_; // the key of the row at hand, lower-cased in place
     bool seen_text_ = false;
 };
 

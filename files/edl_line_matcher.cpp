@@ -203,4 +203,12 @@ bool find_clip_name_comment(QStringView s, QStringView* name) noexcept
     return find_named_clip_comment(s, QLatin1StringView("from"), name);
 }
 
+QStringView comment_clip_name(QStringView comment_text) noexcept
+{
+    QStringView name = trimmed_view(comment_text);
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    return name;
+}
+
 } // namespace kestrin

@@ -45,4 +45,16 @@ bool find_clip_name_comment(QStringView line, QStringView* name) noexcept;
 /// @p first_word (lower case: "from", "to", "key") in place of FROM.
 bool find_named_clip_comment(QStringView line, QLatin1StringView first_word, QStringView* name) noexcept;
 
+/// @brief The clip name that a name comment's text (group 1 of the search
+/// above) gives, in both readings: trimmed, then without its trailing dots
+/// (only the dots: a space in front of them stays). A view into the text.
+QStringView comment_clip_name(QStringView comment_text) noexcept;
+
+/// @brief The fewest code units that an event line takes with its line
+/// end, in either reading: "0 R 0 0 0:00:00:00 0:00:00:00" (the whole cut
+/// reads source frame counts and hours of one digit) and a line end. A
+/// text of n code units (or bytes) holds at most n / MIN_EVENT_LINE_SIZE + 1
+/// event lines.
+inline constexpr qsizetype MIN_EVENT_LINE_SIZE = 30;
+
 } // namespace kestrin

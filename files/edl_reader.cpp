@@ -1,16 +1,11 @@
 #include "files/edl_reader.h"
 
-#include "common/huge_pages.h"
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
 #include "files/event_fields.h"
 #include "files/line_kinds.h"
-#include "files/text_file.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <optional>
 #include <utility>
 
 namespace kestrin {
@@ -124,38 +119,6 @@ inline bool _is_line_boundary(char16_t c) noexcept
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E;
 }
 
-// Four UTF-16 code units at a time in a 64-bit word. Each lane's high bit
-// is tested after adding to its low fifteen bits, so no carry crosses lanes.
-constexpr std::uint64_t LOW_BITS = 0x7FFF7FFF7FFF7FFFULL;
-constexpr std::uint64_t HIGH_BITS = 0x8000800080008000ULL;
-
-inline std::uint64_t _load4(const char16_t* p) noexcept
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-/// Whether any of four code units is below U+0020 or from U+0085 on, where
-/// every line boundary lies.
-inline bool _may_hold_boundary(std::uint64_t word) noexcept
-{
-    const std::uint64_t low = word & LOW_BITS;
-    const std::uint64_t from_85 = (low + 0x7F7B7F7B7F7B7F7BULL) | word;
-    const std::uint64_t from_20 = (low + 0x7FE07FE07FE07FE0ULL) | word;
-    return ((from_85 | ~from_20) & HIGH_BITS) != 0;
-}
-
-/// How many of four code units are @p c (below U+8000).
-inline int _count_in4(std::uint64_t word, std::uint64_t lanes_of_c) noexcept
-{
-    const std::uint64_t x = word ^ lanes_of_c;
-    const std::uint64_t nonzero = ((x & LOW_BITS) + LOW_BITS) | x;
-    // One bit per matching lane, summed into the top lane by a multiply.
-    const std::uint64_t ones = (~nonzero & HIGH_BITS) >> 15;
-    return int((ones * 0x0001000100010001ULL) >> 48);
-}
-
 /// Walks the lines of a text, cut at LF, VT, FF, U+001C..U+001E, U+0085,
 /// U+2028 and U+2029. A boundary at the very end makes no empty last line.
 class LineCursor {
@@ -177,14 +140,8 @@ private:
         const char16_t* data = text_.utf16();
         const qsizetype size = text_.size();
         qsizetype i = begin_;
-        for (;;) {
-            // Most text is printable ASCII: pass it four code units at a time.
-            while (size - i >= 4 && !_may_hold_boundary(_load4(data + i)))
-                i += 4;
-            if (i >= size || _is_line_boundary(data[i]))
-                break;
+        while (i < size && !_is_line_boundary(data[i]))
             ++i;
-        }
         end_ = i;
     }
 
@@ -193,24 +150,13 @@ private:
     qsizetype end_ = 0;
 };
 
-/// "0 R  00:00:00:00 00:00:00:00 00:00:00:00 00:00:00:00" and a line end.
-constexpr qsizetype MIN_EVENT_LINE_SIZE = 53;
-
 /// At least as many as the text can hold events. Growing the list would
 /// move it again and again, and a large list asks for fresh memory each
 /// time; this bound is close: every event line holds twelve colons (three
-/// in each timecode) and at least 53 characters with its line end.
+/// in each timecode).
 std::size_t _event_count_bound(QStringView text) noexcept
 {
-    const char16_t* data = text.utf16();
-    const qsizetype size = text.size();
-    qsizetype colons = 0;
-    qsizetype i = 0;
-    for (; size - i >= 4; i += 4)
-        colons += _count_in4(_load4(data + i), 0x003A003A003A003AULL);
-    for (; i < size; ++i)
-        colons += data[i] == u':';
-    return std::size_t(std::min(colons / 12, text.size() / MIN_EVENT_LINE_SIZE + 1));
+    return std::size_t(std::min(text.count(u':') / 12, text.size() / MIN_EVENT_LINE_SIZE + 1));
 }
 
 /// Whether a trimmed line that matches the event pattern is an event. The
@@ -221,16 +167,6 @@ std::size_t _event_count_bound(QStringView text) noexcept
 /// (the run after the digits and the whitespace) begins with "AX".
 inline bool _is_event(const EventLineMatch& match) noexcept { return !match.reel.startsWith(u"AX"); }
 
-/// The comment's text, trimmed, then without its trailing dots (and only
-/// the dots: a space in front of them stays).
-QStringView _clip_name(QStringView comment_text)
-{
-    QStringView name = trimmed_view(comment_text);
-    while (!name.isEmpty() && name.back() == u'.')
-        name.chop(1);
-    return name;
-}
-
 /// How a look-ahead for an event's name comment ended.
 enum class LookAhead {
     named,      ///< at the name comment, which the lines have passed
@@ -240,7 +176,7 @@ enum class LookAhead {
 
 /// @p note is told of every line passed by that is not the name comment.
 template <typename Note>
-LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, TextArena& arena, Note note)
+LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, Note note)
 {
     // The next event line ends the search; anything else that is no name
     // comment is passed by.
@@ -250,7 +186,7 @@ LookAhead _look_ahead(LineCursor& lines, EdlClip& clip, EventLineMatch& match, T
             return LookAhead::next_event;
         QStringView name;
         if (find_clip_name_comment(next, &name)) {
-            clip.clip_name = arena.make(_clip_name(name));
+            clip.clip_name = comment_clip_name(name).toString();
             // The comment line is no event line: the loop would pass it over.
             lines.advance();
             return LookAhead::named;
@@ -291,9 +227,7 @@ void EdlParser::reserve_events(std::size_t count)
         events_.reserve(count);
     } catch (const std::bad_alloc&) {
         // Only room asked for ahead: the list grows as events come.
-        return;
     }
-    advise_huge_pages(events_.data(), events_.capacity() * sizeof(EdlClip));
 }
 
 void EdlParser::feed(QStringView piece)
@@ -308,7 +242,7 @@ void EdlParser::feed(QStringView piece)
     const auto note = [this](QStringView line) { _note_other_line(line); };
     // The last event of the previous piece may find its name comment here.
     if (looking_ahead_) {
-        const LookAhead ended = _look_ahead(lines, events_.back(), match_, arena_, note);
+        const LookAhead ended = _look_ahead(lines, events_.back(), match_, note);
         if (ended == LookAhead::ran_out)
             return;
         looking_ahead_ = false;
@@ -325,7 +259,7 @@ void EdlParser::feed(QStringView piece)
 
         // Built in place: nothing else is appended before the look-ahead ends.
         EdlClip& clip = events_.emplace_back();
-        fill_event_fields(clip, match_, arena_);
+        fill_event_fields(clip, match_);
         clip.clip_name = clip.reel; // shared, not copied
         if (mode_ != last_event_mode_) {
             mode_changes_.push_back({events_.size() - 1, mode_});
@@ -333,7 +267,7 @@ void EdlParser::feed(QStringView piece)
         }
         // Look ahead for the event's name comment.
         lines.advance();
-        const LookAhead ended = _look_ahead(lines, clip, match_, arena_, note);
+        const LookAhead ended = _look_ahead(lines, clip, match_, note);
         if (ended == LookAhead::ran_out) {
             looking_ahead_ = true; // on into the next piece
             return;
@@ -396,18 +330,6 @@ EdlDocument parse_edl_header(QStringView text)
     document.title = title.finish();
     document.fcm = fcm.finish();
     return document;
-}
-
-EdlDocument parse_edl_file(const QString& file_path)
-{
-    TextPieceReader file(file_path);
-    std::optional<EdlParser> parser(std::in_place, file.file_size());
-    for (QStringView piece = file.next_piece(); !piece.isNull(); piece = file.next_piece()) {
-        if (file.started_over())
-            parser.emplace(file.file_size());
-        parser->feed(piece);
-    }
-    return parser->finish();
 }
 
 } // namespace kestrin

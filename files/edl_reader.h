@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/text_arena.h"
 #include "files/edl_line_matcher.h"
 #include "records/edl_document.h"
 
@@ -15,8 +14,7 @@ namespace kestrin {
 
 /// @brief Reads EDL text that comes in pieces, each but the last ending
 /// with a line feed (as TextPieceReader hands a file over), to exactly the
-/// document that parse_edl_text gives for the whole text. The events' texts
-/// share a few large blocks (TextArena) rather than a heap allocation each.
+/// document that parse_edl_text gives for the whole text.
 class EdlParser {
 public:
     /// @brief @p expected_size: about how many bytes or code units the text
@@ -46,7 +44,6 @@ private:
     std::unique_ptr<HeaderSearch> title_;
     std::unique_ptr<HeaderSearch> fcm_;
     std::vector<EdlClip> events_;
-    TextArena arena_;
     EventLineMatch match_;
     PassedOverLines passed_over_;
     LeftOutLines left_out_;
@@ -64,9 +61,5 @@ EdlDocument parse_edl_text(QStringView text);
 /// @brief The title and frame-count mode of decoded EDL text, found as
 /// parse_edl_text finds them; the document holds no events.
 EdlDocument parse_edl_header(QStringView text);
-
-/// @brief Reads, decodes and parses the EDL at @p file_path.
-/// Throws KestrinError (naming the file) when it cannot be read or decoded.
-EdlDocument parse_edl_file(const QString& file_path);
 
 } // namespace kestrin

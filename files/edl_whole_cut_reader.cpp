@@ -1,6 +1,5 @@
 #include "files/edl_whole_cut_reader.h"
 
-#include "common/text_arena.h"
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
 #include "files/edl_reader.h"
@@ -56,16 +55,6 @@ QLatin1StringView _comment_word(NameComment kind) noexcept
     return QLatin1StringView("from");
 }
 
-/// The comment's text, trimmed, then without its trailing dots (and only
-/// the dots: a space in front of them stays), as a view into the line.
-QStringView _clip_name_view(QStringView comment_text) noexcept
-{
-    QStringView name = trimmed_view(comment_text);
-    while (!name.isEmpty() && name.back() == u'.')
-        name.chop(1);
-    return name;
-}
-
 /// Where a name comment's clip name stands.
 struct NameSpot {
     std::size_t line = 0;
@@ -111,11 +100,11 @@ public:
         named_ = true;
         std::optional<NameSpot>& spot = spots_[leftmost];
         if (!spot)
-            spot = NameSpot{line_number, _clip_name_view(leftmost_name)};
+            spot = NameSpot{line_number, comment_clip_name(leftmost_name)};
     }
 
     /// Gives every event line of the edit its clip name, and starts afresh.
-    void close(EdlDocument& document, WholeCutLayout& layout, QStringView text, TextArena& arena)
+    void close(EdlDocument& document, WholeCutLayout& layout, QStringView text)
     {
         // The reel of the clip each comment names: that of the first line
         // that takes it.
@@ -130,7 +119,7 @@ public:
                     clip_reel = &clip.reel;
                 else
                     place.reel_of_clip = clip.reel == *clip_reel;
-                clip.clip_name = arena.make(spot->name);
+                clip.clip_name = spot->name.toString();
                 place.name_line = spot->line;
                 place.name_begin = spot->name.utf16() - text.utf16();
                 place.name_size = spot->name.size();
@@ -194,10 +183,6 @@ bool _starts_header_line(QStringView trimmed_line) noexcept
 {
     return trimmed_line.startsWith(u"TITLE:") || trimmed_line.startsWith(u"FCM:");
 }
-
-/// The shortest event line, "0 R 0 0 0:00:00:00 0:00:00:00" (frame counts
-/// and hours of one digit), and a line end.
-constexpr qsizetype MIN_EVENT_LINE_SIZE = 30;
 
 /// The code words of an event line, in @p words: at most a track, a
 /// transition in one or two words, and a duration, which comes last.
@@ -313,7 +298,6 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
     document.events.reserve(bound);
     layout->places.reserve(bound);
 
-    TextArena arena;
     OpenEdit edit;
     WholeCutLineMatch match;
     bool in_header = true;
@@ -339,9 +323,9 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
 
         if (match_whole_cut_event_line(line, &match)) {
             if (!edit.empty() && !edit.continued_by(match.event))
-                edit.close(document, *layout, view, arena);
+                edit.close(document, *layout, view);
             EdlClip& clip = document.events.emplace_back();
-            fill_event_fields(clip, match, arena);
+            fill_event_fields(clip, match);
             WholeCutPlace& place = layout->places.emplace_back();
             place.line = line_number;
             place.reel_begin = match.reel.utf16() - view.utf16();
@@ -362,7 +346,7 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
         begin = end + 1;
     }
     if (!edit.empty())
-        edit.close(document, *layout, view, arena);
+        edit.close(document, *layout, view);
 
     document.whole_cut = std::move(layout);
     return document;

@@ -1,9 +1,8 @@
 #pragma once
 
-// The fields of an event line as the EDL readers keep them: their texts in
-// the blocks of a TextArena, the one-letter codes as literals.
+// The fields of an event line as the EDL readers keep them: the one-letter
+// codes as literals, the other texts as copies.
 
-#include "common/text_arena.h"
 #include "records/edl_document.h"
 
 #include <QString>
@@ -13,7 +12,7 @@ namespace kestrin {
 
 /// @brief @p code as kept, or @p fallback when the line has none. The short
 /// codes are nearly always these; literals cost no allocation.
-inline QString event_code_text(QStringView code, const QString& fallback, TextArena& arena)
+inline QString event_code_text(QStringView code, const QString& fallback)
 {
     if (code.isEmpty())
         return fallback;
@@ -31,23 +30,22 @@ inline QString event_code_text(QStringView code, const QString& fallback, TextAr
             break;
         }
     }
-    return arena.make(code);
+    return code.toString();
 }
 
 /// @brief Fills the eight fields of @p clip that its line holds from the
 /// groups of @p match (views into the line); the clip name is the reader's.
 template <typename LineMatch>
-void fill_event_fields(EdlClip& clip, const LineMatch& match, TextArena& arena)
+void fill_event_fields(EdlClip& clip, const LineMatch& match)
 {
-    clip.event = arena.make(match.event);
-    clip.reel = arena.make(match.reel);
-    clip.tracks = event_code_text(match.tracks, QStringLiteral("V"), arena);
-    clip.transition = event_code_text(match.transition, QStringLiteral("C"), arena);
-    // Timecodes are held in place: nothing to share.
-    clip.src_in = match.src_in;
-    clip.src_out = match.src_out;
-    clip.rec_in = match.rec_in;
-    clip.rec_out = match.rec_out;
+    clip.event = match.event.toString();
+    clip.reel = match.reel.toString();
+    clip.tracks = event_code_text(match.tracks, QStringLiteral("V"));
+    clip.transition = event_code_text(match.transition, QStringLiteral("C"));
+    clip.src_in = match.src_in.toString();
+    clip.src_out = match.src_out.toString();
+    clip.rec_in = match.rec_in.toString();
+    clip.rec_out = match.rec_out.toString();
 }
 
 } // namespace kestrin

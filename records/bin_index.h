@@ -1,10 +1,7 @@
 #pragma once
 
-#include "common/hash_slots.h"
-#include "common/huge_pages.h"
-
+#include <QHash>
 #include <QString>
-#include <QStringView>
 
 #include <cstddef>
 #include <vector>
@@ -21,7 +18,6 @@ struct BinClip {
 
 /// @brief The bin index: lower-cased base name to its clips in file order.
 /// Keys keep the order of their first appearance, and every walk goes in it.
-/// The keys are found through HashSlots, which keeps no copy of them.
 class BinIndex {
 public:
     using Clips = std::vector<BinClip>;
@@ -30,46 +26,29 @@ public:
         QString key;
         Clips clips; ///< never empty, file order
     };
-    using Entries = std::vector<Entry, LargeTableAllocator<Entry>>;
+    using Entries = std::vector<Entry>;
 
     /// @brief Appends @p clip to @p key's list, adding the key at the end when new.
     void append(const QString& key, BinClip clip)
     {
-        append(key, std::move(clip), [](QStringView new_key) { return new_key.toString(); });
-    }
-
-    /// @brief The same, with the key kept as @p store_key makes it from
-    /// @p key when the key is new: a reader passes a key it builds in a
-    /// buffer of its own, and keeps only the keys that are new.
-    template <typename StoreKey>
-    void append(QStringView key, BinClip clip, StoreKey&& store_key)
-    {
-        const std::uint64_t hash = slot_hash(key);
-        std::uint32_t position = positions_.insert(hash, std::uint32_t(entries_.size()), _is(key));
-        if (position == HashSlots::NONE) {
-            position = std::uint32_t(entries_.size());
-            entries_.push_back(Entry{store_key(key), {}});
+        auto it = positions_.constFind(key);
+        if (it == positions_.cend()) {
+            it = positions_.insert(key, entries_.size());
+            entries_.push_back(Entry{key, {}});
         }
-        entries_[position].clips.push_back(std::move(clip));
+        entries_[*it].clips.push_back(std::move(clip));
         ++clip_count_;
     }
 
     /// @brief The position in entries() of @p key, or npos.
-    std::size_t position_of(QStringView key) const { return position_of(key, slot_hash(key)); }
-
-    /// @brief The same, for a key whose slot_hash() is @p hash.
-    std::size_t position_of(QStringView key, std::uint64_t hash) const
+    std::size_t position_of(const QString& key) const
     {
-        const std::uint32_t position = positions_.find(hash, _is(key));
-        return position == HashSlots::NONE ? npos : position;
+        const auto it = positions_.constFind(key);
+        return it == positions_.cend() ? npos : *it;
     }
 
-    /// @brief Brings near where position_of() looks first for the key whose
-    /// slot_hash() is @p hash.
-    void prefetch(std::uint64_t hash) const noexcept { positions_.prefetch(hash); }
-
     /// @brief The clips filed under @p key, or nullptr.
-    const Clips* find(QStringView key) const
+    const Clips* find(const QString& key) const
     {
         const std::size_t position = position_of(key);
         return position == npos ? nullptr : &entries_[position].clips;
@@ -83,22 +62,14 @@ public:
     void reserve(std::size_t keys)
     {
         entries_.reserve(keys);
-        positions_.reserve(keys);
+        positions_.reserve(qsizetype(keys));
     }
 
     static constexpr std::size_t npos = ~std::size_t(0);
 
 private:
-    /// Whether the entry at a position has the key.
-    struct KeyIs {
-        const Entries& entries;
-        QStringView key;
-        bool operator()(std::uint32_t position) const { return entries[position].key == key; }
-    };
-    KeyIs _is(QStringView key) const { return KeyIs{entries_, key}; }
-
     Entries entries_;
-    HashSlots positions_;
+    QHash<QString, std::size_t> positions_;
     std::size_t clip_count_ = 0;
 };
 

@@ -3,8 +3,6 @@
 # nothing of ours but common/.
 target_sources(kestrin_core PRIVATE
   records/edl_document.h
-  records/timecode.h
-  records/timecode.cpp
   records/bin_index.h
   records/passed_over_lines.h
   records/whole_cut_layout.h)

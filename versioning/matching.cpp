@@ -1,11 +1,10 @@
 #include "versioning/matching.h"
 
-#include "common/hash_slots.h"
 #include "common/text_rules.h"
 #include "records/whole_cut_layout.h"
 #include "versioning/clip_names.h"
+#include "versioning/hash_slots.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -33,10 +32,9 @@ const BinClip& _newest(const BinIndex::Clips& candidates)
 
 /// Normalised, lower-cased bin clip name to the first clip in bin index
 /// order that has it: what a scan of the whole index would find. Only the
-/// hashes of the names are kept: a name is lower-cased again to tell it
-/// from another with the same hash, which happens for a bin's repeated
-/// names and seldom otherwise. Holding every lower-cased name instead would
-/// cost a heap text per bin clip.
+/// hashes of the names are kept (hash_slots.h says what that gains): a name
+/// is lower-cased again to tell it from another with the same hash, which
+/// happens for a bin's repeated names and seldom otherwise.
 class ExactNames {
 public:
     explicit ExactNames(const BinIndex& bin_clips)
@@ -44,70 +42,36 @@ public:
         const std::size_t count = bin_clips.clip_count();
         names_.reserve(count);
         clips_.reserve(count);
-        // A long bin's table is far larger than the processor's caches, so
-        // each name is hashed a few names before it is filed, and its slot
-        // asked for meanwhile; the lists and names ahead are asked for too.
-        std::array<Pending, AHEAD> pending;
-        std::size_t hashed = 0;
-        const BinIndex::Entries& entries = bin_clips.entries();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i + AHEAD < entries.size())
-                prefetch_memory(entries[i + AHEAD].clips.data());
-            if (i + AHEAD / 2 < entries.size())
-                prefetch_memory(entries[i + AHEAD / 2].clips.front().name.constData());
-            for (const BinClip& clip : entries[i].clips) {
-                if (hashed >= AHEAD)
-                    _file(pending[hashed % AHEAD]);
-                pending[hashed % AHEAD] = Pending{&clip, hash(clip.name)};
-                names_.prefetch(pending[hashed % AHEAD].hash);
-                ++hashed;
-            }
-        }
-        for (std::size_t k = hashed > AHEAD ? hashed - AHEAD : 0; k < hashed; ++k)
-            _file(pending[k % AHEAD]);
+        for (const BinIndex::Entry& entry : bin_clips.entries())
+            for (const BinClip& clip : entry.clips)
+                _file(clip);
     }
 
-    /// The hash that find() looks up for @p name.
-    std::uint64_t hash(QStringView name)
+    /// The first clip whose name is @p name normalised and lower-cased, or
+    /// nullptr.
+    const BinClip* find(QStringView name)
+    {
+        wanted_name_ = name;
+        wanted_.clear();
+        const std::uint32_t number = names_.find(_hash(name), IsName{*this});
+        return number == HashSlots::NONE ? nullptr : clips_[number];
+    }
+
+private:
+    std::uint64_t _hash(QStringView name)
     {
         unicode_lower_into(normalized_clip_name_view(name), other_);
         return slot_hash(other_);
     }
 
-    /// Brings near the slot where find() looks first for @p hash.
-    void prefetch(std::uint64_t hash) const noexcept { names_.prefetch(hash); }
-
-    /// The first clip whose name is @p name normalised and lower-cased, or
-    /// nullptr; @p hash is hash(name).
-    const BinClip* find(QStringView name, std::uint64_t hash)
-    {
-        wanted_name_ = name;
-        wanted_.clear();
-        const std::uint32_t number = names_.find(hash, IsName{*this});
-        return number == HashSlots::NONE ? nullptr : clips_[number];
-    }
-
-private:
-    static constexpr std::size_t AHEAD = 8;
-
-    /// A clip whose name is hashed but not yet filed.
-    struct Pending {
-        const BinClip* clip = nullptr;
-        std::uint64_t hash = 0;
-    };
-
-    static void _lowered(const BinClip& clip, QString& out)
-    {
-        unicode_lower_into(normalized_clip_name_view(clip.name), out);
-    }
-
     /// Files @p clip unless an earlier clip has its name.
-    void _file(const Pending& clip)
+    void _file(const BinClip& clip)
     {
-        wanted_name_ = clip.clip->name;
+        const std::uint64_t hash = _hash(clip.name);
+        wanted_name_ = clip.name;
         wanted_.clear();
-        if (names_.insert(clip.hash, std::uint32_t(clips_.size()), IsName{*this}) == HashSlots::NONE)
-            clips_.push_back(clip.clip);
+        if (names_.insert(hash, std::uint32_t(clips_.size()), IsName{*this}) == HashSlots::NONE)
+            clips_.push_back(&clip);
     }
 
     /// Whether the clip of a number has the name looked for. Names are
@@ -119,13 +83,13 @@ private:
         {
             if (names.wanted_.isEmpty())
                 unicode_lower_into(normalized_clip_name_view(names.wanted_name_), names.wanted_);
-            _lowered(*names.clips_[number], names.other_);
+            unicode_lower_into(normalized_clip_name_view(names.clips_[number]->name), names.other_);
             return names.other_ == names.wanted_;
         }
     };
 
     HashSlots names_;                                                        // to numbers in clips_
-    std::vector<const BinClip*, LargeTableAllocator<const BinClip*>> clips_; // in bin index order
+    std::vector<const BinClip*> clips_; // in bin index order
     QStringView wanted_name_;                                                // the name looked for, as given
     QString wanted_;                                                         // the same lowered, once needed (or empty)
     QString other_;                                                          // a name met on the way, lower-cased
@@ -135,86 +99,35 @@ private:
 /// its candidate list alone, so it is worked out once per list and kept by
 /// the list's position in the index; the exact-name lookup is built on the
 /// first event whose key the index lacks. Neither outlives the run.
-///
-/// A long cut's lookups land all over tables far larger than the
-/// processor's caches, so each event's key is made and its hash taken a few
-/// events before the event is filed, and the memory its lookups start from
-/// asked for meanwhile: the waits overlap instead of adding up.
 class MatchingRun {
 public:
-    explicit MatchingRun(const std::vector<EdlClip>& events, const BinIndex& bin_clips)
-        : events_(events), bin_clips_(bin_clips), newest_(bin_clips.key_count())
+    explicit MatchingRun(const BinIndex& bin_clips) : bin_clips_(bin_clips), newest_(bin_clips.key_count()) {}
+
+    /// The bin clip chosen for @p event, whose name splits into @p split,
+    /// or nullptr.
+    const BinClip* choose(const EdlClip& event, const ClipNameSplit& split)
     {
-        for (std::size_t i = 0; i < AHEAD && i < events_.size(); ++i)
-            _look_ahead(i);
-    }
-
-    /// The split of event @p index's name, and the bin clip chosen for it or
-    /// nullptr. Events are taken in order, each once.
-    std::pair<ClipNameSplit, const BinClip*> choose(std::size_t index)
-    {
-        Ahead& ahead = ahead_[index % AHEAD];
-        const std::pair<ClipNameSplit, const BinClip*> result{ahead.split, _choose(index, ahead)};
-        if (index + AHEAD < events_.size())
-            _look_ahead(index + AHEAD);
-        return result;
-    }
-
-private:
-    static constexpr std::size_t AHEAD = 8;
-
-    /// What is worked out for an event ahead of its turn.
-    struct Ahead {
-        ClipNameSplit split;
-        QString key; // lower-cased in place
-        std::uint64_t key_hash = 0;
-        std::uint64_t exact_hash = 0; // once the exact-name lookup exists
-    };
-
-    void _look_ahead(std::size_t index)
-    {
-        const EdlClip& event = events_[index];
-        Ahead& ahead = ahead_[index % AHEAD];
-        ahead.split = split_clip_name(event.clip_name);
-        if (event.clip_name.isEmpty())
-            return;
-        unicode_lower_into(ahead.split.base_name, ahead.key);
-        ahead.key_hash = slot_hash(ahead.key);
-        bin_clips_.prefetch(ahead.key_hash);
-        if (exact_names_) {
-            ahead.exact_hash = exact_names_->hash(event.clip_name);
-            exact_names_->prefetch(ahead.exact_hash);
-        }
-    }
-
-    const BinClip* _choose(std::size_t index, const Ahead& ahead)
-    {
-        const EdlClip& event = events_[index];
         // An empty clip name stays unmatched; the reel does not stand in.
         if (event.clip_name.isEmpty())
             return nullptr;
-        if (const std::size_t position = bin_clips_.position_of(ahead.key, ahead.key_hash);
-            position != BinIndex::npos) {
+        unicode_lower_into(split.base_name, key_);
+        if (const std::size_t position = bin_clips_.position_of(key_); position != BinIndex::npos) {
             const BinClip*& newest = newest_[position];
             if (newest == nullptr)
                 newest = &_newest(bin_clips_.entries()[position].clips);
             return newest;
         }
-        if (!exact_names_) {
+        if (!exact_names_)
             exact_names_.emplace(bin_clips_);
-            // The events already looked ahead at have no exact hash yet.
-            for (std::size_t k = index; k < index + AHEAD && k < events_.size(); ++k)
-                ahead_[k % AHEAD].exact_hash = exact_names_->hash(events_[k].clip_name);
-        }
-        return exact_names_->find(event.clip_name, ahead.exact_hash);
+        return exact_names_->find(event.clip_name);
     }
 
-    const std::vector<EdlClip>& events_;
+private:
     const BinIndex& bin_clips_;
-    std::array<Ahead, AHEAD> ahead_;
+    QString key_; // the event's key, lower-cased in place
     // By key position; null until an event asks. A pointer alone, not its
     // version too: a long bin's keys make this table one of the run's largest.
-    std::vector<const BinClip*, LargeTableAllocator<const BinClip*>> newest_;
+    std::vector<const BinClip*> newest_;
     std::optional<ExactNames> exact_names_;
 };
 
@@ -304,9 +217,10 @@ std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clip
     tables.matched_clips.reserve(edl_clips.size());
     tables.downgrade_clips.reserve(edl_clips.size());
     tables.unmatched_clips.reserve(edl_clips.size());
-    MatchingRun run(edl_clips, bin_clips);
+    MatchingRun run(bin_clips);
     for (std::size_t i = 0; i < edl_clips.size(); ++i) {
-        const auto [split, chosen] = run.choose(i);
+        const ClipNameSplit split = split_clip_name(edl_clips[i].clip_name);
+        const BinClip* const chosen = run.choose(edl_clips[i], split);
         if (chosen == nullptr) {
             tables.unmatched_clips.push_back(i);
             continue;

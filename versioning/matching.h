@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/huge_pages.h"
 #include "records/bin_index.h"
 #include "records/edl_document.h"
 
@@ -23,7 +22,7 @@ namespace kestrin {
 class EventClipTable {
 public:
     using value_type = std::pair<std::size_t, BinClip>;
-    using Entries = std::vector<value_type, LargeTableAllocator<value_type>>;
+    using Entries = std::vector<value_type>;
     using const_iterator = Entries::const_iterator;
 
     const_iterator begin() const noexcept { return entries_.begin(); }
@@ -61,7 +60,7 @@ public:
         return {it, added};
     }
 
-    /// @brief Room for @p count entries, in large pages where the system has them.
+    /// @brief Room for @p count entries.
     void reserve(std::size_t count) { entries_.reserve(count); }
 
     bool operator==(const EventClipTable&) const = default;

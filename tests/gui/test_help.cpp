@@ -88,7 +88,7 @@ TEST_F(Help, BrokenPropertyListGivesTheInformationBoxInstead)
     const QString resources = contents + QStringLiteral("/Resources");
     QDir().mkpath(resources);
     write_bytes(contents + QStringLiteral("/Info.plist"), "<?xml version=\"1.0\"?><plist><dict><key>");
-    build_shown({std::nullopt, nullptr, ResourceLocation{resources, true}});
+    build_shown({std::nullopt, nullptr, ResourceLocation{resources, true}, std::nullopt});
     app->show_about();
     EXPECT_EQ(dialogs.calls, (std::vector<DialogCall>{{"information", window.get(), "About Kestrin",
                                                         "Kestrin\nIntelligent EDL version matching tool.",

@@ -295,7 +295,7 @@ TEST_F(MainWindow, PreferencesFolderThatCannotBeMadeStartsWithDefaultsAndSaysSoO
     // A file stands where the folder should be.
     const QString blocker = path(QStringLiteral("blocker"));
     write_bytes(blocker, "not a folder");
-    build_shown({blocker, nullptr, std::nullopt});
+    build_shown({blocker, nullptr, std::nullopt, std::nullopt});
 
     EXPECT_EQ(app->prefs_manager, nullptr);
     EXPECT_EQ(app->auto_prompt_secondary, 0);

@@ -113,7 +113,7 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutAWindow)
 
 TEST_F(Conventions, AboutBoxOfAnInstalledProgramShowsTheVersion)
 {
-    build_shown({std::nullopt, nullptr, ResourceLocation{resource_dir(), false, true}});
+    build_shown({std::nullopt, nullptr, ResourceLocation{resource_dir(), false, true}, std::nullopt});
     app->show_about();
     QStringList texts;
     for (AboutBox* box : window->findChildren<AboutBox*>())

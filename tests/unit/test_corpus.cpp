@@ -3,7 +3,7 @@
 // them. Skipped when the build names no corpus folder.
 
 #include "common/error.h"
-#include "files/edl_reader.h"
+#include "conform/conform.h"
 #include "files/text_file.h"
 
 #include <QDir>
@@ -151,7 +151,7 @@ TEST(Corpus, EveryEdlReadsOrFailsForItsKnownReason)
         const QString path = QDir(dir).filePath(file);
         const auto expected_failure = EXPECTED_FAILURES.find(file);
         try {
-            const EdlDocument document = parse_edl_file(path);
+            const EdlDocument document = read_edl(path).document;
             EXPECT_TRUE(expected_failure == EXPECTED_FAILURES.end()) << "read, but expected to fail";
             ++read;
             std::printf("%-62s %-14s %5zu events  title [%s]  fcm [%s]\n", qPrintable(file),
@@ -173,7 +173,7 @@ TEST(Corpus, KnownFilesGiveTheExpectedLists)
         GTEST_SKIP() << "KESTRIN_CORPUS_DIR is empty: configure with -DKESTRIN_CORPUS_DIR=<folder> to read the corpus";
     for (const Expectation& e : EXPECTATIONS) {
         SCOPED_TRACE(e.file);
-        const EdlDocument document = parse_edl_file(QDir(dir).filePath(QString::fromUtf8(e.file)));
+        const EdlDocument document = read_edl(QDir(dir).filePath(QString::fromUtf8(e.file))).document;
         EXPECT_EQ(document.events.size(), e.events);
         if (e.title) {
             EXPECT_EQ(document.title, QString::fromUtf8(e.title));
@@ -197,7 +197,7 @@ TEST(Corpus, NonUtf8PremiereListReadsInTheGuessedEncoding)
     // detector's guess stands; that guess defines every byte of the file.
     const QString path = QDir(dir).filePath(u"pycmx/adobe_dai109_test.txt"_qs);
     EXPECT_NE(detect_file_encoding(path), u"utf-8");
-    EXPECT_FALSE(parse_edl_file(path).events.empty());
+    EXPECT_FALSE(read_edl(path).document.events.empty());
 }
 
 TEST(Corpus, ReadingTwiceGivesTheSameList)
@@ -206,8 +206,8 @@ TEST(Corpus, ReadingTwiceGivesTheSameList)
     if (dir.isEmpty())
         GTEST_SKIP() << "KESTRIN_CORPUS_DIR is empty";
     const QString path = QDir(dir).filePath(u"libedl/cmx3600.edl"_qs);
-    const EdlDocument first = parse_edl_file(path);
-    const EdlDocument second = parse_edl_file(path);
+    const EdlDocument first = read_edl(path).document;
+    const EdlDocument second = read_edl(path).document;
     EXPECT_EQ(first.title, second.title);
     EXPECT_EQ(first.fcm, second.fcm);
     EXPECT_EQ(first.events, second.events);

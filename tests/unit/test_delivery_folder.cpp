@@ -179,5 +179,8 @@ TEST_F(DeliveryFolder, AConformFromTheFolderWritesWhatTheSameBinListingWrites)
         EXPECT_EQ(folder.bytes, render_conform(from_listing).bytes);
         EXPECT_TRUE(folder.bytes.contains("SH010_comp_v014 V     C"));
     }
-    EXPECT_TRUE(prepare_conform(ConformRequest{path(u"cut.edl"_s), root()}).scan.has_value());
+    ConformRequest request;
+    request.edl_file = path(u"cut.edl"_s);
+    request.bin_file = root();
+    EXPECT_TRUE(prepare_conform(request).scan.has_value());
 }

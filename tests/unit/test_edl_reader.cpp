@@ -1,4 +1,5 @@
 #include "common/error.h"
+#include "conform/conform.h"
 #include "files/edl_reader.h"
 #include "files/text_file.h"
 #include "tests/reference/event_pattern.h"
@@ -377,11 +378,11 @@ TEST_F(EdlFile, LineEndsOfEveryKindReadAlike)
     crlf.replace("\n", "\r\n");
     QByteArray cr = lf;
     cr.replace("\n", "\r");
-    const EdlDocument reference = parse_edl_file(write("lf.edl", lf));
+    const EdlDocument reference = read_edl(write("lf.edl", lf)).document;
     ASSERT_EQ(reference.events.size(), 2u);
     EXPECT_EQ(reference.events[0].clip_name, u"Caf\u00E9_v002");
     for (const QByteArray& bytes : {crlf, cr, "\xEF\xBB\xBF" + crlf}) {
-        const EdlDocument document = parse_edl_file(write("other.edl", bytes));
+        const EdlDocument document = read_edl(write("other.edl", bytes)).document;
         EXPECT_EQ(document.title, reference.title);
         EXPECT_EQ(document.fcm, reference.fcm);
         EXPECT_EQ(document.events, reference.events);
@@ -392,7 +393,7 @@ TEST_F(EdlFile, Utf16WithByteOrderMark)
 {
     const QString text = u"\uFEFFTITLE: \u00C9t\u00E9\r\n001  R1 V C "_qs + TIMECODES + u"\r\n* FROM CLIP NAME: \u00E9\r\n"_qs;
     QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), text.size() * 2); // little-endian host
-    const EdlDocument document = parse_edl_file(write("utf16.edl", bytes));
+    const EdlDocument document = read_edl(write("utf16.edl", bytes)).document;
     EXPECT_EQ(document.title, u"\u00C9t\u00E9");
     EXPECT_EQ(clip_names(document), std::vector<QString>{u"\u00E9"_qs});
 }
@@ -414,12 +415,12 @@ TEST_F(EdlFile, AFileOfManyPiecesReadsAsItsWholeText)
     const EdlDocument whole = parse_edl_text(read_text_file(path));
     ASSERT_GT(whole.events.size(), 1000u);
     EXPECT_EQ(whole.title, u"LONG CUT");
-    expect_same_document(parse_edl_file(path), whole);
+    expect_same_document(read_edl(path).document, whole);
 }
 
 TEST_F(EdlFile, EmptyFileReadsAsAnEmptyList)
 {
-    const EdlDocument document = parse_edl_file(write("empty.edl", {}));
+    const EdlDocument document = read_edl(write("empty.edl", {})).document;
     EXPECT_EQ(document.title, u"Untitled");
     EXPECT_EQ(document.fcm, u"NON-DROP FRAME");
     EXPECT_TRUE(document.events.empty());
@@ -428,11 +429,11 @@ TEST_F(EdlFile, EmptyFileReadsAsAnEmptyList)
 TEST_F(EdlFile, FailuresCarryTheirOwnMessage)
 {
     const QString missing = dir_.filePath("none.edl");
-    EXPECT_EQ(test::failure_of([&] { parse_edl_file(missing); }),
-              u"Cannot open \""_qs + QDir::toNativeSeparators(missing) + u"\": No such file or directory"_qs);
+    EXPECT_EQ(test::failure_of([&] { read_edl(missing); }),
+              u"Error parsing EDL file: Cannot open \""_qs + QDir::toNativeSeparators(missing) + u"\": No such file or directory"_qs);
     // Guessed from the whole file as well, a lone 0x81 gives no encoding but UTF-8.
     const QString undecodable = write("undecodable.edl", test::undecodable_after_the_sample("TITLE: X\n"));
-    EXPECT_EQ(test::failure_of([&] { parse_edl_file(undecodable); }),
-              u"Cannot decode \""_qs + QDir::toNativeSeparators(undecodable)
+    EXPECT_EQ(test::failure_of([&] { read_edl(undecodable); }),
+              u"Error parsing EDL file: Cannot decode \""_qs + QDir::toNativeSeparators(undecodable)
                   + u"\" as UTF-8: invalid byte sequence at byte 10010"_qs);
 }

@@ -1,5 +1,4 @@
-#include "common/hash_slots.h"
-#include "common/huge_pages.h"
+#include "versioning/hash_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -59,24 +58,4 @@ TEST(HashSlots, EmptyTableFindsNothing)
 {
     const Keys keys;
     EXPECT_EQ(keys.find(QStringLiteral("a"), slot_hash(u"a")), HashSlots::NONE);
-    keys.table.prefetch(slot_hash(u"a")); // nothing to bring near, and no fault
-}
-
-// Tables of a large page or more start on a large-page boundary, so that
-// the system can back all of them with large pages; smaller ones come from
-// the heap. Both hold what is written into them.
-TEST(LargeTableAllocator, LargeTablesStartOnALargePage)
-{
-    constexpr std::size_t LARGE_PAGE = LargeTableAllocator<char>::LARGE_PAGE;
-    std::vector<std::uint64_t, LargeTableAllocator<std::uint64_t>> large(3 * LARGE_PAGE / sizeof(std::uint64_t) + 5);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % LARGE_PAGE, 0u);
-    std::vector<std::uint64_t, LargeTableAllocator<std::uint64_t>> small(100, 7);
-    for (std::size_t i = 0; i < large.size(); i += 4096)
-        large[i] = i;
-    for (std::size_t i = 0; i < large.size(); i += 4096)
-        EXPECT_EQ(large[i], i);
-    EXPECT_EQ(small.back(), 7u);
-    large.resize(10); // shrinking keeps the large block: it is freed as one
-    large.shrink_to_fit();
-    EXPECT_EQ(large.size(), 10u);
 }

@@ -193,10 +193,9 @@ EdlClip named(const QString& clip_name)
 
 } // namespace
 
-// Matching works a few events ahead of the one it files, and builds the
-// exact-name lookup on the first event whose key the index lacks: long
-// lists, with that first event early, late or never, file every event as
-// the plain scan does.
+// Matching builds the exact-name lookup on the first event whose key the
+// index lacks: long lists, with that first event early, late or never, file
+// every event as the plain scan does.
 TEST(Matching, LongListsFileEveryEventAsAScanWould)
 {
     // Keys that are not the clips' base names, as in a hand-made index,

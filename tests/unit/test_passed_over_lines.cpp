@@ -297,7 +297,7 @@ TEST(PassedOverLines, KnownCorpusFilesGiveTheirCounts)
         GTEST_SKIP() << "KESTRIN_CORPUS_DIR is empty: configure with -DKESTRIN_CORPUS_DIR=<folder> to read the corpus";
     for (const auto& expected : CORPUS_COUNTS) {
         SCOPED_TRACE(expected.file);
-        const EdlDocument document = parse_edl_file(QDir(dir).filePath(QString::fromUtf8(expected.file)));
+        const EdlDocument document = read_edl(QDir(dir).filePath(QString::fromUtf8(expected.file))).document;
         EXPECT_EQ(document.events.size(), expected.events);
         EXPECT_EQ(document.passed_over, expected.passed_over);
     }
@@ -308,8 +308,8 @@ TEST(LeftOutLines, TheAvidFeatureSaysWhatItLeavesOutAndKeepsItsModes)
     const QString dir = corpus_edl_dir();
     if (dir.isEmpty())
         GTEST_SKIP() << "KESTRIN_CORPUS_DIR is empty";
-    const EdlDocument document = parse_edl_file(
-        QDir(dir).filePath(u"edl-genius/070816_EG101_HEISTS_ROUGH_CUT_SOURCES_PART 1.edl"_s));
+    const EdlDocument document = read_edl(
+        QDir(dir).filePath(u"edl-genius/070816_EG101_HEISTS_ROUGH_CUT_SOURCES_PART 1.edl"_s)).document;
     EXPECT_EQ(document.left_out.motion_effects, 272u);
     EXPECT_GT(document.left_out.comments, 0u);
     EXPECT_TRUE(passed_over_summary(document).contains(u"272 motion effects"_s)) << passed_over_summary(document).toStdString();
