@@ -103,20 +103,28 @@ void QtUserDialogs::run_in_background(QWidget* parent, const QString& title, con
         QProgressDialog progress(status(), QStringLiteral("Cancel"), 0, 0, parent);
         progress.setWindowTitle(title);
         progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
         QObject::connect(&progress, &QProgressDialog::canceled, [&] { cancel(); });
+        // The dialog's own timing needs steps, which a scan has not: it is
+        // shown by a timer of its own.
+        QTimer::singleShot(500, &progress, [&progress] { progress.show(); });
         QEventLoop loop;
         QTimer poll;
         poll.setInterval(50);
+        bool before_dialog = true;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (done)
+            if (done || (before_dialog && progress.isVisible()))
                 loop.quit();
-            else
-                progress.setLabelText(status());
+            progress.setLabelText(status());
         });
         poll.start();
+        // Until the dialog shows, the window stays drawn but takes no keys
+        // or clicks (a second import must not start inside this one); once
+        // it shows, it is modal and its Cancel button takes the clicks.
+        if (!done)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        before_dialog = false;
         if (!done)
             loop.exec();
     }

@@ -241,14 +241,16 @@ InputKind guess_input_kind(const QString& path)
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == u"edl")
         return InputKind::edl;
-    if (extension == u"txt" || extension == u"tab" || extension == u"ale")
+    if (extension == u"ale")
         return InputKind::bin_listing;
     if (!S_ISREG(status->st_mode))
         return InputKind::unknown; // a pipe would block, a device never end
-    // The first lines tell: read as bytes, since only ASCII is looked for.
+    // Other names are told by their first lines (an EDL is often saved as
+    // .txt): read as bytes, since only ASCII is looked for.
+    const bool listing_name = extension == u"txt" || extension == u"tab";
     const int fd = ::open(native_path(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return InputKind::unknown;
+        return listing_name ? InputKind::bin_listing : InputKind::unknown;
     constexpr qsizetype LOOK = 64 * 1024;
     QByteArray bytes(LOOK, Qt::Uninitialized);
     const ssize_t got = ::read(fd, bytes.data(), std::size_t(LOOK));
@@ -259,16 +261,18 @@ InputKind guess_input_kind(const QString& path)
     const QString first = lines.isEmpty() ? QString() : trimmed_view(lines.front()).toString();
     if (first == u"Heading")
         return InputKind::bin_listing;
+    // A listing's header names its columns between tabs.
+    if (first.contains(u'\t'))
+        for (const QString& cell : first.split(u'\t'))
+            if (cell.contains(u"name", Qt::CaseInsensitive))
+                return InputKind::bin_listing;
     EventLineMatch match;
     for (const QString& line : lines) {
         const QStringView trimmed = trimmed_view(line);
         if (match_event_line(trimmed, &match) || classify_passed_over_line(trimmed) != PassOverCause::none)
             return InputKind::edl;
     }
-    for (const QString& cell : first.split(u'\t'))
-        if (cell.contains(u"name", Qt::CaseInsensitive))
-            return InputKind::bin_listing;
-    return InputKind::unknown;
+    return listing_name ? InputKind::bin_listing : InputKind::unknown;
 }
 
 std::optional<MatchTables> match_files(const std::vector<EdlClip>& events, const BinIndex& bin,

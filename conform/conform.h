@@ -150,10 +150,11 @@ BinIndex read_bin(const QString& path);
 enum class InputKind { edl, bin_listing, delivery_folder, unknown };
 
 /// @brief Tells an input apart without reading it all: a folder is a
-/// delivery; a file named *.edl is an EDL, and so is one with an event-like
-/// line among its first lines; a file named *.txt, *.tab or *.ale is a bin
-/// listing, and so is one whose first line is an ALE's "Heading" or names a
-/// column that holds "name"; anything else (no regular file among it) is
+/// delivery; a file named *.edl is an EDL and one named *.ale a bin listing;
+/// any other regular file is a bin listing when its first line is an ALE's
+/// "Heading" or names, between tabs, a column that holds "name", an EDL when
+/// an event-like line is among its first lines, and otherwise a bin listing
+/// when named *.txt or *.tab; anything else (no regular file among it) is
 /// unknown.
 InputKind guess_input_kind(const QString& path);
 

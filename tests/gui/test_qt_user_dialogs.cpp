@@ -9,13 +9,18 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,65 @@ TEST(GuardingQuestions, ReturnGivesTheSafeAnswer)
         EXPECT_TRUE(default_button == QStringLiteral("Cancel") || default_button == QStringLiteral("No"))
             << default_button.toStdString();
     }
+}
+
+TEST(WorkInTheBackground, ShowsItsProgressAfterAMomentAndStopsWhenCancelled)
+{
+    QtUserDialogs dialogs;
+    QWidget window;
+    window.show();
+    std::atomic<bool> cancelled{false};
+    QString shown_text;
+    QTimer canceller;
+    canceller.setInterval(20);
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        auto* progress = window.findChild<QProgressDialog*>();
+        if (progress == nullptr || !progress->isVisible())
+            return;
+        canceller.stop();
+        shown_text = progress->labelText();
+        // As the user cancels: the dialog's button.
+        for (QPushButton* button : progress->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Cancel"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    canceller.start();
+    int polls = 0;
+    // The work runs until it is told to stop, as a scan of a slow share
+    // would (or, should the dialog never offer a way, for ten seconds).
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    dialogs.run_in_background(
+        &window, QStringLiteral("Reading"), [&] { return QStringLiteral("seen %1").arg(++polls); },
+        [&] {
+            while (!cancelled && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::yield();
+        },
+        [&] { cancelled = true; });
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(shown_text.startsWith(QStringLiteral("seen "))) << shown_text.toStdString();
+    EXPECT_EQ(window.findChild<QProgressDialog*>(), nullptr) << "the dialog is gone with the work";
+}
+
+TEST(WorkInTheBackground, QuickWorkShowsNothingAndItsFailureComesBack)
+{
+    QtUserDialogs dialogs;
+    QWidget window;
+    bool shown = false;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* progress = window.findChild<QProgressDialog*>(); progress != nullptr && progress->isVisible())
+            shown = true;
+    });
+    watcher.start();
+    EXPECT_THROW(dialogs.run_in_background(
+                     &window, QStringLiteral("Reading"), [] { return QString(); },
+                     [] { throw std::runtime_error("unreadable"); }, [] {}),
+                 std::runtime_error);
+    int runs = 0;
+    dialogs.run_in_background(&window, QStringLiteral("Reading"), [] { return QString(); }, [&] { ++runs; }, [] {});
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(shown);
 }
 
 } // namespace

@@ -184,3 +184,36 @@ TEST_F(DeliveryFolder, AConformFromTheFolderWritesWhatTheSameBinListingWrites)
     request.bin_file = root();
     EXPECT_TRUE(prepare_conform(request).scan.has_value());
 }
+
+TEST_F(DeliveryFolder, AnInputIsToldApartByItsNameOrItsFirstLines)
+{
+    const char* event = "TITLE: CUT\n001  R1 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n";
+    const char* listing = "Name\tTape\nSH010_comp_v013\t\n";
+    struct Case {
+        const char* name;
+        const char* bytes;
+        InputKind expected;
+    };
+    const Case cases[] = {
+        {"cut.edl", "", InputKind::edl},               // by its name, whatever it holds
+        {"bin.ALE", "", InputKind::bin_listing},
+        {"cut.txt", event, InputKind::edl},            // an EDL saved as text
+        {"bin.txt", listing, InputKind::bin_listing},
+        {"empty.tab", "", InputKind::bin_listing},     // the reader then says what is wrong
+        {"cut", event, InputKind::edl},
+        {"Bin 1", listing, InputKind::bin_listing},
+        {"exported", "Heading\nFIELD_DELIM\tTABS\n", InputKind::bin_listing},
+        {"poster.png", "\x89PNG\r\n", InputKind::unknown},
+        {"notes", "Name of the shot: SH010\n", InputKind::unknown},
+    };
+    for (const Case& c : cases) {
+        write_bytes(path(QString::fromLatin1(c.name)), c.bytes);
+        EXPECT_EQ(guess_input_kind(path(QString::fromLatin1(c.name))), c.expected) << c.name;
+    }
+    file(u"SH010_comp_v014.mov"_s);
+    EXPECT_EQ(guess_input_kind(root()), InputKind::delivery_folder);
+    EXPECT_EQ(guess_input_kind(path(u"gone.edl"_s)), InputKind::unknown);
+    const QString fifo = path(u"pipe"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_EQ(guess_input_kind(fifo), InputKind::unknown) << "never opened: it would block";
+}
