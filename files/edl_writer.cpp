@@ -59,8 +59,9 @@ void _render(const EdlDocument& document, const DecisionSource& decide, Utf8Buil
             in_force = mode;
         }
         const EdlClip& event = document.events[index];
-        out.reserve_more(_total_size({decision.reel_to_use, event.tracks, event.transition, event.src_in,
-                             event.src_out, event.rec_in, event.rec_out, decision.clip_name_to_use}),
+        out.reserve_more(_total_size({decision.reel_to_use, event.tracks, event.transition,
+                             decision.clip_name_to_use})
+                + event.src_in.size() + event.src_out.size() + event.rec_in.size() + event.rec_out.size(),
             EVENT_FIXED_BYTES);
         out.event_number(number);
         out.ascii("  ");
@@ -70,13 +71,13 @@ void _render(const EdlDocument& document, const DecisionSource& decide, Utf8Buil
         out.ascii("     ");
         out.text(event.transition);
         out.ascii("        ");
-        out.text(event.src_in);
+        out.timecode(event.src_in);
         out.ascii(' ');
-        out.text(event.src_out);
+        out.timecode(event.src_out);
         out.ascii(' ');
-        out.text(event.rec_in);
+        out.timecode(event.rec_in);
         out.ascii(' ');
-        out.text(event.rec_out);
+        out.timecode(event.rec_out);
         out.ascii('\n');
         out.ascii("* FROM CLIP NAME: ");
         out.text(decision.clip_name_to_use);

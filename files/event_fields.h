@@ -42,10 +42,10 @@ void fill_event_fields(EdlClip& clip, const LineMatch& match)
     clip.reel = match.reel.toString();
     clip.tracks = event_code_text(match.tracks, QStringLiteral("V"));
     clip.transition = event_code_text(match.transition, QStringLiteral("C"));
-    clip.src_in = match.src_in.toString();
-    clip.src_out = match.src_out.toString();
-    clip.rec_in = match.rec_in.toString();
-    clip.rec_out = match.rec_out.toString();
+    clip.src_in = Timecode(match.src_in);
+    clip.src_out = Timecode(match.src_out);
+    clip.rec_in = Timecode(match.rec_in);
+    clip.rec_out = Timecode(match.rec_out);
 }
 
 } // namespace kestrin

@@ -3,6 +3,7 @@
 // UTF-8 output built a piece at a time, for the EDL writers.
 
 #include "common/atomic_file.h"
+#include "records/timecode.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -45,6 +46,17 @@ public:
     {
         char* const start = buffer_.data() + used_;
         used_ += encoder_.appendToBuffer(start, text) - start;
+    }
+
+    /// Appends a timecode: its ASCII as it lies, anything else encoded.
+    void timecode(const Timecode& timecode)
+    {
+        if (const QLatin1StringView ascii = timecode.ascii(); !ascii.isNull()) {
+            std::copy_n(ascii.data(), ascii.size(), buffer_.data() + used_);
+            used_ += ascii.size();
+        } else {
+            text(timecode.toString());
+        }
     }
 
     template <std::size_t N>

@@ -68,10 +68,10 @@ inline void _check_well_formed(const EdlDocument& document)
         KESTRIN_FUZZ_CHECK(!clip.reel.isEmpty() && !_has_whitespace(clip.reel), clip.reel);
         KESTRIN_FUZZ_CHECK(_only_letters(clip.tracks, u"VAC"), clip.tracks);
         KESTRIN_FUZZ_CHECK(_only_letters(clip.transition, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"), clip.transition);
-        KESTRIN_FUZZ_CHECK(_is_timecode(clip.src_in), clip.src_in);
-        KESTRIN_FUZZ_CHECK(_is_timecode(clip.src_out), clip.src_out);
-        KESTRIN_FUZZ_CHECK(_is_timecode(clip.rec_in), clip.rec_in);
-        KESTRIN_FUZZ_CHECK(_is_timecode(clip.rec_out), clip.rec_out);
+        KESTRIN_FUZZ_CHECK(_is_timecode(clip.src_in.toString()), clip.src_in.toString());
+        KESTRIN_FUZZ_CHECK(_is_timecode(clip.src_out.toString()), clip.src_out.toString());
+        KESTRIN_FUZZ_CHECK(_is_timecode(clip.rec_in.toString()), clip.rec_in.toString());
+        KESTRIN_FUZZ_CHECK(_is_timecode(clip.rec_out.toString()), clip.rec_out.toString());
         // Trimmed, then stripped of trailing dots: whitespace before them stays.
         KESTRIN_FUZZ_CHECK(clip.clip_name.isEmpty() || !is_whitespace(clip.clip_name.front()), clip.clip_name);
         // A name from a comment loses its trailing dots; one copied from the reel keeps them.
@@ -179,8 +179,8 @@ inline EdlDocument _document_for(std::size_t events)
     for (std::size_t i = 0; i < events; ++i) {
         const QString n = QString::number(i);
         document.events.push_back(EdlClip{n, QStringLiteral("R") + n, QStringLiteral("V"), QStringLiteral("C"),
-                                          QStringLiteral("00:00:10:00"), QStringLiteral("00:00:15:00"),
-                                          QStringLiteral("01:00:00:00"), QStringLiteral("01:00:05:00"),
+                                          Timecode(u"00:00:10:00"), Timecode(u"00:00:15:00"),
+                                          Timecode(u"01:00:00:00"), Timecode(u"01:00:05:00"),
                                           QStringLiteral("event_") + n + QStringLiteral("_v001")});
     }
     return document;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/passed_over_lines.h"
+#include "records/timecode.h"
 
 #include <QString>
 
@@ -11,17 +12,17 @@ namespace kestrin {
 
 struct WholeCutLayout;
 
-/// @brief One event of an input EDL, every field as text exactly as read
-/// (the four timecodes too: nothing in the system computes with them).
+/// @brief One event of an input EDL, every field as text exactly as read.
+/// The four timecodes are texts too, held in a small fixed form (Timecode).
 struct EdlClip {
     QString event;      ///< event number as written ("001")
     QString reel;       ///< source reel, never empty
     QString tracks;     ///< "V" when the line has none
     QString transition; ///< "C" when the line has none
-    QString src_in;
-    QString src_out;
-    QString rec_in;
-    QString rec_out;
+    Timecode src_in;
+    Timecode src_out;
+    Timecode rec_in;
+    Timecode rec_out;
     QString clip_name;  ///< from the FROM CLIP NAME comment, else a copy of reel
 
     bool operator==(const EdlClip&) const = default;

@@ -5,4 +5,5 @@ target_sources(kestrin_core PRIVATE
   records/edl_document.h
   records/bin_index.h
   records/passed_over_lines.h
+  records/timecode.h records/timecode.cpp
   records/whole_cut_layout.h)

@@ -140,8 +140,8 @@ TEST(AnalysisRows, StatusesAgreeWithTheWrittenEvents)
         event.event = QString::number(i + 1);
         event.tracks = u"V"_qs;
         event.transition = u"C"_qs;
-        event.src_in = event.src_out = event.rec_out = u"00:00:00:00"_qs;
-        event.rec_in = QStringLiteral("01:00:%1:00").arg(i, 2, 10, QLatin1Char('0'));
+        event.src_in = event.src_out = event.rec_out = Timecode(u"00:00:00:00");
+        event.rec_in = Timecode(QStringLiteral("01:00:%1:00").arg(i, 2, 10, QLatin1Char('0')));
     }
 
     for (const bool keep : {false, true}) {
@@ -154,14 +154,14 @@ TEST(AnalysisRows, StatusesAgreeWithTheWrittenEvents)
                 = parse_edl_text(QString::fromUtf8(render_updated_edl(document, c.tables, options)));
             std::map<QString, EdlClip> written_by_rec_in;
             for (const EdlClip& event : written.events)
-                written_by_rec_in.emplace(event.rec_in, event);
+                written_by_rec_in.emplace(event.rec_in.toString(), event);
 
             std::size_t said_written = 0;
             for (std::size_t i = 0; i < document.events.size(); ++i) {
                 const EdlClip& event = document.events[i];
                 const AnalysisRow& row = rows[i];
                 SCOPED_TRACE("event " + utf8(event.clip_name) + ", row " + utf8(row.clip_name));
-                const auto found = written_by_rec_in.find(event.rec_in);
+                const auto found = written_by_rec_in.find(event.rec_in.toString());
                 const bool skipped = row.clip_name.endsWith(u": will be skipped)");
                 EXPECT_EQ(found != written_by_rec_in.end(), !skipped);
                 EXPECT_EQ(row.tag == RowTag::skipped, skipped);

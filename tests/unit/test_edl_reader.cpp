@@ -27,7 +27,8 @@ EdlClip clip(const char16_t* event, const char16_t* reel, const char16_t* tracks
 {
     const QStringList codes = timecodes.split(u' ');
     return {QString::fromUtf16(event), QString::fromUtf16(reel), QString::fromUtf16(tracks),
-        QString::fromUtf16(transition), codes[0], codes[1], codes[2], codes[3], QString::fromUtf16(clip_name)};
+        QString::fromUtf16(transition), Timecode(codes[0]), Timecode(codes[1]), Timecode(codes[2]), Timecode(codes[3]),
+        QString::fromUtf16(clip_name)};
 }
 
 std::vector<QString> clip_names(const EdlDocument& document)

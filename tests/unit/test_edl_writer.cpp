@@ -37,7 +37,8 @@ namespace {
 EdlClip event(QString reel, QString clip_name, QString tracks = u"V"_s, QString transition = u"C"_s)
 {
     return EdlClip{u"001"_s, std::move(reel), std::move(tracks), std::move(transition),
-        u"00:00:10:00"_s, u"00:00:15:00"_s, u"01:00:00:00"_s, u"01:00:05:00"_s, std::move(clip_name)};
+        Timecode(u"00:00:10:00"), Timecode(u"00:00:15:00"), Timecode(u"01:00:00:00"), Timecode(u"01:00:05:00"),
+        std::move(clip_name)};
 }
 
 /// Every event written unchanged.
@@ -75,12 +76,12 @@ TEST(EdlWriter, WritesTheWorkedExample)
     document.title = u"REEL 1 LOCK"_s;
     document.fcm = u"NON-DROP FRAME"_s;
     document.events = {
-        EdlClip{"001", "A001C003", "V", "C", "00:00:10:00", "00:00:15:00", "01:00:00:00",
-            "01:00:05:00", "SH010_COMP_v012.0000"},
-        EdlClip{"003", "B002C011", "V", "C", "00:01:00:00", "00:01:03:00", "01:00:07:00",
-            "01:00:10:00", "B002C011"},
-        EdlClip{"004", "SH030_PLATE", "V", "C", "00:00:00:00", "00:00:04:00", "01:00:10:00",
-            "01:00:14:00", "sh030_comp_v003"},
+        EdlClip{"001", "A001C003", "V", "C", Timecode(u"00:00:10:00"), Timecode(u"00:00:15:00"),
+            Timecode(u"01:00:00:00"), Timecode(u"01:00:05:00"), "SH010_COMP_v012.0000"},
+        EdlClip{"003", "B002C011", "V", "C", Timecode(u"00:01:00:00"), Timecode(u"00:01:03:00"),
+            Timecode(u"01:00:07:00"), Timecode(u"01:00:10:00"), "B002C011"},
+        EdlClip{"004", "SH030_PLATE", "V", "C", Timecode(u"00:00:00:00"), Timecode(u"00:00:04:00"),
+            Timecode(u"01:00:10:00"), Timecode(u"01:00:14:00"), "sh030_comp_v003"},
     };
     const std::vector<ExportDecision> decisions{
         {true, "SH010_COMP_v014", "SH010_COMP_v014"},
@@ -264,7 +265,7 @@ TEST(EdlWriter, ReadsBackAsWritten)
         event(u"TAPE_4"_s, u"sh040 plate v2"_s, u"C"_s, u"C"_s),
         event(u"TAPE_5"_s, u"skipped_v1"_s),
     };
-    document.events[2].src_in = u"23:59:59:23"_s;
+    document.events[2].src_in = Timecode(u"23:59:59:23");
     MatchTables tables;
     tables.matched_clips[0] = BinClip{"SH010_COMP_v014", "A001C003_NEW"};
     tables.unmatched_clips.push_back(1);

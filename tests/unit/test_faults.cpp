@@ -47,8 +47,8 @@ EdlDocument cut_of(int events)
     for (int i = 1; i <= events; ++i) {
         const QString name = QStringLiteral("SH%1_COMP_v001").arg(i, 4, 10, QLatin1Char('0'));
         document.events.push_back(EdlClip{QString::number(i), name, QStringLiteral("V"), QStringLiteral("C"),
-                                          QStringLiteral("00:00:10:00"), QStringLiteral("00:00:15:00"),
-                                          QStringLiteral("01:00:00:00"), QStringLiteral("01:00:05:00"), name});
+                                          Timecode(u"00:00:10:00"), Timecode(u"00:00:15:00"),
+                                          Timecode(u"01:00:00:00"), Timecode(u"01:00:05:00"), name});
     }
     return document;
 }

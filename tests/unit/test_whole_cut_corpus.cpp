@@ -167,8 +167,8 @@ TEST(WholeCutCorpus, EdlsWithSourceFrameCountsReadWhole)
         EXPECT_EQ(standard.passed_over.total(), whole.events.size());
         EXPECT_EQ(whole.passed_over.total(), 0u);
         for (const EdlClip& event : whole.events) {
-            EXPECT_FALSE(event.src_in.contains(u':')) << event.src_in.toStdString();
-            EXPECT_TRUE(event.rec_out.contains(u':')) << event.rec_out.toStdString();
+            EXPECT_FALSE(event.src_in.toString().contains(u':')) << event.src_in.toStdString();
+            EXPECT_TRUE(event.rec_out.toString().contains(u':')) << event.rec_out.toStdString();
             EXPECT_TRUE(event.clip_name.endsWith(u".mov"_s)) << event.clip_name.toStdString();
         }
     }
