@@ -17,7 +17,8 @@ namespace {
 struct Options {
     QCommandLineOption edl{QStringLiteral("edl"), QStringLiteral("the EDL (CMX 3600) to conform"),
                            QStringLiteral("FILE")};
-    QCommandLineOption bin{QStringLiteral("bin"), QStringLiteral("the Avid bin listing: tab-delimited text or an ALE"),
+    QCommandLineOption bin{QStringLiteral("bin"), QStringLiteral("the Avid bin listing (tab-delimited text or an ALE), or\n"
+                                                          "a delivery folder of movies and image sequences"),
                            QStringLiteral("FILE")};
     QCommandLineOption keep_unmatched{QStringLiteral("keep-unmatched"),
                                       QStringLiteral("also write the events without a version update")};
