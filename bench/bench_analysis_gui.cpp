@@ -6,7 +6,7 @@
 #include "analysis/analysis_model.h"
 #include "analysis/analysis_rows.h"
 #include "app/kestrin_app.h"
-#include "app/user_dialogs.h"
+#include "support/bench_dialogs.h"
 #include "files/bin_reader.h"
 #include "files/edl_reader.h"
 #include "support/bench_sizes.h"
@@ -29,28 +29,17 @@ using namespace kestrin;
 
 namespace {
 
-/// Answers every dialog with cancel; a benchmark never meets one.
-class NoDialogs : public UserDialogs {
-public:
-    QString get_open_file_name(QWidget*, const QString&, const QStringList&) override { return {}; }
-    QString get_existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
-    void show_error(QWidget*, const QString&, const QString&, const QString&) override {}
-    void show_information(QWidget*, const QString&, const QString&, const QString&) override {}
-    bool ask_yes_no_warning(QWidget*, const QString&, const QString&) override { return false; }
-    bool ask_ok_cancel(QWidget*, const QString&, const QString&) override { return false; }
-};
-
 /// A shown window holding a conform of about 100,000 rows: 90,000 generated
 /// events against a bin of 30,000 clips (a thousandth in a smoke run).
 struct LoadedWindow {
     QTemporaryDir prefs;
-    NoDialogs dialogs;
+    bench::BenchDialogs dialogs; // every dialog cancelled: a benchmark never meets one
     QMainWindow window;
     KestrinApp* app;
 
     LoadedWindow()
         : app(new KestrinApp(&window, dialogs,
-                             KestrinAppEnvironment{prefs.path(), nullptr, ResourceLocation{}}))
+                             KestrinAppEnvironment{prefs.path(), nullptr, ResourceLocation{}, prefs.path()}))
     {
         EdlDocument document = parse_edl_text(QString::fromUtf8(bench::generate_edl(std::size_t(bench::size(90000)), 11)));
         app->edl_title = document.title;
@@ -85,10 +74,10 @@ void settle()
 void start_window_once()
 {
     QTemporaryDir prefs;
-    NoDialogs dialogs;
+    bench::BenchDialogs dialogs; // every dialog cancelled: a benchmark never meets one
     QMainWindow window;
     KestrinApp app(&window, dialogs,
-                   KestrinAppEnvironment{prefs.path(), nullptr, ResourceLocation{}});
+                   KestrinAppEnvironment{prefs.path(), nullptr, ResourceLocation{}, prefs.path()});
     window.show();
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();

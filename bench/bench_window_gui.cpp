@@ -10,7 +10,7 @@
 #include "analysis/analysis_model.h"
 #include "analysis/analysis_rows.h"
 #include "app/kestrin_app.h"
-#include "app/user_dialogs.h"
+#include "support/bench_dialogs.h"
 #include "conform/conform.h"
 #include "support/bin_generator.h"
 #include "support/edl_generator.h"
@@ -38,30 +38,6 @@ namespace {
 constexpr std::size_t EVENTS = 100'000;
 constexpr std::size_t BIN_ROWS = 100'000;
 
-/// Answers the open dialogs from a queue; any other dialog is a failure of
-/// the run (an error box would mean the import failed).
-class QueuedDialogs : public UserDialogs {
-public:
-    std::deque<QString> paths;
-
-    QString get_open_file_name(QWidget*, const QString&, const QStringList&) override
-    {
-        if (paths.empty())
-            throw std::logic_error("an open dialog nobody expected");
-        QString path = paths.front();
-        paths.pop_front();
-        return path;
-    }
-    QString get_existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
-    void show_error(QWidget*, const QString&, const QString& text, const QString&) override
-    {
-        throw std::runtime_error(text.toStdString());
-    }
-    void show_information(QWidget*, const QString&, const QString&, const QString&) override {}
-    bool ask_yes_no_warning(QWidget*, const QString&, const QString&) override { return true; }
-    bool ask_ok_cancel(QWidget*, const QString&, const QString&) override { return false; }
-};
-
 /// The generated inputs on disk, made once.
 struct Inputs {
     bench::ScratchFile edl{QStringLiteral("cut.edl"), bench::generate_edl(EVENTS, 11)};
@@ -77,12 +53,17 @@ const Inputs& inputs()
 /// A shown main window of its own, over a temporary preferences folder.
 struct Window {
     QTemporaryDir prefs;
-    QueuedDialogs dialogs;
+    bench::BenchDialogs dialogs;
     QMainWindow window;
     KestrinApp* app;
 
-    Window() : app(new KestrinApp(&window, dialogs, KestrinAppEnvironment{prefs.path(), nullptr, ResourceLocation{}}))
+    // The recent list goes beside the preferences, not into the user's own.
+    Window()
+        : app(new KestrinApp(&window, dialogs,
+                             KestrinAppEnvironment{prefs.path(), nullptr, ResourceLocation{}, prefs.path()}))
     {
+        dialogs.paths_expected = true;
+        dialogs.yes_no_answer = true;
         window.show();
         QApplication::processEvents();
     }
