@@ -33,6 +33,10 @@ namespace {
 class NoDialogs : public UserDialogs {
 public:
     QString get_open_file_name(QWidget*, const QString&, const QStringList&) override { return {}; }
+    QString get_save_file_name(QWidget*, const QString&, const QStringList&, const QString&, QString*) override
+    {
+        return {};
+    }
     QString get_existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
     void show_error(QWidget*, const QString&, const QString&, const QString&) override {}
     void show_information(QWidget*, const QString&, const QString&, const QString&) override {}
