@@ -259,7 +259,7 @@ TEST(ChangeList, TheWholeCutListsEveryLineWhereItStands)
     }
     EXPECT_EQ(list.rows[2].line, u"009  R9 V C 00:00:10:00 00:00:15:00 01:00:03 01:00:05:00"_s);
     EXPECT_EQ(list.rows[2].reel, u"R9"_s);
-    EXPECT_EQ(list.rows[2].rec_in, u"00:00:15:00"_s) << "the last two timecodes it has";
+    EXPECT_EQ(list.rows[2].rec_in, u"01:00:03"_s) << "the last two timecodes it has, as written";
     EXPECT_EQ(list.rows[2].rec_out, u"01:00:05:00"_s);
     EXPECT_EQ(outcome_words(list.rows[2]), u"passed over, kept as it stands"_s);
     EXPECT_EQ(list.totals.events, 3u);

@@ -175,7 +175,9 @@ void check_change_list(const EdlDocument& document, const MatchTables& tables, c
     EXPECT_EQ(totals.not_in_bin, counts.not_in_bin);
     EXPECT_EQ(totals.names_kept, counts.names_unwritable);
     EXPECT_EQ(totals.no_room_for_update, counts.no_room_for_update);
-    EXPECT_EQ(make_change_list(document, tables, options), list) << "made again, the same";
+    const ChangeList again = make_change_list(document, tables, options);
+    EXPECT_EQ(again.rows, list.rows) << "made again, the same";
+    EXPECT_EQ(again.totals, list.totals);
 
     if (!document.whole_cut)
         return;
