@@ -46,7 +46,7 @@ constexpr qreal CELL_PAD = 2.5;
 constexpr qreal BODY_POINTS = 7;
 constexpr int MAX_CELL_LINES = 6; // a longer cell is cut: the CSV has it whole
 /// The share of the table's width each column takes, left to right.
-constexpr std::array<qreal, 11> COLUMN_SHARES = {4, 7, 7, 9.5, 9.5, 16.5, 16.5, 5.5, 5.5, 13, 4};
+constexpr std::array<qreal, 11> COLUMN_SHARES = {4, 7, 7, 9, 9, 15.5, 15.5, 6.5, 6.5, 12.5, 5};
 
 QColor _colour(const RowRgb& rgb) { return rgb.set ? QColor(rgb.red, rgb.green, rgb.blue) : QColor(); }
 

@@ -11,6 +11,7 @@
 #include "conform/change_list.h"
 #include "conform/conform.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
