@@ -311,7 +311,15 @@ private:
             if (cells[c].isEmpty())
                 continue;
             const Column& column = columns_[c];
-            p.drawText(QRectF(column.x + CELL_PAD, y + CELL_PAD, column.width - 2 * CELL_PAD, height - 2 * CELL_PAD),
+            const qreal room = column.width - 2 * CELL_PAD;
+            // Most cells fit on their line: drawn at the baseline, they skip
+            // the layout that wrapping takes, which is most of the time a
+            // long list takes.
+            if (body_metrics_.horizontalAdvance(cells[c]) <= room) {
+                p.drawText(QPointF(column.x + CELL_PAD, y + CELL_PAD + body_metrics_.ascent()), cells[c]);
+                continue;
+            }
+            p.drawText(QRectF(column.x + CELL_PAD, y + CELL_PAD, room, height - 2 * CELL_PAD),
                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, cells[c]);
         }
         p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 0.3));
