@@ -187,6 +187,10 @@ public:
     void open_recent(const RecentFile& entry);
     void prompt_secondary_import();
     void process_files();
+    /// @brief File › Export Change List: with the checks of the export, asks
+    /// for the file (its extension, or else the filter chosen, names the
+    /// format: CSV or PDF) and writes the change list of the current state.
+    void export_change_list();
 
     // ---- Status text ------------------------------------------------------------
     void set_status(const QString& text);

@@ -157,6 +157,9 @@ void KestrinApp::setup_menu_bar()
     _add_menu_entry(file_menu, QStringLiteral("Export EDL..."), accelerator("E"),
                     EXPORT_KEYS, Qt::ApplicationShortcut, &KestrinApp::process_files)
         ->setObjectName(QStringLiteral("export_action"));
+    _add_menu_entry(file_menu, QStringLiteral("Export Change List..."), QString(), QKeySequence(),
+                    Qt::WindowShortcut, &KestrinApp::export_change_list)
+        ->setObjectName(QStringLiteral("export_change_list_action"));
     menu_bar->addMenu(file_menu);
 
     auto* help_menu = new QMenu(QStringLiteral("Help"), menu_bar);

@@ -3,6 +3,7 @@
 
 #include "app/kestrin_app.h"
 
+#include "analysis/change_list_report.h"
 #include "app/input_file.h"
 #include "app/launcher.h"
 #include "common/file_kind.h"
@@ -398,6 +399,56 @@ void KestrinApp::process_files()
                                     QStringLiteral("Could not show the folder: ") + message_of(failure),
                                     QDir::toNativeSeparators(outcome.output_path));
             }
+        }
+        set_status(QStringLiteral("Ready"));
+    } catch (const ConformError& failure) {
+        questions.finished();
+        dialogs_.show_error(root, failure.title(), failure.message());
+        if (failure.stage() == ConformError::Stage::writing)
+            set_status(QStringLiteral("Error"));
+    }
+}
+
+namespace {
+
+const QStringList CHANGE_LIST_FILTERS = {QStringLiteral("CSV spreadsheet (*.csv)"),
+                                         QStringLiteral("PDF report (*.pdf)")};
+
+} // namespace
+
+void KestrinApp::export_change_list()
+{
+    WindowExportQuestions questions(*this, dialogs_);
+    const ExportInputs inputs{edl_file, bin_file, edl_document, match_tables, export_options()};
+    try {
+        // The export's own checks first: nothing is asked for a list that
+        // cannot be made.
+        check_change_list(inputs, questions);
+        const QFileInfo edl(edl_file);
+        const QString start = edl.absoluteDir().filePath(edl.completeBaseName() + QStringLiteral("_changes.csv"));
+        QString filter;
+        QString path = dialogs_.get_save_file_name(root, QStringLiteral("Export Change List"), CHANGE_LIST_FILTERS,
+                                                   start, &filter);
+        if (path.isEmpty())
+            return;
+        std::optional<ChangeListFormat> format = change_list_format_of(path);
+        if (!format && QFileInfo(path).suffix().isEmpty()) {
+            // A name without an extension takes the one of the filter chosen.
+            const bool pdf = filter == CHANGE_LIST_FILTERS[1];
+            path += pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv");
+            format = pdf ? ChangeListFormat::pdf : ChangeListFormat::csv;
+        }
+        if (!format) {
+            throw ConformError(
+                QString::fromUtf16(conform_text::CHANGE_LIST_FORMAT).arg(QDir::toNativeSeparators(path)));
+        }
+        questions.started();
+        const bool written = kestrin::export_change_list(inputs, questions, path, *format);
+        questions.finished();
+        if (written) {
+            dialogs_.show_information(root, QStringLiteral("Success"),
+                                      QString::fromUtf16(conform_text::CHANGE_LIST_DONE),
+                                      QDir::toNativeSeparators(path));
         }
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {

@@ -28,6 +28,22 @@ QString QtUserDialogs::get_open_file_name(QWidget* parent, const QString& title,
     return QFileDialog::getOpenFileName(parent, title, start_dir, file_dialog_filter(filters));
 }
 
+QString QtUserDialogs::get_save_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                                          const QString& start_path, QString* selected_filter)
+{
+    // The export asks about an existing file itself, naming the file at the
+    // end of a link: the dialog's own question would come twice.
+    QString chosen_filter;
+    const QString path = QFileDialog::getSaveFileName(parent, title, start_path, file_dialog_filter(filters),
+                                                      &chosen_filter, QFileDialog::DontConfirmOverwrite);
+    if (selected_filter != nullptr) {
+        // Back in the caller's words: "(*)" was "(*.*)".
+        const qsizetype index = file_dialog_filter(filters).split(QStringLiteral(";;")).indexOf(chosen_filter);
+        *selected_filter = index >= 0 ? filters[index] : chosen_filter;
+    }
+    return path;
+}
+
 QString QtUserDialogs::get_existing_directory(QWidget* parent, const QString& title,
                                               const QString& start_dir)
 {

@@ -9,6 +9,8 @@ class QtUserDialogs : public UserDialogs {
 public:
     QString get_open_file_name(QWidget* parent, const QString& title, const QStringList& filters,
                                const QString& start_dir = QString()) override;
+    QString get_save_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                               const QString& start_path, QString* selected_filter = nullptr) override;
     QString get_existing_directory(QWidget* parent, const QString& title,
                                    const QString& start_dir) override;
     void show_error(QWidget* parent, const QString& title, const QString& text,

@@ -23,6 +23,14 @@ public:
     virtual QString get_open_file_name(QWidget* parent, const QString& title, const QStringList& filters,
                                        const QString& start_dir = QString()) = 0;
 
+    /// @brief Save-file dialog. @p filters are "Label (*.ext)" entries, in
+    /// order; it opens on @p start_path (a folder, or a folder and a name).
+    /// It asks nothing about an existing file: the caller does. When
+    /// @p selected_filter is given, it receives the filter the user chose.
+    /// @return the chosen path, or the empty text when cancelled.
+    virtual QString get_save_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                                       const QString& start_path, QString* selected_filter = nullptr) = 0;
+
     /// @brief Choose-directory dialog opening in @p start_dir; empty when cancelled.
     virtual QString get_existing_directory(QWidget* parent, const QString& title,
                                            const QString& start_dir) = 0;

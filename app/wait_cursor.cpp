@@ -36,6 +36,14 @@ QString NormalCursorDialogs::get_open_file_name(QWidget* parent, const QString& 
     return inner_.get_open_file_name(parent, title, filters, start_dir);
 }
 
+QString NormalCursorDialogs::get_save_file_name(QWidget* parent, const QString& title,
+                                                const QStringList& filters, const QString& start_path,
+                                                QString* selected_filter)
+{
+    const NormalCursor normal;
+    return inner_.get_save_file_name(parent, title, filters, start_path, selected_filter);
+}
+
 QString NormalCursorDialogs::get_existing_directory(QWidget* parent, const QString& title,
                                                     const QString& start_dir)
 {

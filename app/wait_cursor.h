@@ -38,6 +38,8 @@ public:
 
     QString get_open_file_name(QWidget* parent, const QString& title, const QStringList& filters,
                                const QString& start_dir = QString()) override;
+    QString get_save_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                               const QString& start_path, QString* selected_filter = nullptr) override;
     QString get_existing_directory(QWidget* parent, const QString& title, const QString& start_dir) override;
     void show_error(QWidget* parent, const QString& title, const QString& text,
                     const QString& detail = QString()) override;

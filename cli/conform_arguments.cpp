@@ -1,6 +1,8 @@
 #include "cli/conform_arguments.h"
 
 #include "common/file_kind.h"
+#include "conform/change_list.h"
+#include "conform/conform.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -34,6 +36,12 @@ struct Options {
     QCommandLineOption whole_cut{QStringLiteral("whole-cut"),
                                  QStringLiteral("keep every line of the EDL and update versions in place:\n"
                                                 "every event line is read, the whole cut is written")};
+    QCommandLineOption change_list{QStringLiteral("change-list"),
+                                   QStringLiteral("also write the change list, one row per event line and\n"
+                                                  "the totals: FILE.csv (CSV) or FILE.pdf (a printable report)"),
+                                   QStringLiteral("FILE")};
+    QCommandLineOption no_edl{QStringLiteral("no-edl"),
+                              QStringLiteral("with --change-list: write the change list alone, no EDL")};
     QCommandLineOption analysis{QStringLiteral("analysis"),
                                 QStringLiteral("print the analysis rows instead of writing an EDL")};
     QCommandLineOption search{QStringLiteral("search"),
@@ -48,7 +56,7 @@ struct Options {
     std::vector<const QCommandLineOption*> all() const
     {
         return {&edl,   &bin,       &keep_unmatched, &allow_downgrades, &output_dir, &to_stdout, &force,
-                &allow_generated, &whole_cut, &analysis, &search, &format, &help, &version};
+                &allow_generated, &whole_cut, &change_list, &no_edl, &analysis, &search, &format, &help, &version};
     }
 
     /// The option that @p name (without dashes) stands for.
@@ -165,6 +173,8 @@ ConformArguments parse_conform_arguments(const QStringList& arguments)
     parsed.bin = _single_path(parser, options.bin);
     parsed.output_dir = _single_path(parser, options.output_dir);
     parsed.search = _single_value(parser, options.search);
+    parsed.change_list = _single_path(parser, options.change_list);
+    parsed.no_edl = _single_flag(parser, options.no_edl);
     const std::optional<QString> format_text = _single_value(parser, options.format);
     parsed.options.keep_unmatched_clips = _single_flag(parser, options.keep_unmatched);
     parsed.options.allow_downgrades = _single_flag(parser, options.allow_downgrades);
@@ -199,6 +209,8 @@ ConformArguments parse_conform_arguments(const QStringList& arguments)
             {parsed.to_stdout, u"--stdout"},
             {parsed.force, u"--force"},
             {parsed.allow_generated, u"--allow-generated"},
+            {parsed.change_list.has_value(), u"--change-list"},
+            {parsed.no_edl, u"--no-edl"},
         };
         for (const auto& [given, name] : export_only) {
             if (given)
@@ -217,6 +229,18 @@ ConformArguments parse_conform_arguments(const QStringList& arguments)
         throw UsageError{QStringLiteral("--bin is missing")};
     if (parsed.output_dir && parsed.to_stdout)
         throw UsageError{QStringLiteral("--output-dir and --stdout exclude each other")};
+    // The format is told by the name, before anything is read.
+    if (parsed.change_list && !change_list_format_of(*parsed.change_list))
+        throw UsageError{QString::fromUtf16(conform_text::CHANGE_LIST_FORMAT).arg(*parsed.change_list)};
+    if (parsed.no_edl) {
+        if (!parsed.change_list)
+            throw UsageError{QStringLiteral("--no-edl needs --change-list")};
+        if (parsed.output_dir)
+            throw UsageError{QStringLiteral("--output-dir is where the EDL goes, which --no-edl leaves out")};
+        if (parsed.to_stdout)
+            throw UsageError{QStringLiteral("--stdout writes the EDL, which --no-edl leaves out")};
+        return parsed;
+    }
     // The output goes beside the EDL by default, which means nothing for a
     // pipe or a device: "/dev/stdin" would give "/dev/stdin_matched.edl".
     if (!parsed.output_dir && !parsed.to_stdout && is_special_file(*parsed.edl))
@@ -225,13 +249,19 @@ ConformArguments parse_conform_arguments(const QStringList& arguments)
     return parsed;
 }
 
+bool prints_pdf(const ConformArguments& args)
+{
+    return args.mode == ConformMode::conform && args.change_list
+        && change_list_format_of(*args.change_list) == ChangeListFormat::pdf;
+}
+
 QString conform_usage()
 {
     QString usage = QStringLiteral(
         "Usage:\n"
         "  kestrin-conform --edl FILE --bin FILE [--keep-unmatched] [--allow-downgrades]\n"
         "                  [--output-dir DIR | --stdout] [--force] [--allow-generated]\n"
-        "                  [--whole-cut]\n"
+        "                  [--whole-cut] [--change-list FILE.csv|FILE.pdf [--no-edl]]\n"
         "  kestrin-conform --analysis [--edl FILE] [--bin FILE] [--keep-unmatched]\n"
         "                  [--allow-downgrades] [--whole-cut] [--search TEXT]\n"
         "                  [--format tsv|json]\n"
@@ -239,6 +269,8 @@ QString conform_usage()
         "\n"
         "Writes <DIR>/<EDL name>_matched.edl (DIR defaults to the EDL's folder) with\n"
         "every event whose clip the bin holds in another version, and prints its path.\n"
+        "With --change-list it also writes the list of what the export does with each\n"
+        "event line (and prints its path); with --no-edl that list alone.\n"
         "\n");
     const Options options;
     for (const QCommandLineOption* option : options.all())

@@ -31,6 +31,10 @@ struct ConformArguments {
     std::optional<QString> output_dir;
     std::optional<QString> search;
     std::optional<RowFormat> format;
+    /// Where to write the change list (its extension names the format).
+    std::optional<QString> change_list;
+    /// Write the change list alone, no EDL.
+    bool no_edl = false;
     bool to_stdout = false;
     bool force = false;
     bool allow_generated = false;
@@ -43,6 +47,10 @@ struct ConformArguments {
 ///         missing or given to a flag, an option given twice, options that
 ///         exclude each other, a missing --edl or --bin.
 ConformArguments parse_conform_arguments(const QStringList& arguments);
+
+/// @brief Whether @p args ask for a PDF, which needs fonts, and so an
+/// application object that has them (a QGuiApplication).
+bool prints_pdf(const ConformArguments& args);
 
 /// @brief The usage text printed by --help and after a wrong argument.
 QString conform_usage();

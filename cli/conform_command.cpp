@@ -1,13 +1,18 @@
 #include "cli/conform_command.h"
 
 #include "analysis/analysis_rows.h"
+#include "analysis/change_list_report.h"
 #include "cli/analysis_output.h"
 #include "cli/conform_arguments.h"
 #include "cli/message_output.h"
 #include "common/error.h"
+#include "common/native_path.h"
 #include "conform/conform.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <iostream>
@@ -106,6 +111,29 @@ void _say_passed_over(std::ostream& err, const EdlDocument& document)
         write_message(err, line);
 }
 
+/// Refuses at once a change list that could not be written without --force,
+/// so that a conform that writes the EDL as well writes neither: anything at
+/// the path, a link that leads nowhere included. The write itself checks
+/// again, with the rules of every export.
+void _check_change_list_free(const ConformArguments& args)
+{
+    struct stat status {};
+    if (args.change_list && !args.force && ::lstat(native_path(*args.change_list).constData(), &status) == 0)
+        throw ConformError(QString::fromUtf16(conform_text::OUTPUT_EXISTS).arg(QFileInfo(*args.change_list).fileName()));
+}
+
+/// Writes the change list that the arguments ask for, and prints its path
+/// unless standard output carries the EDL.
+void _write_change_list(const ConformArguments& args, const ConformRequest& request, const PreparedConform& prepared,
+                        std::ostream& out)
+{
+    RequestAnswers answers(request);
+    export_change_list(request_inputs(request, prepared), answers, *args.change_list,
+                       *change_list_format_of(*args.change_list));
+    if (!args.to_stdout)
+        write_path(out, *args.change_list);
+}
+
 int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
     ConformRequest request = _request_of(args);
@@ -119,6 +147,11 @@ int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& e
     const PreparedConform& prepared = *read;
     _say_scanned(err, prepared.scan);
     _say_passed_over(err, prepared.document);
+    if (args.no_edl) {
+        _write_change_list(args, request, prepared, out);
+        return CONFORM_EXIT_OK;
+    }
+    _check_change_list_free(args);
     ExportOutcome outcome;
     if (args.to_stdout) {
         RenderedConform rendered = render_conform(request, prepared);
@@ -130,6 +163,8 @@ int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& e
         outcome = conform_files(request, prepared);
         write_path(out, outcome.output_path);
     }
+    if (args.change_list)
+        _write_change_list(args, request, prepared, out);
     // Done, with a word on the events that kept their own reel or name.
     if (const QString notice = export_notice(outcome); !notice.isEmpty())
         write_message(err, notice);

@@ -33,36 +33,6 @@ namespace {
 
 QString _text(const char16_t* text) { return QString::fromUtf16(text); }
 
-/// The answers of a ConformRequest to the questions the window asks.
-class RequestAnswers : public ExportQuestions {
-public:
-    explicit RequestAnswers(const ConformRequest& request) : request_(request) {}
-
-    // prepare_conform has matched already; tables it left empty stay so.
-    void match() override {}
-
-    // The EDL's folder as given, so that a relative EDL path gives a
-    // relative output path.
-    std::optional<QString> output_folder(const QString&) override
-    {
-        return request_.output_dir ? *request_.output_dir : QFileInfo(request_.edl_file).path();
-    }
-
-    bool replace_existing(const ExistingOutput& existing) override
-    {
-        if (!request_.replace_existing)
-            throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(existing.name));
-        return true;
-    }
-
-private:
-    const ConformRequest& request_;
-};
-
-ExportInputs _inputs_of(const ConformRequest& request, const PreparedConform& prepared)
-{
-    return ExportInputs{request.edl_file, request.bin_file, prepared.document, prepared.tables, request.options};
-}
 
 ExportOutcome _outcome_of(const ExportCount& count)
 {
@@ -140,7 +110,7 @@ std::optional<ExistingOutput> _existing_output(const OutputTarget& target, const
 /// are told by identity, not names: a link or a chain of links, a hard
 /// link, a path through "..", or another case of the name on a file system
 /// that ignores case all lead to the same device and inode.
-void _refuse_to_replace(const OutputTarget& target, const ExportInputs& inputs)
+void _refuse_to_replace(const OutputTarget& target, const ExportInputs& inputs, const QString& failure_prefix)
 {
     const std::optional<struct stat> status = target.look();
     if (!status)
@@ -151,14 +121,14 @@ void _refuse_to_replace(const OutputTarget& target, const ExportInputs& inputs)
     };
     for (const auto& [input, text] : input_files) {
         if (!input->isEmpty() && identity_of(*input) == FileIdentity::of(*status)) {
-            throw ConformError(_text(conform_text::WRITE_FAILED) + _text(text).arg(_shown(target.path()), _shown(*input)),
+            throw ConformError(failure_prefix + _text(text).arg(_shown(target.path()), _shown(*input)),
                                ConformError::Stage::writing);
         }
     }
     // A folder is asked about like a file, and then refused by the write.
     const std::optional<QString> kind = S_ISDIR(status->st_mode) ? std::nullopt : file_kind_words(status->st_mode);
     if (kind) {
-        throw ConformError(_text(conform_text::WRITE_FAILED)
+        throw ConformError(failure_prefix
                                + target.failure(QStringLiteral("it is %1, not a regular file").arg(*kind)).message(),
                            ConformError::Stage::writing);
     }
@@ -355,7 +325,7 @@ QString passed_over_summary(const EdlDocument& document)
     return line;
 }
 
-ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
+void check_change_list(const ExportInputs& inputs, ExportQuestions& questions)
 {
     if (inputs.edl_file.isEmpty())
         throw ConformError(_text(conform_text::NO_EDL_CHOSEN));
@@ -373,12 +343,56 @@ ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
     }
     if (inputs.tables.empty())
         questions.match();
+}
+
+ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
+{
+    check_change_list(inputs, questions);
     const ExportCount count = count_export(inputs.document, inputs.tables, inputs.options);
     if (count.events == 0) {
         throw ConformError(_text(conform_text::EMPTY_EDL), ConformError::Stage::checking,
                            _text(conform_text::EMPTY_EDL_TITLE));
     }
     return count;
+}
+
+bool write_export_file(const ExportInputs& inputs, ExportQuestions& questions, const QString& output_path,
+                       const std::function<void(ByteSink&)>& produce, const QString& failure_prefix)
+{
+    const QString output_name = QFileInfo(output_path).fileName();
+    try {
+        // Looked up once: whatever another process does to the path's links
+        // from here on, the export writes the file found now, or nothing.
+        const OutputTarget target(output_path);
+        _refuse_to_replace(target, inputs, failure_prefix);
+        // Without the user's leave nothing is replaced, also not a file that
+        // appears while the export runs: the write then creates the file
+        // only where nothing stands.
+        std::optional<FileIdentity> replacing;
+        if (const std::optional<ExistingOutput> existing = _existing_output(target, output_name)) {
+            if (!questions.replace_existing(*existing))
+                return false;
+            // What stands there now, however long the user took to answer;
+            // the write replaces exactly that.
+            _refuse_to_replace(target, inputs, failure_prefix);
+            if (const std::optional<struct stat> status = target.look())
+                replacing = FileIdentity::of(*status);
+        }
+        try {
+            write_file_atomically(target, replacing, produce);
+        } catch (const OutputExistsError&) {
+            // Another program wrote the file meanwhile: the same words as
+            // when it was there from the start.
+            throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(output_name), ConformError::Stage::writing);
+        }
+        return true;
+    } catch (const ConformError&) {
+        throw;
+    } catch (const std::exception& failure) {
+        throw ConformError(failure_prefix
+                               + message_of(failure, _text(conform_text::WRITING_OUT_OF_MEMORY).arg(_shown(output_path))),
+                           ConformError::Stage::writing);
+    }
 }
 
 ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions)
@@ -391,43 +405,18 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
         if (!folder || folder->isEmpty())
             return {};
 
-        const QString output_name = output_file_name(inputs.edl_file);
-        output_path = QDir::cleanPath(QDir(*folder).filePath(output_name));
-        // Looked up once: whatever another process does to the path's links
-        // from here on, the export writes the file found now, or nothing.
-        const OutputTarget target(output_path);
-        _refuse_to_replace(target, inputs);
-        // Without the user's leave nothing is replaced, also not a file that
-        // appears while the export runs: the write then creates the file
-        // only where nothing stands.
-        std::optional<FileIdentity> replacing;
-        if (const std::optional<ExistingOutput> existing = _existing_output(target, output_name)) {
-            if (!questions.replace_existing(*existing))
-                return {};
-            // What stands there now, however long the user took to answer;
-            // the write replaces exactly that.
-            _refuse_to_replace(target, inputs);
-            if (const std::optional<struct stat> status = target.look())
-                replacing = FileIdentity::of(*status);
-        }
-
+        output_path = QDir::cleanPath(QDir(*folder).filePath(output_file_name(inputs.edl_file)));
         ExportOutcome outcome;
-        try {
+        const bool written = write_export_file(inputs, questions, output_path, [&](ByteSink& sink) {
             if (inputs.document.whole_cut) {
-                write_file_atomically(target, replacing, [&](ByteSink& sink) {
-                    outcome = _outcome_of(write_whole_cut_edl(sink, inputs.document, inputs.tables, inputs.options));
-                });
+                outcome = _outcome_of(write_whole_cut_edl(sink, inputs.document, inputs.tables, inputs.options));
             } else {
-                write_file_atomically(target, replacing, [&](ByteSink& sink) {
-                    write_updated_edl(sink, inputs.document, inputs.tables, inputs.options);
-                });
+                write_updated_edl(sink, inputs.document, inputs.tables, inputs.options);
                 outcome = _outcome_of(count);
             }
-        } catch (const OutputExistsError&) {
-            // Another program wrote the file meanwhile: the same words as
-            // when it was there from the start.
-            throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(output_name), ConformError::Stage::writing);
-        }
+        });
+        if (!written)
+            return {};
         outcome.written = true;
         outcome.output_path = output_path;
         outcome.passed_over = passed_over_summary(inputs.document);
@@ -479,6 +468,28 @@ QString export_notice(const ExportOutcome& outcome)
     return sentences.join(u' ');
 }
 
+// prepare_conform has matched already; tables it left empty stay so.
+void RequestAnswers::match() {}
+
+// The EDL's folder as given, so that a relative EDL path gives a relative
+// output path.
+std::optional<QString> RequestAnswers::output_folder(const QString&)
+{
+    return request_.output_dir ? *request_.output_dir : QFileInfo(request_.edl_file).path();
+}
+
+bool RequestAnswers::replace_existing(const ExistingOutput& existing)
+{
+    if (!request_.replace_existing)
+        throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(existing.name));
+    return true;
+}
+
+ExportInputs request_inputs(const ConformRequest& request, const PreparedConform& prepared)
+{
+    return ExportInputs{request.edl_file, request.bin_file, prepared.document, prepared.tables, request.options};
+}
+
 PreparedConform prepare_conform(const ConformRequest& request)
 {
     PreparedConform prepared;
@@ -505,7 +516,7 @@ ExportOutcome conform_files(const ConformRequest& request)
 ExportOutcome conform_files(const ConformRequest& request, const PreparedConform& prepared)
 {
     RequestAnswers answers(request);
-    return export_conform(_inputs_of(request, prepared), answers);
+    return export_conform(request_inputs(request, prepared), answers);
 }
 
 RenderedConform render_conform(const ConformRequest& request)
@@ -516,7 +527,7 @@ RenderedConform render_conform(const ConformRequest& request)
 RenderedConform render_conform(const ConformRequest& request, const PreparedConform& prepared)
 {
     RequestAnswers answers(request);
-    const ExportInputs inputs = _inputs_of(request, prepared);
+    const ExportInputs inputs = request_inputs(request, prepared);
     const ExportCount count = check_export(inputs, answers);
     try {
         if (prepared.document.whole_cut) {

@@ -5,6 +5,7 @@
 // between (ExportQuestions asks the user); kestrin-conform and the benchmarks
 // run them through conform_files, which answers the questions from a request.
 
+#include "common/atomic_file.h"
 #include "common/error.h"
 #include "files/delivery_folder.h"
 #include "records/bin_index.h"
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -78,6 +80,11 @@ inline constexpr char16_t NAMES_UNWRITTEN[] = u"%1 events have no name comment t
 /// reel, so the file was written in UTF-8.
 inline constexpr char16_t ENCODING_GIVEN_UP[] = u"The EDL was written in UTF-8, not in its own encoding %1, which "
                                                 u"cannot hold every new clip name and reel.";
+/// The prefix of a failed change list write, before the reason.
+inline constexpr char16_t CHANGE_LIST_FAILED[] = u"Error writing the change list: ";
+/// A change list path whose extension names no format; "%1" is the path.
+inline constexpr char16_t CHANGE_LIST_FORMAT[] = u"The change list \"%1\" must end in .csv or .pdf";
+inline constexpr char16_t CHANGE_LIST_DONE[] = u"Change list written!";
 } // namespace conform_text
 
 /// @brief A conform step that cannot go on. The window shows title() and
@@ -262,6 +269,23 @@ QString passed_over_summary(const EdlDocument& document);
 /// @throws ConformError at stage checking ("Empty EDL" under its own title).
 ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions);
 
+/// @brief The checks before a change list is written: a chosen EDL and bin,
+/// events read, and matching when it has not run. Unlike check_export, an
+/// export that would write nothing is listed all the same: the list says why.
+/// @throws ConformError at stage checking.
+void check_change_list(const ExportInputs& inputs, ExportQuestions& questions);
+
+/// @brief Writes a file that an export makes, at @p output_path, under the
+/// rules of the EDL's export: the question over an existing file (asked
+/// through @p questions), the refusal to replace either input or anything
+/// that is no regular file, and the atomic write of what @p produce makes.
+/// Returns false when the user declined to replace the file.
+/// @throws ConformError at stage writing ("Error generating EDL: " and the
+/// reason unless @p failure_prefix gives another).
+bool write_export_file(const ExportInputs& inputs, ExportQuestions& questions, const QString& output_path,
+                       const std::function<void(ByteSink&)>& produce,
+                       const QString& failure_prefix = QString::fromUtf16(conform_text::WRITE_FAILED));
+
 /// @brief The whole export: check_export, then the output folder, the
 /// question over an existing file, a last check that the file the write
 /// would replace is neither input (the same file by device and inode,
@@ -296,6 +320,24 @@ struct PreparedConform {
     MatchTables tables;
     std::optional<FolderScanCounts> scan; ///< the bin was a delivery folder
 };
+
+/// @brief The answers of a ConformRequest to the questions the window asks
+/// the user: the request's folder, and leave to replace a file only when
+/// the request gives it ("The file … already exists." otherwise).
+class RequestAnswers : public ExportQuestions {
+public:
+    explicit RequestAnswers(const ConformRequest& request) : request_(request) {}
+
+    void match() override;
+    std::optional<QString> output_folder(const QString& edl_folder) override;
+    bool replace_existing(const ExistingOutput& existing) override;
+
+private:
+    const ConformRequest& request_;
+};
+
+/// @brief What an export of @p request works on, once @p prepared.
+ExportInputs request_inputs(const ConformRequest& request, const PreparedConform& prepared);
 
 /// @brief Reads both files (each once), refuses an EDL this program wrote
 /// unless allowed, and matches; with either list empty the tables stay empty.

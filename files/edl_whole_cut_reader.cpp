@@ -338,8 +338,10 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
             // Every form of event line the default reading passes over by
             // cause (AX reels, transitions, other tracks, drop-frame) is
             // read here: what is left is in another form.
-            if (classify_passed_over_line(line) != PassOverCause::none)
+            if (classify_passed_over_line(line) != PassOverCause::none) {
                 document.passed_over.add(PassOverCause::other);
+                layout->passed_over_lines.push_back(line_number);
+            }
             if (!edit.empty())
                 edit.look_at(line, line_number);
         }

@@ -81,8 +81,9 @@ bool find_name_comment(QStringView line, NameComment kind, QStringView* name) no
 ///   (WholeCutPlace::reel_of_clip).
 /// - Title and frame-count mode are found as the default reading finds them.
 /// - The event-like lines it does not take (classify_passed_over_line) are
-///   counted in the document's @c passed_over, all under "other": the forms
-///   counted under the other causes are all read here.
+///   counted in the document's @c passed_over, all under "other" (the forms
+///   counted under the other causes are all read here), and their lines
+///   listed in the layout's @c passed_over_lines.
 /// The document's @c whole_cut holds @p text, @p form (how the file was
 /// written, for the writer to write it so again) and where each event stands.
 EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form = {});

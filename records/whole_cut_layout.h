@@ -55,6 +55,10 @@ struct WholeCutLayout {
     /// wrote): it is not written twice.
     bool has_marker = false;
     std::vector<WholeCutPlace> places; ///< one per event, in event order
+    /// The lines of the event-like lines that were not read (those counted
+    /// in the document's passed_over), in text order, so that a list of the
+    /// cut can show them where they stand.
+    std::vector<std::size_t> passed_over_lines{};
 };
 
 } // namespace kestrin

@@ -33,6 +33,10 @@ public:
         paths.pop_front();
         return path;
     }
+    QString get_save_file_name(QWidget*, const QString&, const QStringList&, const QString&, QString*) override
+    {
+        return {};
+    }
     QString get_existing_directory(QWidget*, const QString&, const QString&) override { return {}; }
     void show_error(QWidget*, const QString&, const QString& text, const QString&) override
     {

@@ -24,3 +24,6 @@ kestrin_add_command_test(test_conform_file_limit)
 
 # kestrin-conform on an ALE bin and an EDL with event lines it passes over.
 kestrin_add_command_test(test_conform_passed_over)
+
+# kestrin-conform --change-list: CSV and PDF (read back with pdftotext).
+kestrin_add_command_test(test_conform_change_list)

@@ -81,7 +81,7 @@ TEST_F(MenusAndShortcuts, MenusHoldTheirEntriesInOrder)
     EXPECT_EQ(entries("file_menu"),
               (QStringList{"Import EDL...\t" + cmd + "1", "Import Bin (Tab Delimited)...\t" + cmd + "2",
                            "Import Delivery Folder...\t" + cmd + "3", "---", "Open Recent", "---",
-                           "Export EDL...\t" + cmd + "E"}));
+                           "Export EDL...\t" + cmd + "E", "Export Change List..."}));
     EXPECT_EQ(entries("help_menu"), (QStringList{"Documentation...", "Report a Bug"}));
     EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("about_action"))->menuRole(),
               QAction::AboutRole);
@@ -95,13 +95,14 @@ TEST_F(MenusAndShortcuts, MenuEntriesRunTheirCommands)
     dialogs.answer(QString());
     dialogs.answer(QString());
     for (const char* name : {"import_edl_action", "import_bin_action", "import_folder_action", "export_action",
-                             "documentation_action"})
+                             "export_change_list_action", "documentation_action"})
         window->findChild<QAction*>(QString::fromLatin1(name))->trigger();
     EXPECT_EQ(titles(), (std::vector<QString>{"Select Original EDL File",
                                               "Select Avid Bin File (Tab Delimited)", "Select Delivery Folder",
-                                              "Error", "Error"}));
+                                              "Error", "Error", "Error"}));
     EXPECT_EQ(dialogs.calls[3].text, QStringLiteral("Please select an EDL file"));
-    EXPECT_EQ(dialogs.calls[4].text, QStringLiteral("Documentation file not found"));
+    EXPECT_EQ(dialogs.calls[4].text, QStringLiteral("Please select an EDL file")) << "the change list's check";
+    EXPECT_EQ(dialogs.calls[5].text, QStringLiteral("Documentation file not found"));
 
     window->findChild<QAction*>(QStringLiteral("preferences_action"))->trigger();
     EXPECT_FALSE(app->prefs_window.isNull());

@@ -52,7 +52,7 @@ TEST_F(Conventions, MenusShowTheCtrlKeyAndEndTheFirstMenuWithQuit)
         texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
     EXPECT_EQ(texts, (QStringList{"Import EDL...\tCtrl+1", "Import Bin (Tab Delimited)...\tCtrl+2",
                                   "Import Delivery Folder...\tCtrl+3", "---", "Open Recent", "---",
-                                  "Export EDL...\tCtrl+E"}));
+                                  "Export EDL...\tCtrl+E", "Export Change List..."}));
 
     // The entry quits as Ctrl+Q does: the event loop ends, nothing is asked.
     EXPECT_EQ(exit_code_after([this] { window->findChild<QAction*>(QStringLiteral("quit_action"))->trigger(); }), 0);

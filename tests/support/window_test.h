@@ -91,6 +91,18 @@ public:
         last_start_dir = start_dir;
         return take<QString>({QStringLiteral("open_file"), parent, title, filters.join(QStringLiteral(";;"))});
     }
+    /// The filter the next save dialog reports as chosen (the first when empty).
+    QString save_filter;
+    /// The path the last save dialog opened on.
+    QString last_save_start;
+    QString get_save_file_name(QWidget* parent, const QString& title, const QStringList& filters,
+                               const QString& start_path, QString* selected_filter = nullptr) override
+    {
+        last_save_start = start_path;
+        if (selected_filter != nullptr)
+            *selected_filter = save_filter.isEmpty() && !filters.isEmpty() ? filters.front() : save_filter;
+        return take<QString>({QStringLiteral("save_file"), parent, title, filters.join(QStringLiteral(";;"))});
+    }
     QString get_existing_directory(QWidget* parent, const QString& title,
                                    const QString& start_dir) override
     {

@@ -1,17 +1,19 @@
 // What the window shows is what the export writes: over generated cuts and
 // bins, in both readings and under every option, each analysis row, the
-// summary's counts and the export's counts agree with the file the export
-// writes, read back.
+// summary's counts, the export's counts and the change list's rows and
+// totals agree with the file the export writes, read back.
 
 #include "analysis/analysis_rows.h"
 #include "analysis/analysis_summary.h"
 #include "common/text_rules.h"
+#include "conform/change_list.h"
 #include "conform/conform.h"
 #include "files/bin_reader.h"
 #include "files/edl_in_place_writer.h"
 #include "files/edl_reader.h"
 #include "files/edl_whole_cut_reader.h"
 #include "files/edl_writer.h"
+#include "records/whole_cut_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,10 @@ Generated generate(unsigned seed)
             out.edl += u"* FROM CLIP NAME: "_s + name + u"\n* SOURCE FILE: "_s + name + u".mov\n"_s;
             break;
         }
+        // Now and then a line in a form that neither reading takes (a
+        // timecode without frames), which both pass over.
+        if (n % 5 == 3 && seed % 2 == 0)
+            out.edl += number + u"  R"_s + number + u" V     C       00:00:10:00 00:00:15:00 01:00:03 01:00:05:00\n"_s;
     }
 
     const QStringList tapes = {QString(), u"T1"_s, u"TAPE 2"_s, u"AX9"_s, u"T\u200B3"_s, u"T4"_s};
@@ -126,6 +132,71 @@ MatchTables tables_for(const EdlDocument& document, const BinIndex& bin)
     return changed;
 }
 
+/// The change list agrees with the analysis rows and the summary's counts,
+/// and (whole cut) lists each passed-over line where it stands.
+void check_change_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
+                       const std::vector<AnalysisRow>& rows, const AnalysisCounts& counts, const ChangeList& list)
+{
+    std::vector<const ChangeListRow*> events;
+    std::vector<std::size_t> passed_rows;
+    for (std::size_t r = 0; r < list.rows.size(); ++r) {
+        if (list.rows[r].outcome == ChangeOutcome::passed_over)
+            passed_rows.push_back(r);
+        else
+            events.push_back(&list.rows[r]);
+    }
+    ASSERT_EQ(events.size(), document.events.size());
+    EXPECT_EQ(list.totals.passed_over, document.passed_over.total());
+    EXPECT_EQ(passed_rows.size(), document.whole_cut ? document.passed_over.total() : 0u);
+    EXPECT_EQ(list.totals.passed_over_listed, passed_rows.size());
+
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE("change list row of event " + std::to_string(i) + ": " + rows[i].clip_name.toStdString());
+        const ChangeListRow& row = *events[i];
+        EXPECT_EQ(row.event, document.events[i].event);
+        EXPECT_EQ(row.clip_name, document.events[i].clip_name);
+        EXPECT_EQ(row.written, !rows[i].clip_name.endsWith(u"skipped)"));
+        EXPECT_EQ(row.outcome == ChangeOutcome::updated, is_update(rows[i]) && rows[i].tag == RowTag::matched);
+        EXPECT_EQ(row.outcome == ChangeOutcome::downgraded, is_update(rows[i]) && rows[i].tag == RowTag::downgrade);
+        EXPECT_EQ(row.kept_reel, rows[i].clip_name.contains(u"keeps its own reel"));
+        EXPECT_EQ(row.edl_version, rows[i].edl_version);
+        if (is_update(rows[i])) {
+            EXPECT_EQ(u"\u2192 "_s + row.bin_version, rows[i].bin_version);
+        }
+    }
+    const ChangeListTotals& totals = list.totals;
+    EXPECT_EQ(totals.events, counts.events);
+    EXPECT_EQ(totals.written, counts.will_be_written);
+    EXPECT_EQ(totals.updated, counts.updated);
+    EXPECT_EQ(totals.downgraded, counts.downgraded);
+    EXPECT_EQ(totals.reels_kept, counts.reels_kept);
+    EXPECT_EQ(totals.unchanged, counts.unchanged);
+    EXPECT_EQ(totals.downgrades_skipped, counts.downgrades_skipped);
+    EXPECT_EQ(totals.not_in_bin, counts.not_in_bin);
+    EXPECT_EQ(totals.names_kept, counts.names_unwritable);
+    EXPECT_EQ(totals.no_room_for_update, counts.no_room_for_update);
+    const ChangeList again = make_change_list(document, tables, options);
+    EXPECT_EQ(again.rows, list.rows) << "made again, the same";
+    EXPECT_EQ(again.totals, list.totals);
+
+    if (!document.whole_cut)
+        return;
+    // In the order of the lines, each passed-over line as it stands.
+    const QStringList lines = document.whole_cut->text.split(u'\n');
+    std::size_t passed = 0, event = 0, last_line = 0;
+    for (std::size_t r = 0; r < list.rows.size(); ++r) {
+        std::size_t line = 0;
+        if (list.rows[r].outcome == ChangeOutcome::passed_over) {
+            line = document.whole_cut->passed_over_lines.at(passed++);
+            EXPECT_EQ(list.rows[r].line, trimmed_view(lines.at(qsizetype(line))).toString());
+        } else {
+            line = document.whole_cut->places.at(event++).line;
+        }
+        EXPECT_TRUE(r == 0 || line > last_line) << "row " << r << " out of order";
+        last_line = line;
+    }
+}
+
 /// Checks one reading under one set of options.
 void check_agreement(const EdlDocument& document, const BinIndex& bin, const ExportOptions& options)
 {
@@ -134,6 +205,13 @@ void check_agreement(const EdlDocument& document, const BinIndex& bin, const Exp
     const AnalysisCounts counts = count_analysis(document, bin, tables, options);
     const ExportCount exported = count_export(document, tables, options);
     ASSERT_GE(rows.size(), document.events.size());
+    const ChangeList list = make_change_list(document, tables, options);
+    check_change_list(document, tables, options, rows, counts, list);
+    // The change list's event rows, in event order.
+    std::vector<const ChangeListRow*> listed;
+    for (const ChangeListRow& row : list.rows)
+        if (row.outcome != ChangeOutcome::passed_over)
+            listed.push_back(&row);
 
     // The summary and the export count what the rows show.
     std::size_t updates = 0, downgrades = 0, written = 0, reels_kept = 0;
@@ -168,6 +246,11 @@ void check_agreement(const EdlDocument& document, const BinIndex& bin, const Exp
             const EdlClip& after = again.events[i];
             const bool changed = after.reel != before.reel || after.clip_name != before.clip_name;
             EXPECT_EQ(changed, is_update(rows[i]));
+            // The change list's written reel and clip name are those of the line.
+            EXPECT_EQ(after.reel, listed[i]->reel_written);
+            if (document.whole_cut->places[i].has_name_comment()) {
+                EXPECT_EQ(after.clip_name, read_back(listed[i]->clip_name_written));
+            }
             if (rows[i].clip_name.contains(u"keeps its own reel")) {
                 EXPECT_EQ(after.reel, before.reel);
             }
@@ -189,6 +272,8 @@ void check_agreement(const EdlDocument& document, const BinIndex& bin, const Exp
         SCOPED_TRACE("event " + std::to_string(i) + ": " + row.clip_name.toStdString());
         const EdlClip& before = document.events[i];
         const EdlClip& after = again.events[k++];
+        EXPECT_EQ(after.reel, listed[i]->reel_written);
+        EXPECT_EQ(after.clip_name, read_back(listed[i]->clip_name_written));
         if (!is_update(row)) {
             EXPECT_EQ(after.clip_name, before.clip_name);
             EXPECT_EQ(after.reel, before.reel);
@@ -226,7 +311,7 @@ TEST(ExportAgreement, RowsSummaryCountsAndTheWrittenFileAgree)
 TEST(ExportAgreement, TheGeneratorReachesEveryKindOfRow)
 {
     // Otherwise the agreement above would hold for want of cases.
-    std::size_t kept_reels = 0, unwritable_names = 0, no_room = 0, updates = 0;
+    std::size_t kept_reels = 0, unwritable_names = 0, no_room = 0, updates = 0, passed_over_listed = 0;
     for (unsigned seed = 1; seed <= 60; ++seed) {
         const Generated generated = generate(seed);
         const BinIndex bin = parse_bin_text(generated.bin);
@@ -238,10 +323,12 @@ TEST(ExportAgreement, TheGeneratorReachesEveryKindOfRow)
             unwritable_names += counts.names_unwritable;
             no_room += counts.no_room_for_update;
             updates += counts.updated;
+            passed_over_listed += make_change_list(document, tables, ExportOptions{}).totals.passed_over_listed;
         }
     }
     EXPECT_GT(kept_reels, 10u);
     EXPECT_GT(unwritable_names, 10u);
     EXPECT_GT(no_room, 3u);
     EXPECT_GT(updates, 50u);
+    EXPECT_GT(passed_over_listed, 10u);
 }

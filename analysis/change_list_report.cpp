@@ -1,0 +1,388 @@
+#include "analysis/change_list_report.h"
+
+#include "analysis/row_colours.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#ifndef KESTRIN_VERSION
+#error "KESTRIN_VERSION: the build's version, given by the build"
+#endif
+
+namespace kestrin {
+
+QString kestrin_version() { return QStringLiteral(KESTRIN_VERSION); }
+
+RowTag change_row_tag(const ChangeListRow& row)
+{
+    if (!row.written)
+        return RowTag::skipped;
+    switch (row.outcome) {
+    case ChangeOutcome::updated: return RowTag::matched;
+    case ChangeOutcome::downgraded: return RowTag::downgrade;
+    default: return RowTag::none;
+    }
+}
+
+namespace {
+
+// Lengths in points: the writer draws at 72 dots per inch.
+constexpr int DPI = 72;
+constexpr qreal MARGIN = 28;      // about 10 mm
+constexpr qreal CELL_PAD = 2.5;
+constexpr qreal BODY_POINTS = 7;
+constexpr int MAX_CELL_LINES = 6; // a longer cell is cut: the CSV has it whole
+/// The share of the table's width each column takes, left to right.
+constexpr std::array<qreal, 11> COLUMN_SHARES = {4, 7, 7, 9, 9, 15.5, 15.5, 6.5, 6.5, 12.5, 5};
+
+QColor _colour(const RowRgb& rgb) { return rgb.set ? QColor(rgb.red, rgb.green, rgb.blue) : QColor(); }
+
+/// @p text as it can be printed: control characters (a line break in a clip
+/// name) written as escapes, as the command's messages show them.
+QString _printable(const QString& text)
+{
+    bool clean = true;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
+            clean = false;
+            break;
+        }
+    if (clean)
+        return text;
+    QString shown;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\n': shown += QStringLiteral("\\n"); break;
+        case u'\r': shown += QStringLiteral("\\r"); break;
+        case u'\t': shown += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                shown += c;
+        }
+    }
+    return shown;
+}
+
+/// Lays the list out on pages and paints it.
+class ReportPainter {
+public:
+    ReportPainter(const ChangeListReport& report, QPdfWriter& writer)
+        : report_(report), writer_(writer), body_(_font(BODY_POINTS, false)), bold_(_font(BODY_POINTS, true)),
+          heading_(_font(14, true)), body_metrics_(body_, &writer), bold_metrics_(bold_, &writer),
+          heading_metrics_(heading_, &writer)
+    {
+        width_ = writer.width();
+        height_ = writer.height();
+        line_ = body_metrics_.lineSpacing();
+        qreal x = 0;
+        qreal total_share = 0;
+        for (const qreal share : COLUMN_SHARES)
+            total_share += share;
+        for (const qreal share : COLUMN_SHARES) {
+            const qreal w = width_ * share / total_share;
+            columns_.push_back({x, w});
+            x += w;
+        }
+    }
+
+    void paint()
+    {
+        _lay_out();
+        QPainter painter(&writer_);
+        painter_ = &painter;
+        for (std::size_t page = 0; page < pages_.size(); ++page) {
+            if (page != 0)
+                writer_.newPage();
+            _paint_page(page);
+        }
+        painter.end();
+    }
+
+private:
+    struct Column {
+        qreal x;
+        qreal width;
+    };
+    struct Page {
+        std::size_t first_row;
+        std::size_t end_row;
+    };
+
+    static QFont _font(qreal points, bool bold)
+    {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setStyleHint(QFont::SansSerif);
+        font.setPointSizeF(points);
+        font.setBold(bold);
+        return font;
+    }
+
+    qreal _page_header_height() const { return line_ * 2; }
+    qreal _footer_height() const { return line_ * 2; }
+
+    std::vector<std::pair<QString, QString>> _heading_lines() const
+    {
+        const ChangeList& list = report_.list;
+        std::vector<std::pair<QString, QString>> lines = {
+            {QStringLiteral("EDL"), QDir::toNativeSeparators(report_.edl_file)},
+            {QStringLiteral("Bin"), QDir::toNativeSeparators(report_.bin_file)},
+            {QStringLiteral("Options"), options_words(list)},
+            {QStringLiteral("Made"), QLocale::system().toString(report_.made, QLocale::LongFormat)
+                                         + QStringLiteral(" by Kestrin ") + report_.version},
+        };
+        if (!list.passed_over_line.isEmpty())
+            lines.emplace_back(QStringLiteral("Passed over"), list.passed_over_line);
+        return lines;
+    }
+
+    qreal _totals_height() const
+    {
+        const std::size_t count = total_lines(report_.list).size();
+        return line_ * qreal((count + TOTAL_COLUMNS - 1) / TOTAL_COLUMNS) + line_ * 1.5;
+    }
+
+    /// The first page's heading above the table: title, the lines, the totals.
+    qreal _first_page_heading_height() const
+    {
+        return heading_metrics_.lineSpacing() * 1.5 + line_ * qreal(_heading_lines().size()) + line_ * 0.5
+            + _totals_height();
+    }
+
+    /// The height of one cell's text in @p column, in lines.
+    int _cell_lines(const QString& text, const Column& column) const
+    {
+        const qreal room = column.width - 2 * CELL_PAD;
+        if (text.isEmpty() || body_metrics_.horizontalAdvance(text) <= room)
+            return 1;
+        const QRectF bounds = body_metrics_.boundingRect(QRectF(0, 0, room, line_ * MAX_CELL_LINES * 4),
+                                                         Qt::TextWrapAnywhere, text);
+        return std::clamp(int(std::ceil(bounds.height() / line_ - 0.01)), 1, MAX_CELL_LINES);
+    }
+
+    void _lay_out()
+    {
+        const std::vector<ChangeListRow>& rows = report_.list.rows;
+        cells_.resize(rows.size());
+        heights_.resize(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            std::vector<QString> cells = change_list_cells(rows[i]);
+            int lines = 1;
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                cells[c] = _printable(cells[c]);
+                lines = std::max(lines, _cell_lines(cells[c], columns_[c]));
+            }
+            cells_[i] = std::move(cells);
+            heights_[i] = line_ * lines + 2 * CELL_PAD;
+        }
+        const qreal header_row = line_ + 2 * CELL_PAD;
+        const qreal body_top = _page_header_height();
+        const qreal body_bottom = height_ - _footer_height();
+        std::size_t row = 0;
+        bool first = true;
+        do {
+            qreal y = body_top + (first ? _first_page_heading_height() : 0) + header_row;
+            Page page{row, row};
+            // At least one row a page, so that a row taller than a page
+            // cannot stop the layout.
+            while (row < rows.size() && (y + heights_[row] <= body_bottom || page.end_row == page.first_row)) {
+                y += heights_[row];
+                page.end_row = ++row;
+            }
+            pages_.push_back(page);
+            first = false;
+        } while (row < rows.size());
+    }
+
+    void _paint_page(std::size_t number)
+    {
+        QPainter& p = *painter_;
+        const ChangeList& list = report_.list;
+        // The header line of every page.
+        p.setPen(Qt::black);
+        p.setFont(bold_);
+        const QString title = QStringLiteral("Kestrin change list \u00b7 ") + _printable(list.title);
+        p.drawText(QRectF(0, 0, width_ * 0.6, line_), Qt::AlignLeft | Qt::AlignVCenter,
+                   bold_metrics_.elidedText(title, Qt::ElideRight, width_ * 0.6));
+        p.setFont(body_);
+        const QString file = _printable(QFileInfo(report_.edl_file).fileName());
+        p.drawText(QRectF(width_ * 0.6, 0, width_ * 0.4, line_), Qt::AlignRight | Qt::AlignVCenter,
+                   body_metrics_.elidedText(file, Qt::ElideMiddle, width_ * 0.4));
+        p.setPen(QPen(Qt::black, 0.5));
+        p.drawLine(QPointF(0, line_ * 1.25), QPointF(width_, line_ * 1.25));
+
+        qreal y = _page_header_height();
+        if (number == 0)
+            y = _paint_heading(y);
+        y = _paint_table_header(y);
+        const Page& page = pages_[number];
+        for (std::size_t row = page.first_row; row < page.end_row; ++row)
+            y = _paint_row(row, y);
+
+        // The footer.
+        p.setPen(Qt::black);
+        p.setFont(body_);
+        const qreal footer = height_ - line_;
+        p.drawText(QRectF(0, footer, width_, line_), Qt::AlignRight | Qt::AlignVCenter,
+                   QStringLiteral("Page %1 of %2").arg(number + 1).arg(pages_.size()));
+        p.drawText(QRectF(0, footer, width_ * 0.7, line_), Qt::AlignLeft | Qt::AlignVCenter,
+                   QLocale::system().toString(report_.made, QLocale::ShortFormat));
+    }
+
+    qreal _paint_heading(qreal y)
+    {
+        QPainter& p = *painter_;
+        const ChangeList& list = report_.list;
+        p.setPen(Qt::black);
+        p.setFont(heading_);
+        const QString title = QStringLiteral("Change list: ") + _printable(list.title);
+        p.drawText(QRectF(0, y, width_, heading_metrics_.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
+                   heading_metrics_.elidedText(title, Qt::ElideRight, width_));
+        y += heading_metrics_.lineSpacing() * 1.5;
+        const qreal label_width = width_ * 0.08;
+        for (const auto& [label, text] : _heading_lines()) {
+            p.setFont(bold_);
+            p.drawText(QRectF(0, y, label_width, line_), Qt::AlignLeft | Qt::AlignVCenter, label + u':');
+            p.setFont(body_);
+            p.drawText(QRectF(label_width, y, width_ - label_width, line_), Qt::AlignLeft | Qt::AlignVCenter,
+                       body_metrics_.elidedText(_printable(text), Qt::ElideMiddle, width_ - label_width));
+            y += line_;
+        }
+        y += line_ * 0.5;
+        // The totals, in columns.
+        const std::vector<ChangeListTotal> totals = total_lines(list);
+        const qreal column_width = width_ / TOTAL_COLUMNS;
+        const std::size_t per_column = (totals.size() + TOTAL_COLUMNS - 1) / TOTAL_COLUMNS;
+        for (std::size_t i = 0; i < totals.size(); ++i) {
+            const qreal x = column_width * qreal(i / per_column);
+            const qreal row_y = y + line_ * qreal(i % per_column);
+            p.setFont(body_);
+            p.drawText(QRectF(x, row_y, column_width * 0.75, line_), Qt::AlignLeft | Qt::AlignVCenter,
+                       totals[i].label);
+            p.setFont(bold_);
+            p.drawText(QRectF(x + column_width * 0.75, row_y, column_width * 0.2, line_),
+                       Qt::AlignRight | Qt::AlignVCenter, QString::number(totals[i].count));
+        }
+        return y + _totals_height() - line_ * 0.5;
+    }
+
+    qreal _paint_table_header(qreal y)
+    {
+        QPainter& p = *painter_;
+        const qreal height = line_ + 2 * CELL_PAD;
+        p.fillRect(QRectF(0, y, width_, height), QColor(0xE0, 0xE0, 0xE0));
+        p.setPen(Qt::black);
+        p.setFont(bold_);
+        const std::vector<QString>& headings = change_list_headings();
+        for (std::size_t c = 0; c < headings.size(); ++c) {
+            const Column& column = columns_[c];
+            p.drawText(QRectF(column.x + CELL_PAD, y + CELL_PAD, column.width - 2 * CELL_PAD, line_),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       bold_metrics_.elidedText(headings[c], Qt::ElideRight, column.width - 2 * CELL_PAD));
+        }
+        return y + height;
+    }
+
+    qreal _paint_row(std::size_t row, qreal y)
+    {
+        QPainter& p = *painter_;
+        const RowColourPair colours = row_colours(change_row_tag(report_.list.rows[row]));
+        const qreal height = heights_[row];
+        if (colours.background.set)
+            p.fillRect(QRectF(0, y, width_, height), _colour(colours.background));
+        p.setPen(colours.text.set ? _colour(colours.text) : QColor(Qt::black));
+        p.setFont(body_);
+        const std::vector<QString>& cells = cells_[row];
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (cells[c].isEmpty())
+                continue;
+            const Column& column = columns_[c];
+            const qreal room = column.width - 2 * CELL_PAD;
+            // Most cells fit on their line: drawn at the baseline, they skip
+            // the layout that wrapping takes, which is most of the time a
+            // long list takes.
+            if (body_metrics_.horizontalAdvance(cells[c]) <= room) {
+                p.drawText(QPointF(column.x + CELL_PAD, y + CELL_PAD + body_metrics_.ascent()), cells[c]);
+                continue;
+            }
+            p.drawText(QRectF(column.x + CELL_PAD, y + CELL_PAD, room, height - 2 * CELL_PAD),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, cells[c]);
+        }
+        p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 0.3));
+        p.drawLine(QPointF(0, y + height), QPointF(width_, y + height));
+        return y + height;
+    }
+
+    static constexpr std::size_t TOTAL_COLUMNS = 3;
+
+    const ChangeListReport& report_;
+    QPdfWriter& writer_;
+    QPainter* painter_ = nullptr;
+    QFont body_;
+    QFont bold_;
+    QFont heading_;
+    QFontMetricsF body_metrics_;
+    QFontMetricsF bold_metrics_;
+    QFontMetricsF heading_metrics_;
+    qreal width_ = 0;
+    qreal height_ = 0;
+    qreal line_ = 0;
+    std::vector<Column> columns_;
+    std::vector<std::vector<QString>> cells_;
+    std::vector<qreal> heights_;
+    std::vector<Page> pages_;
+};
+
+} // namespace
+
+QByteArray render_change_list_pdf(const ChangeListReport& report)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(DPI);
+        writer.setCreator(QStringLiteral("Kestrin ") + report.version);
+        writer.setTitle(QStringLiteral("Change list: ") + report.list.title);
+        const QPageSize::PageSizeId size = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
+            ? QPageSize::Letter
+            : QPageSize::A4;
+        writer.setPageLayout(QPageLayout(QPageSize(size), QPageLayout::Landscape,
+                                         QMarginsF(MARGIN, MARGIN, MARGIN, MARGIN), QPageLayout::Point));
+        ReportPainter(report, writer).paint();
+    }
+    return bytes;
+}
+
+bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
+                        ChangeListFormat format)
+{
+    check_change_list(inputs, questions);
+    const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
+    const QString prefix = QString::fromUtf16(conform_text::CHANGE_LIST_FAILED);
+    if (format == ChangeListFormat::csv)
+        return write_export_file(inputs, questions, path,
+                                 [&](ByteSink& sink) { write_change_list_csv(sink, list); }, prefix);
+    // Laid out before the file is touched; a PDF of ten thousand rows is a
+    // few megabytes.
+    const QByteArray bytes = render_change_list_pdf(
+        ChangeListReport{list, inputs.edl_file, inputs.bin_file, QDateTime::currentDateTime(), kestrin_version()});
+    return write_export_file(inputs, questions, path, [&](ByteSink& sink) { sink.write(bytes); }, prefix);
+}
+
+} // namespace kestrin

@@ -1,0 +1,342 @@
+#include "conform/change_list.h"
+
+#include "conform/conform.h"
+#include "common/text_rules.h"
+#include "records/whole_cut_layout.h"
+#include "versioning/clip_names.h"
+
+#include <QStringList>
+
+namespace kestrin {
+
+namespace {
+
+ChangeOutcome _outcome_of(EventEffect effect)
+{
+    switch (effect) {
+    case EventEffect::updated: return ChangeOutcome::updated;
+    case EventEffect::downgraded: return ChangeOutcome::downgraded;
+    case EventEffect::same_version: return ChangeOutcome::unchanged;
+    case EventEffect::downgrade_skipped: return ChangeOutcome::downgrade_skipped;
+    case EventEffect::name_unwritable: return ChangeOutcome::name_kept;
+    case EventEffect::no_room_for_update: return ChangeOutcome::no_room_for_update;
+    case EventEffect::not_in_bin: break;
+    }
+    return ChangeOutcome::not_in_bin;
+}
+
+/// The bin clip matching filed the event under, if any.
+const BinClip* _bin_clip(const MatchTables& tables, std::size_t index)
+{
+    if (const auto it = tables.matched_clips.find(index); it != tables.matched_clips.end())
+        return &it->second;
+    if (const auto it = tables.downgrade_clips.find(index); it != tables.downgrade_clips.end())
+        return &it->second;
+    return nullptr;
+}
+
+ChangeListRow _event_row(const EdlClip& event, const ExportDecision& decision, const BinClip* bin_clip)
+{
+    ChangeListRow row;
+    row.event = event.event;
+    row.rec_in = event.rec_in.toString();
+    row.rec_out = event.rec_out.toString();
+    row.reel = event.reel;
+    row.clip_name = event.clip_name;
+    row.edl_version = split_clip_name(event.clip_name).version_text();
+    if (bin_clip != nullptr)
+        row.bin_version = split_clip_name(bin_clip->name).version_text();
+    row.outcome = _outcome_of(decision.effect);
+    row.written = decision.include_clip;
+    row.kept_reel = decision.kept_reel;
+    if (row.written) {
+        row.reel_written = decision.reel_to_use;
+        row.clip_name_written = decision.clip_name_to_use;
+    }
+    return row;
+}
+
+bool _is_timecode(QStringView field)
+{
+    return field.size() >= 7 && (field.contains(u':') || field.contains(u';'));
+}
+
+/// A line the reading passed over, with what its fields give: the first is
+/// its number and the second its reel; the record in and out are the last
+/// two timecodes, when it has them.
+ChangeListRow _passed_over_row(QStringView line)
+{
+    ChangeListRow row;
+    row.outcome = ChangeOutcome::passed_over;
+    // Only the whole cut lists them, and it writes every line as it stands.
+    row.written = true;
+    row.line = line.toString();
+    const QStringList fields = row.line.split(u' ', Qt::SkipEmptyParts);
+    if (!fields.isEmpty())
+        row.event = fields[0];
+    if (fields.size() > 1)
+        row.reel = fields[1];
+    QStringList timecodes;
+    for (const QString& field : fields)
+        if (_is_timecode(field))
+            timecodes << field;
+    if (timecodes.size() >= 2) {
+        row.rec_in = timecodes[timecodes.size() - 2];
+        row.rec_out = timecodes.back();
+    }
+    return row;
+}
+
+void _count(const ChangeListRow& row, ChangeListTotals& totals)
+{
+    if (row.outcome == ChangeOutcome::passed_over) {
+        ++totals.passed_over_listed;
+        return;
+    }
+    ++totals.events;
+    totals.written += row.written ? 1 : 0;
+    totals.reels_kept += row.kept_reel ? 1 : 0;
+    switch (row.outcome) {
+    case ChangeOutcome::updated: ++totals.updated; break;
+    case ChangeOutcome::downgraded: ++totals.downgraded; break;
+    case ChangeOutcome::unchanged: ++totals.unchanged; break;
+    case ChangeOutcome::downgrade_skipped: ++totals.downgrades_skipped; break;
+    case ChangeOutcome::not_in_bin: ++totals.not_in_bin; break;
+    case ChangeOutcome::name_kept: ++totals.names_kept; break;
+    case ChangeOutcome::no_room_for_update: ++totals.no_room_for_update; break;
+    case ChangeOutcome::passed_over: break;
+    }
+}
+
+/// The lines of @p text, cut at LF, as views.
+std::vector<QStringView> _lines_of(QStringView text)
+{
+    std::vector<QStringView> lines;
+    for (qsizetype begin = 0; begin <= text.size();) {
+        qsizetype end = text.indexOf(u'\n', begin);
+        if (end < 0)
+            end = text.size();
+        lines.push_back(text.sliced(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+ChangeList make_change_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options)
+{
+    ChangeList list;
+    list.title = document.title;
+    list.whole_cut = document.whole_cut != nullptr;
+    list.options = options;
+    list.passed_over_line = passed_over_summary(document);
+    list.totals.passed_over = document.passed_over.total();
+
+    const std::vector<std::size_t>* passed_lines = nullptr;
+    std::vector<QStringView> lines;
+    if (document.whole_cut && !document.whole_cut->passed_over_lines.empty()) {
+        passed_lines = &document.whole_cut->passed_over_lines;
+        lines = _lines_of(document.whole_cut->text);
+    }
+    list.rows.reserve(document.events.size() + (passed_lines != nullptr ? passed_lines->size() : 0));
+    std::size_t next_passed = 0;
+    const auto add_passed_before = [&](std::size_t line) {
+        if (passed_lines == nullptr)
+            return;
+        for (; next_passed < passed_lines->size() && (*passed_lines)[next_passed] < line; ++next_passed) {
+            const std::size_t at = (*passed_lines)[next_passed];
+            const QStringView text = at < lines.size() ? trimmed_view(lines[at]) : QStringView();
+            list.rows.push_back(_passed_over_row(text));
+        }
+    };
+
+    for (std::size_t i = 0; i < document.events.size(); ++i) {
+        if (document.whole_cut)
+            add_passed_before(document.whole_cut->places.at(i).line);
+        list.rows.push_back(
+            _event_row(document.events[i], decide_export(document, i, tables, options), _bin_clip(tables, i)));
+    }
+    add_passed_before(WholeCutPlace::NO_LINE);
+
+    for (const ChangeListRow& row : list.rows)
+        _count(row, list.totals);
+    return list;
+}
+
+QString outcome_words(const ChangeListRow& row)
+{
+    switch (row.outcome) {
+    case ChangeOutcome::updated:
+        return row.kept_reel ? QStringLiteral("updated, kept its own reel") : QStringLiteral("updated");
+    case ChangeOutcome::downgraded:
+        return row.kept_reel ? QStringLiteral("downgraded, kept its own reel") : QStringLiteral("downgraded");
+    case ChangeOutcome::unchanged: return QStringLiteral("unchanged");
+    case ChangeOutcome::downgrade_skipped: return QStringLiteral("downgrade skipped");
+    case ChangeOutcome::not_in_bin: return QStringLiteral("not in bin");
+    case ChangeOutcome::name_kept: return QStringLiteral("kept its own clip name");
+    case ChangeOutcome::no_room_for_update: return QStringLiteral("no room for the update");
+    case ChangeOutcome::passed_over: return QStringLiteral("passed over, kept as it stands");
+    }
+    return {};
+}
+
+std::vector<ChangeListTotal> total_lines(const ChangeList& list)
+{
+    const ChangeListTotals& t = list.totals;
+    return {
+        {list.whole_cut ? QStringLiteral("Event lines") : QStringLiteral("Events"), t.events},
+        {QStringLiteral("Written"), t.written},
+        {QStringLiteral("Updated"), t.updated},
+        {QStringLiteral("Downgraded"), t.downgraded},
+        {QStringLiteral("Of those, kept their own reel"), t.reels_kept},
+        {QStringLiteral("Unchanged"), t.unchanged},
+        {QStringLiteral("Downgrades skipped"), t.downgrades_skipped},
+        {QStringLiteral("Not in bin"), t.not_in_bin},
+        {QStringLiteral("Kept their own clip name"), t.names_kept},
+        {QStringLiteral("No room for the update"), t.no_room_for_update},
+        {QStringLiteral("Event lines passed over"), t.passed_over},
+    };
+}
+
+QString options_words(const ChangeList& list)
+{
+    QStringList words;
+    words << (list.whole_cut ? QStringLiteral("whole cut (every line kept, versions updated in place)")
+                             : QStringLiteral("updated events as a new list"));
+    if (!list.whole_cut)
+        words << (list.options.keep_unmatched_clips ? QStringLiteral("events without an update written")
+                                                    : QStringLiteral("events without an update left out"));
+    words << (list.options.allow_downgrades ? QStringLiteral("downgrades allowed")
+                                            : QStringLiteral("downgrades off"));
+    return words.join(QStringLiteral("; "));
+}
+
+const std::vector<QString>& change_list_headings()
+{
+    static const std::vector<QString> HEADINGS = {
+        QStringLiteral("Event"),         QStringLiteral("Record In"),   QStringLiteral("Record Out"),
+        QStringLiteral("Reel"),          QStringLiteral("Written Reel"), QStringLiteral("Clip Name"),
+        QStringLiteral("Written Clip Name"), QStringLiteral("EDL Version"), QStringLiteral("Bin Version"),
+        QStringLiteral("Outcome"),       QStringLiteral("Written"),
+    };
+    return HEADINGS;
+}
+
+std::vector<QString> change_list_cells(const ChangeListRow& row)
+{
+    // A passed-over line's clip name column holds the line itself: the
+    // fields taken from it are a guess at a form the reading did not know.
+    const bool passed = row.outcome == ChangeOutcome::passed_over;
+    return {row.event,
+            row.rec_in,
+            row.rec_out,
+            row.reel,
+            row.reel_written,
+            passed ? row.line : row.clip_name,
+            row.clip_name_written,
+            row.edl_version,
+            row.bin_version,
+            outcome_words(row),
+            row.written ? QStringLiteral("yes") : QStringLiteral("no")};
+}
+
+std::optional<ChangeListFormat> change_list_format_of(QStringView path)
+{
+    if (path.endsWith(u".csv", Qt::CaseInsensitive))
+        return ChangeListFormat::csv;
+    if (path.endsWith(u".pdf", Qt::CaseInsensitive))
+        return ChangeListFormat::pdf;
+    return std::nullopt;
+}
+
+QString csv_field(const QString& text)
+{
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
+            quoted = true;
+            break;
+        }
+    }
+    if (!quoted)
+        return text;
+    QString field;
+    field.reserve(text.size() + 2);
+    field += u'"';
+    for (const QChar c : text) {
+        if (c == u'"')
+            field += u'"';
+        field += c;
+    }
+    field += u'"';
+    return field;
+}
+
+namespace {
+
+/// Gathers the text into pieces of about CHUNK code units for the sink.
+class CsvOut {
+public:
+    explicit CsvOut(ByteSink& sink) : sink_(sink) {}
+
+    void record(const std::vector<QString>& fields)
+    {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i != 0)
+                text_ += u',';
+            text_ += csv_field(fields[i]);
+        }
+        text_ += QStringLiteral("\r\n");
+        if (text_.size() >= CHUNK)
+            flush();
+    }
+
+    void flush()
+    {
+        if (text_.isEmpty())
+            return;
+        sink_.write(text_.toUtf8());
+        text_.clear();
+    }
+
+private:
+    static constexpr qsizetype CHUNK = 64 * 1024;
+    ByteSink& sink_;
+    QString text_;
+};
+
+class ByteArraySink : public ByteSink {
+public:
+    void write(QByteArrayView bytes) override { bytes_.append(bytes); }
+    QByteArray bytes_;
+};
+
+} // namespace
+
+void write_change_list_csv(ByteSink& sink, const ChangeList& list)
+{
+    CsvOut out(sink);
+    const std::size_t columns = change_list_headings().size();
+    out.record(change_list_headings());
+    for (const ChangeListRow& row : list.rows)
+        out.record(change_list_cells(row));
+    // The totals below the rows, with as many fields as every row.
+    std::vector<QString> fields(columns);
+    out.record(fields);
+    for (const ChangeListTotal& total : total_lines(list)) {
+        fields[0] = total.label;
+        fields[1] = QString::number(total.count);
+        out.record(fields);
+    }
+    out.flush();
+}
+
+QByteArray render_change_list_csv(const ChangeList& list)
+{
+    ByteArraySink sink;
+    write_change_list_csv(sink, list);
+    return std::move(sink.bytes_);
+}
+
+} // namespace kestrin

@@ -1,0 +1,138 @@
+#pragma once
+
+// The change list: one row per event line of the EDL, in its order, saying
+// what the export does with it, and the totals. The rows are made from the
+// export's own decision (decide_export), never worked out again, so that
+// the list, the window's summary and the written EDL cannot disagree. The
+// CSV and PDF writers, the window and kestrin-conform all take these rows.
+
+#include "common/atomic_file.h"
+#include "records/edl_document.h"
+#include "versioning/matching.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace kestrin {
+
+/// @brief What the export does with one event line, in the list's words.
+enum class ChangeOutcome {
+    updated,            ///< written under the bin clip's newer (or other) version
+    downgraded,         ///< written under the bin clip's older version
+    unchanged,          ///< the bin holds the event's own version
+    downgrade_skipped,  ///< the bin's version is older and downgrades are off
+    not_in_bin,         ///< no bin clip for the event
+    name_kept,          ///< the bin's clip name cannot be written: the event keeps its own
+    no_room_for_update, ///< whole cut: no name comment, and the reel stays
+    passed_over,        ///< an event-like line that the reading did not take
+};
+
+/// @brief One row of the change list.
+struct ChangeListRow {
+    QString event;   ///< event number as written
+    QString rec_in;
+    QString rec_out;
+    QString reel;              ///< as read
+    QString reel_written;      ///< as the export writes it; empty when not written
+    QString clip_name;         ///< as read
+    QString clip_name_written; ///< as the export writes it; empty when not written
+    QString edl_version;       ///< "V014", or empty when the name has none
+    QString bin_version;       ///< of the bin clip chosen for the event; empty when none
+    ChangeOutcome outcome = ChangeOutcome::not_in_bin;
+    bool written = false;   ///< the export writes the line (a passed-over line of the whole cut: as it stands)
+    bool kept_reel = false; ///< the bin's version is written under the event's own reel
+    /// A passed-over line: the line as it stands in the EDL (trimmed).
+    QString line{};
+
+    bool operator==(const ChangeListRow&) const = default;
+};
+
+/// @brief The totals of a change list. Every event read falls in exactly
+/// one of the kinds from @c updated to @c no_room_for_update.
+struct ChangeListTotals {
+    std::size_t events = 0; ///< events read (rows other than passed-over lines)
+    std::size_t written = 0;
+    std::size_t updated = 0;
+    std::size_t downgraded = 0;
+    std::size_t reels_kept = 0; ///< of the updated and downgraded, those under their own reel
+    std::size_t unchanged = 0;
+    std::size_t downgrades_skipped = 0;
+    std::size_t not_in_bin = 0;
+    std::size_t names_kept = 0;
+    std::size_t no_room_for_update = 0;
+    /// Event-like lines that the reading passed over, listed or not.
+    std::size_t passed_over = 0;
+    /// Of those, the ones with a row of their own (the whole cut keeps
+    /// where they stand; the default reading keeps only their count).
+    std::size_t passed_over_listed = 0;
+
+    bool operator==(const ChangeListTotals&) const = default;
+};
+
+/// @brief The change list of one conform.
+struct ChangeList {
+    QString title;          ///< the EDL's title
+    bool whole_cut = false; ///< the EDL was read whole
+    ExportOptions options;  ///< as given (a whole cut writes every line whatever they say)
+    std::vector<ChangeListRow> rows;
+    ChangeListTotals totals;
+    /// What the reading passed over and left out, in words
+    /// (passed_over_summary); empty when nothing.
+    QString passed_over_line;
+};
+
+/// @brief The change list of @p document under @p options, by decide_export
+/// of the document. Read whole, the passed-over lines have rows where they
+/// stand; read the default way, they are counted in the totals alone.
+/// Linear in the events.
+ChangeList make_change_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options);
+
+/// @brief The outcome of @p row in words: "updated", "updated, kept its own
+/// reel", "downgraded", "unchanged", "downgrade skipped", "not in bin",
+/// "kept its own clip name", "no room for the update", "passed over, kept
+/// as it stands".
+QString outcome_words(const ChangeListRow& row);
+
+/// @brief The totals as label and count, in the order the list gives them:
+/// events (event lines for the whole cut), written, each kind, then the
+/// passed-over lines; every label is there also when its count is 0.
+struct ChangeListTotal {
+    QString label;
+    std::size_t count = 0;
+};
+std::vector<ChangeListTotal> total_lines(const ChangeList& list);
+
+/// @brief The two export options in words, as the list's heading gives them.
+QString options_words(const ChangeList& list);
+
+/// @brief The column headings of the list, left to right.
+const std::vector<QString>& change_list_headings();
+
+/// @brief The cells of @p row under change_list_headings.
+std::vector<QString> change_list_cells(const ChangeListRow& row);
+
+/// @brief The file formats of a change list.
+enum class ChangeListFormat { csv, pdf };
+
+/// @brief The format a file name asks for by its extension (.csv or .pdf,
+/// in any case), or nothing.
+std::optional<ChangeListFormat> change_list_format_of(QStringView path);
+
+/// @brief The list as CSV (RFC 4180): UTF-8, CRLF line ends, a header row,
+/// a row per line of the EDL, an empty row, then a row per total with its
+/// label in the first field and the count in the second. A field holding a
+/// comma, a double quote, CR or LF is quoted, its quotes doubled.
+void write_change_list_csv(ByteSink& sink, const ChangeList& list);
+
+/// @brief The same into bytes.
+QByteArray render_change_list_csv(const ChangeList& list);
+
+/// @brief One CSV field as written.
+QString csv_field(const QString& text);
+
+} // namespace kestrin
