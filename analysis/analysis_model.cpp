@@ -1,5 +1,9 @@
 #include "analysis/analysis_model.h"
 
+#include "common/natural_order.h"
+
+#include <algorithm>
+
 namespace kestrin {
 
 TagColours tag_colours(RowTag tag)
@@ -72,7 +76,70 @@ void AnalysisModel::show_rows(std::vector<std::size_t> indices)
 {
     beginResetModel();
     shown_ = std::move(indices);
+    _sort_shown();
     endResetModel();
+}
+
+void AnalysisModel::sort(int column, Qt::SortOrder order)
+{
+    const bool stored_order = column < 0 || column >= columnCount();
+    beginResetModel();
+    sort_column_ = stored_order ? -1 : column;
+    sort_order_ = order;
+    if (stored_order)
+        std::sort(shown_.begin(), shown_.end());
+    else
+        _sort_shown();
+    endResetModel();
+}
+
+namespace {
+
+/// The number of a version text ("V014", "→ V016", "✗ V003"): its first run
+/// of digits; -1 when it has none.
+long long _version_number(QStringView text)
+{
+    long long number = -1;
+    for (const QChar c : text) {
+        const int digit = c.digitValue();
+        if (digit < 0) {
+            if (number >= 0)
+                break;
+            continue;
+        }
+        number = std::max(number, 0LL) * 10 + digit;
+        if (number > 1'000'000'000'000LL)
+            break; // longer runs all compare as this
+    }
+    return number;
+}
+
+} // namespace
+
+void AnalysisModel::_sort_shown()
+{
+    if (sort_column_ < 0)
+        return;
+    const bool descending = sort_order_ == Qt::DescendingOrder;
+    if (sort_column_ == 0) {
+        std::stable_sort(shown_.begin(), shown_.end(), [&](std::size_t a, std::size_t b) {
+            return descending ? natural_less(rows_[b].clip_name, rows_[a].clip_name)
+                              : natural_less(rows_[a].clip_name, rows_[b].clip_name);
+        });
+        return;
+    }
+    // The numbers once per row, not once per comparison.
+    std::vector<std::pair<long long, std::size_t>> keyed;
+    keyed.reserve(shown_.size());
+    for (const std::size_t index : shown_) {
+        const AnalysisRow& row = rows_[index];
+        keyed.emplace_back(_version_number(sort_column_ == 1 ? row.edl_version : row.bin_version), index);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        shown_[i] = keyed[i].second;
 }
 
 const AnalysisRow& AnalysisModel::row_at(int row) const

@@ -1,9 +1,9 @@
 #pragma once
 
 // The list model of the analysis view: the stored rows, of which it shows the
-// ones that passed the search filter, in their stored order. The rows are
-// owned by the application; a filter run hands over the new indices and the
-// view is reset once.
+// ones that passed the search filter, in their stored order until the user
+// sorts by a column. The rows are owned by the application; a filter run
+// hands over the new indices and the view is reset once.
 
 #include "analysis/analysis_rows.h"
 
@@ -70,8 +70,20 @@ public:
     ///        change to them must be followed by show_rows().
     explicit AnalysisModel(const std::vector<AnalysisRow>& rows, QObject* parent = nullptr);
 
-    /// @brief Shows the stored rows at @p indices (ascending), in one reset.
+    /// @brief Shows the stored rows at @p indices (ascending), in one reset,
+    /// in the order of the column sorted by, if any.
     void show_rows(std::vector<std::size_t> indices);
+
+    /// @brief Sorts the rows shown by @p column: clip names as a person
+    /// reads them (SH2 before SH10), versions by their number, rows without
+    /// one first; rows that compare equal keep their stored order. A
+    /// negative @p column goes back to the stored order. The order holds
+    /// for every later show_rows.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    /// @brief The column sorted by, or -1 for the stored order.
+    int sort_column() const noexcept { return sort_column_; }
+    Qt::SortOrder sort_order() const noexcept { return sort_order_; }
 
     /// @brief The indices of the stored rows now shown, in display order.
     const std::vector<std::size_t>& shown_rows() const noexcept { return shown_; }
@@ -87,8 +99,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    void _sort_shown();
+
     const std::vector<AnalysisRow>& rows_;
     std::vector<std::size_t> shown_;
+    int sort_column_ = -1;
+    Qt::SortOrder sort_order_ = Qt::AscendingOrder;
 };
 
 } // namespace kestrin

@@ -91,32 +91,44 @@ AnalysisRow _event_row(RowTexts& texts, const ExportDecision& decision, QStringV
 {
     const bool written = decision.include_clip;
     const QStringView nv = bin_clip != nullptr ? split_clip_name(bin_clip->name).version_digits : QStringView();
+    AnalysisRow row;
     switch (decision.effect) {
     case EventEffect::updated:
     case EventEffect::downgraded: {
         const RowTag tag = decision.effect == EventEffect::updated ? RowTag::matched : RowTag::downgrade;
-        return texts.row(base, decision.kept_reel ? u"updated, keeps its own reel" : u"", ev,
-                         texts.version(UPDATE_ARROW, nv), tag);
+        row = texts.row(base, decision.kept_reel ? u"updated, keeps its own reel" : u"", ev,
+                        texts.version(UPDATE_ARROW, nv), tag);
+        row.update = true;
+        row.attention = decision.kept_reel;
+        return row;
     }
     case EventEffect::same_version:
         return written ? texts.row(base, u"same version: will be exported", ev, ev, RowTag::none)
                        : texts.row(base, u"same version: will be skipped", ev, ev, RowTag::skipped);
     case EventEffect::downgrade_skipped:
-        return written ? texts.row(base, u"older bin version: will be ignored", ev, texts.version(IGNORED_CROSS, nv),
-                                   RowTag::none)
-                       : texts.row(base, u"older bin version: will be skipped", ev, texts.version({}, nv),
-                                   RowTag::skipped);
+        row = written ? texts.row(base, u"older bin version: will be ignored", ev, texts.version(IGNORED_CROSS, nv),
+                                  RowTag::none)
+                      : texts.row(base, u"older bin version: will be skipped", ev, texts.version({}, nv),
+                                  RowTag::skipped);
+        row.attention = true;
+        return row;
     case EventEffect::name_unwritable:
-        return texts.row(base, u"the bin's clip name cannot be written: will be exported unchanged", ev,
-                         texts.version(IGNORED_CROSS, nv), RowTag::none);
+        row = texts.row(base, u"the bin's clip name cannot be written: will be exported unchanged", ev,
+                        texts.version(IGNORED_CROSS, nv), RowTag::none);
+        row.attention = true;
+        return row;
     case EventEffect::no_room_for_update:
-        return texts.row(base, u"no name comment to take the update: will be exported unchanged", ev,
-                         texts.version(IGNORED_CROSS, nv), RowTag::none);
+        row = texts.row(base, u"no name comment to take the update: will be exported unchanged", ev,
+                        texts.version(IGNORED_CROSS, nv), RowTag::none);
+        row.attention = true;
+        return row;
     case EventEffect::not_in_bin:
         break;
     }
-    return written ? texts.row(base, u"no new version: will be exported", ev, {}, RowTag::none)
-                   : texts.row(base, u"no new version: will be skipped", ev, {}, RowTag::skipped);
+    row = written ? texts.row(base, u"no new version: will be exported", ev, {}, RowTag::none)
+                  : texts.row(base, u"no new version: will be skipped", ev, {}, RowTag::skipped);
+    row.not_in_bin = true;
+    return row;
 }
 
 const BinClip* _entry(const EventClipTable& table, std::size_t index)
@@ -154,6 +166,7 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
         const BinClip* downgrade = _entry(tables.downgrade_clips, i);
         if (both_files_loaded) {
             rows.push_back(_event_row(texts, decide(i), base, ev, matched != nullptr ? matched : downgrade));
+            rows.back().event = i;
             if (const BinClip* used = matched != nullptr ? matched : downgrade) {
                 unicode_lower_into(used->name, lowered);
                 if (!matched_bin_clips.contains(lowered))
@@ -163,8 +176,10 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
             // Tables an earlier run left behind: its bin version, no status.
             rows.push_back(texts.row(base, {}, ev, texts.version({}, split_clip_name(earlier->name).version_digits),
                                      RowTag::none));
+            rows.back().event = i;
         } else {
             rows.push_back(texts.row(base, {}, ev, {}, RowTag::none));
+            rows.back().event = i;
         }
     }
 
@@ -208,13 +223,28 @@ std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_cli
                        [&](std::size_t i) { return decide_export(edl_clips, i, tables, options); });
 }
 
-std::vector<std::size_t> filter_rows(const std::vector<AnalysisRow>& rows, QStringView search)
+bool row_passes(const AnalysisRow& row, RowFilter filter) noexcept
+{
+    switch (filter) {
+    case RowFilter::all:
+        return true;
+    case RowFilter::updates:
+        return row.update;
+    case RowFilter::not_in_bin:
+        return row.not_in_bin;
+    case RowFilter::needs_attention:
+        return row.attention;
+    }
+    return true;
+}
+
+std::vector<std::size_t> filter_rows(const std::vector<AnalysisRow>& rows, QStringView search, RowFilter filter)
 {
     std::vector<std::size_t> shown;
     const QString needle = unicode_lower(search);
-    shown.reserve(needle.isEmpty() ? rows.size() : 0);
+    shown.reserve(needle.isEmpty() && filter == RowFilter::all ? rows.size() : 0);
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (needle.isEmpty() || rows[i].search_text.contains(needle))
+        if (row_passes(rows[i], filter) && (needle.isEmpty() || rows[i].search_text.contains(needle)))
             shown.push_back(i);
     return shown;
 }

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QToolTip>
 
+#include <algorithm>
 #include <numeric>
 
 namespace kestrin {
@@ -22,25 +23,58 @@ AnalysisTree::AnalysisTree(std::vector<int> initial_widths, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     QHeaderView* heading = header();
-    heading->setSectionsClickable(false);
+    heading->setSectionsClickable(true);
+    heading->setSortIndicatorShown(false);
     heading->setSectionsMovable(false);
     heading->setStretchLastSection(false);
+    heading->setSectionResizeMode(QHeaderView::Interactive);
     heading->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The model may come later; the widths follow each reset of the columns.
     connect(heading, &QHeaderView::sectionCountChanged, this, [this] { _fit_columns(); });
+    connect(heading, &QHeaderView::sectionClicked, this, &AnalysisTree::sort_by_heading);
+    // A width the user gives a column is its width from then on; the clip
+    // name takes what is left.
+    connect(heading, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (fitting_ || column < 0 || std::size_t(column) >= initial_widths_.size())
+            return;
+        initial_widths_[std::size_t(column)] = width;
+        if (column != 0)
+            _fit_columns();
+    });
 }
 
-std::vector<int> AnalysisTree::column_widths(const std::vector<int>& initial_widths, int available)
+void AnalysisTree::sort_by_heading(int column)
 {
-    std::vector<int> widths = initial_widths;
-    const int total = std::accumulate(widths.begin(), widths.end(), 0);
-    const int slack = available - total;
-    if (slack <= 0 || widths.empty())
-        return widths;
-    const int count = int(widths.size());
-    for (int i = 0; i < count; ++i)
-        widths[std::size_t(i)] += slack / count + (i < slack % count ? 1 : 0);
-    return widths;
+    if (column != sort_column_)
+        _sort(column, Qt::AscendingOrder);
+    else if (sort_order_ == Qt::AscendingOrder)
+        _sort(column, Qt::DescendingOrder);
+    else
+        _sort(-1, Qt::AscendingOrder);
+}
+
+void AnalysisTree::show_stored_order()
+{
+    _sort(-1, Qt::AscendingOrder);
+}
+
+void AnalysisTree::_sort(int column, Qt::SortOrder order)
+{
+    sort_column_ = column;
+    sort_order_ = order;
+    header()->setSortIndicatorShown(column >= 0);
+    header()->setSortIndicator(column, order);
+    if (model() != nullptr)
+        model()->sort(column, order);
+}
+
+std::vector<int> AnalysisTree::column_widths(const std::vector<int>& widths, int available)
+{
+    std::vector<int> fitted = widths;
+    const int slack = available - std::accumulate(widths.begin(), widths.end(), 0);
+    if (slack > 0 && !fitted.empty())
+        fitted.front() += slack;
+    return fitted;
 }
 
 int AnalysisTree::_row_height() const
@@ -104,9 +138,16 @@ void AnalysisTree::resizeEvent(QResizeEvent* event)
 void AnalysisTree::_fit_columns()
 {
     QHeaderView* heading = header();
-    const std::vector<int> widths = column_widths(initial_widths_, viewport()->width());
+    std::vector<int> least = initial_widths_;
+    // A version column never starts narrower than its heading (and the
+    // arrow a sort shows beside it).
+    for (std::size_t column = 1; column < least.size() && int(column) < heading->count(); ++column)
+        least[column] = std::max(least[column], heading->sectionSizeHint(int(column)));
+    const std::vector<int> widths = column_widths(least, viewport()->width());
+    fitting_ = true;
     for (std::size_t column = 0; column < widths.size() && int(column) < heading->count(); ++column)
         heading->resizeSection(int(column), widths[column]);
+    fitting_ = false;
 }
 
 } // namespace kestrin

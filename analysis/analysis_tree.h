@@ -1,9 +1,11 @@
 #pragma once
 
 // The list of the analysis view: a flat QTreeView (no hierarchy column,
-// uniform rows, headings that do not sort) whose columns start at their
-// initial widths and share any width the view has beyond them equally, so
-// that the narrow version columns grow readable with the window. It asks
+// uniform rows) whose columns start at their initial widths (a version
+// column at least as wide as its heading), can be widened by the user, and
+// give any width the view has beyond them to the clip name, where long names
+// need it. A click on a heading sorts by that column, a second click the
+// other way, a third goes back to the stored order. It asks
 // for eight rows as its preferred height only, so that a larger default
 // font never makes the window grow, and a cell too narrow for its text shows
 // the whole text as a tooltip.
@@ -21,10 +23,20 @@ public:
     /// @param initial_widths one per column, in pixels; the least each gets.
     AnalysisTree(std::vector<int> initial_widths, QWidget* parent = nullptr);
 
-    /// @brief The column widths for a view @p available pixels wide: each
-    /// initial width plus an equal share of what is left (the first columns
-    /// take the odd pixels); the initial widths alone when nothing is left.
-    static std::vector<int> column_widths(const std::vector<int>& initial_widths, int available);
+    /// @brief The column widths for a view @p available pixels wide: the
+    /// given widths, the first column (the clip name) taking all that is
+    /// left; the given widths alone when nothing is left.
+    static std::vector<int> column_widths(const std::vector<int>& widths, int available);
+
+    /// @brief A click on the heading of @p column: sorted by it ascending,
+    /// then descending, then back to the stored order.
+    void sort_by_heading(int column);
+
+    /// @brief Back to the stored order (the EDL's), no column sorted by.
+    void show_stored_order();
+
+    /// @brief The column sorted by, or -1.
+    int sort_column() const noexcept { return sort_column_; }
 
     /// @brief Rows the list asks room for: its preferred height, never its least.
     static constexpr int PREFERRED_ROWS = 8;
@@ -48,7 +60,12 @@ private:
     void _fit_columns();
     int _row_height() const;
 
+    void _sort(int column, Qt::SortOrder order);
+
     std::vector<int> initial_widths_;
+    bool fitting_ = false;
+    int sort_column_ = -1;
+    Qt::SortOrder sort_order_ = Qt::AscendingOrder;
 };
 
 } // namespace kestrin

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -285,6 +286,19 @@ void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* paren
     auto* clear_button = new QPushButton(QStringLiteral("Clear"), search_frame);
     clear_button->setObjectName(QStringLiteral("clear_button"));
     search_row->addWidget(clear_button);
+    // Narrows the list beside the search text; "All" keeps every row.
+    row_filter_box = new QComboBox(search_frame);
+    row_filter_box->setObjectName(QStringLiteral("row_filter"));
+    for (const auto& [text, filter] : {std::pair{"All", RowFilter::all}, std::pair{"Updates", RowFilter::updates},
+                                       std::pair{"Not in bin", RowFilter::not_in_bin},
+                                       std::pair{"Needs attention", RowFilter::needs_attention}})
+        row_filter_box->addItem(QString::fromLatin1(text), int(filter));
+    row_filter_box->setToolTip(QStringLiteral("Show only the updates, the events whose clip the bin does not hold, "
+                                              "or the rows that need a look (downgrades skipped, reels or names kept)"));
+    search_row->addWidget(row_filter_box);
+    connect(row_filter_box, &QComboBox::currentIndexChanged, this, [this](int index) {
+        _run_guarded([this, index] { set_row_filter(RowFilter(row_filter_box->itemData(index).toInt())); });
+    });
     connect(search_entry, &QLineEdit::textChanged, this,
             [this](const QString& text) { _run_guarded([this, &text] { set_search_var(text); }); });
     connect(clear_button, &QPushButton::clicked, this,
@@ -312,6 +326,20 @@ void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* paren
     analysis_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     list_layout->addWidget(analysis_tree, 1);
     group_layout->addWidget(list_frame, 1);
+
+    // The selected row in full, below the list.
+    details_label = new QLabel(group);
+    details_label->setObjectName(QStringLiteral("details_line"));
+    details_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    details_label->setTextFormat(Qt::PlainText);
+    details_label->setContentsMargins(5, 2, 5, 0);
+    group_layout->addWidget(details_label);
+    connect(analysis_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                details_label->setText(current.isValid() ? row_details(analysis_model->row_at(current.row()))
+                                                         : QString());
+            });
+    connect(analysis_model, &QAbstractItemModel::modelReset, details_label, [this] { details_label->clear(); });
 
     main_layout->addSpacing(5);
     main_layout->addWidget(group, 1);
@@ -476,7 +504,42 @@ void KestrinApp::_update_summary()
 
 void KestrinApp::on_search_changed()
 {
-    analysis_model->show_rows(filter_rows(all_tree_items, search_var));
+    analysis_model->show_rows(filter_rows(all_tree_items, search_var, row_filter));
+}
+
+void KestrinApp::show_edl_order()
+{
+    analysis_tree->show_stored_order();
+}
+
+void KestrinApp::set_row_filter(RowFilter filter)
+{
+    row_filter = filter;
+    if (row_filter_box != nullptr) {
+        const QSignalBlocker quiet(row_filter_box);
+        row_filter_box->setCurrentIndex(row_filter_box->findData(int(filter)));
+    }
+    on_search_changed();
+}
+
+QString KestrinApp::row_details(const AnalysisRow& row) const
+{
+    if (row.event == AnalysisRow::NO_EVENT || row.event >= edl_document.events.size())
+        return row.clip_name;
+    const EdlClip& event = edl_document.events[row.event];
+    QString text = QStringLiteral("Event %1 \u00b7 Record %2 \u2013 %3 \u00b7 Reel %4")
+                       .arg(event.event, event.rec_in.toString(), event.rec_out.toString(), event.reel);
+    if (!_matching_follows())
+        return text + QStringLiteral(" \u00b7 ") + event.clip_name;
+    const ExportDecision decision = decide_export(edl_document, row.event, match_tables, export_options());
+    if (!decision.include_clip)
+        return text + QStringLiteral(" \u00b7 ") + event.clip_name + QStringLiteral(" (not written)");
+    if (decision.reel_to_use != event.reel)
+        text += QStringLiteral(" \u2192 ") + decision.reel_to_use;
+    text += QStringLiteral(" \u00b7 ") + event.clip_name;
+    if (decision.clip_name_to_use != event.clip_name)
+        text += QStringLiteral(" \u2192 ") + decision.clip_name_to_use;
+    return text;
 }
 
 void KestrinApp::set_search_var(const QString& text)

@@ -8,6 +8,7 @@
 // dialog) and kestrin_app_help.cpp (About box, manual, bug report).
 
 #include "analysis/analysis_rows.h"
+#include "analysis/analysis_tree.h"
 #include "app/resources.h"
 #include "conform/conform.h"
 #include "records/bin_index.h"
@@ -31,6 +32,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QKeySequence;
 class QLabel;
@@ -47,6 +49,7 @@ class QWidget;
 namespace kestrin {
 
 class AnalysisModel;
+
 class Launcher;
 class SummaryLabel;
 class PreferencesDialog;
@@ -113,6 +116,8 @@ public:
     int allow_downgrades = 0;         ///< 1 or 0, bound to allow_downgrades_check
     std::vector<AnalysisRow> all_tree_items;
     QString search_var;
+    /// What the list is narrowed to beside the search text.
+    RowFilter row_filter = RowFilter::all;
     /// Null when the preferences folder could not be created: the run goes
     /// on with the defaults and nothing can be stored.
     std::unique_ptr<PreferencesManager> prefs_manager;
@@ -127,8 +132,12 @@ public:
     QLineEdit* edl_entry = nullptr;
     QLineEdit* bin_entry = nullptr;
     QLineEdit* search_entry = nullptr;
-    QTreeView* analysis_tree = nullptr;
+    AnalysisTree* analysis_tree = nullptr;
     AnalysisModel* analysis_model = nullptr;
+    QComboBox* row_filter_box = nullptr;
+    /// The selected row in full below the list: event, record timecodes,
+    /// reel, and the clip name as read and as the export writes it.
+    QLabel* details_label = nullptr;
     QCheckBox* allow_downgrades_check = nullptr;
     QCheckBox* keep_unmatched_check = nullptr;
     QLabel* status_label = nullptr;
@@ -162,6 +171,12 @@ public:
     /// @brief The summary of the analysis as the status bar shows it.
     QString analysis_summary_text() const;
     void on_search_changed();
+    /// @brief The list back in the stored order (the EDL's), after a sort.
+    void show_edl_order();
+    /// @brief Narrows the list to @p filter (with the search text).
+    void set_row_filter(RowFilter filter);
+    /// @brief The details line's text for the stored row @p row.
+    QString row_details(const AnalysisRow& row) const;
     void clear_search();
     /// @brief Writes the search text; every write runs on_search_changed.
     void set_search_var(const QString& text);

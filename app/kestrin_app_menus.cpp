@@ -162,6 +162,15 @@ void KestrinApp::setup_menu_bar()
         ->setObjectName(QStringLiteral("export_change_list_action"));
     menu_bar->addMenu(file_menu);
 
+    // The list in the order the EDL gives, after a sort by a column.
+    auto* view_menu = new QMenu(QStringLiteral("View"), menu_bar);
+    view_menu->setObjectName(QStringLiteral("view_menu"));
+    view_menu->setTearOffEnabled(false);
+    _add_menu_entry(view_menu, QStringLiteral("EDL Order"), QString(), QKeySequence(), Qt::WindowShortcut,
+                    &KestrinApp::show_edl_order)
+        ->setObjectName(QStringLiteral("edl_order_action"));
+    menu_bar->addMenu(view_menu);
+
     auto* help_menu = new QMenu(QStringLiteral("Help"), menu_bar);
     help_menu->setObjectName(QStringLiteral("help_menu"));
     help_menu->setTearOffEnabled(false);

@@ -9,5 +9,7 @@ target_sources(kestrin_core PRIVATE
   common/utf8_scan.cpp
   common/native_path.h
   common/native_path.cpp
+  common/natural_order.h
+  common/natural_order.cpp
   common/atomic_file.h
   common/atomic_file.cpp)

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/file_kind.h"
 #include "common/native_path.h"
+#include "common/natural_order.h"
 #include "common/text_rules.h"
 #include "versioning/clip_names.h"
 
@@ -27,49 +28,6 @@
 namespace kestrin {
 
 namespace {
-
-/// Compares names as a person reads them: runs of digits by their value
-/// (SH2 before SH10), the rest by its characters, case aside first.
-bool _natural_less(QStringView a, QStringView b)
-{
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const bool digit_a = a[i].isDigit();
-        const bool digit_b = b[j].isDigit();
-        if (digit_a && digit_b) {
-            qsizetype end_a = i;
-            while (end_a < a.size() && a[end_a].isDigit())
-                ++end_a;
-            qsizetype end_b = j;
-            while (end_b < b.size() && b[end_b].isDigit())
-                ++end_b;
-            QStringView run_a = a.sliced(i, end_a - i);
-            QStringView run_b = b.sliced(j, end_b - j);
-            while (run_a.size() > 1 && run_a.front() == u'0')
-                run_a = run_a.sliced(1);
-            while (run_b.size() > 1 && run_b.front() == u'0')
-                run_b = run_b.sliced(1);
-            if (run_a.size() != run_b.size())
-                return run_a.size() < run_b.size();
-            if (const int order = run_a.compare(run_b); order != 0)
-                return order < 0;
-            i = end_a;
-            j = end_b;
-            continue;
-        }
-        const QChar ca = a[i].toCaseFolded();
-        const QChar cb = b[j].toCaseFolded();
-        if (ca != cb)
-            return ca < cb;
-        ++i;
-        ++j;
-    }
-    if (a.size() - i != b.size() - j)
-        return a.size() - i < b.size() - j;
-    // Equal but for case or leading zeros: a fixed order all the same.
-    return a < b;
-}
 
 bool _holds_version(QStringView name) { return !split_clip_name(name).version_digits.isEmpty(); }
 
@@ -197,7 +155,7 @@ public:
             clips.front().clip_name = name;
         items.insert(items.end(), clips.begin(), clips.end());
         std::stable_sort(items.begin(), items.end(),
-                         [](const Item& a, const Item& b) { return _natural_less(a.sort_name, b.sort_name); });
+                         [](const Item& a, const Item& b) { return natural_less(a.sort_name, b.sort_name); });
         for (const Item& item : items) {
             if (!item.folder.isEmpty())
                 read_folder(item.folder, item.sort_name, false);
@@ -249,7 +207,7 @@ private:
             if (frames.size() < 2)
                 continue;
             const MediaName* first = *std::min_element(frames.begin(), frames.end(), [](const auto* a, const auto* b) {
-                return _natural_less(a->name, b->name);
+                return natural_less(a->name, b->name);
             });
             clips.push_back(Item{first->name, std::get<0>(key), {}});
         }

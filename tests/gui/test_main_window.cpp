@@ -49,7 +49,7 @@ TEST(CentredPosition, HalvesTheSpareSpaceRoundingDown)
     }
 }
 
-TEST(AnalysisTreeColumns, StartAtTheirWidthsAndShareTheRest)
+TEST(AnalysisTreeColumns, StartAtTheirWidthsAndGiveTheRestToTheClipName)
 {
     const struct {
         int available;
@@ -57,9 +57,8 @@ TEST(AnalysisTreeColumns, StartAtTheirWidthsAndShareTheRest)
     } cases[] = {
         {420, {320, 50, 50}},
         {300, {320, 50, 50}}, // narrower than the columns: a horizontal scroll
-        {423, {321, 51, 51}},
-        {425, {322, 52, 51}},
-        {570, {370, 100, 100}},
+        {423, {323, 50, 50}},
+        {1900, {1800, 50, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.available);
@@ -230,12 +229,14 @@ TEST_F(MainWindow, SectionsCarryTheirTextsTopToBottom)
         headings << app->analysis_model->headerData(column, Qt::Horizontal).toString();
     EXPECT_EQ(headings, (QStringList{"Clip Name", "EDL Version", "Bin Version"}));
     const int available = app->analysis_tree->viewport()->width();
-    const std::vector<int> widths = AnalysisTree::column_widths({320, 50, 50}, available);
-    for (int column = 0; column < 3; ++column)
-        EXPECT_EQ(header->sectionSize(column), widths[std::size_t(column)]) << column;
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2), available)
+        << "the clip name takes the width the version columns leave";
+    EXPECT_GE(header->sectionSize(0), 320);
     EXPECT_GE(header->sectionSize(1), header->fontMetrics().horizontalAdvance("EDL Version"))
         << "the heading is readable at the window's size";
-    EXPECT_FALSE(header->sectionsClickable());
+    EXPECT_GE(header->sectionSize(2), header->fontMetrics().horizontalAdvance("Bin Version"));
+    EXPECT_TRUE(header->sectionsClickable()) << "a click on a heading sorts";
+    EXPECT_FALSE(header->isSortIndicatorShown()) << "the EDL's order until the user sorts";
     EXPECT_FALSE(app->analysis_tree->rootIsDecorated());
 }
 

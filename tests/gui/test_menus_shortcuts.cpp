@@ -54,7 +54,7 @@ TEST_F(MenusAndShortcuts, MenusHoldTheirEntriesInOrder)
     QStringList bar;
     for (QAction* action : window->menuBar()->actions())
         bar << action->text();
-    EXPECT_EQ(bar, (QStringList{"Kestrin", "File", "Help"}));
+    EXPECT_EQ(bar, (QStringList{"Kestrin", "File", "View", "Help"}));
 
     const auto entries = [this](const char* name) {
         QStringList texts;
@@ -82,6 +82,7 @@ TEST_F(MenusAndShortcuts, MenusHoldTheirEntriesInOrder)
               (QStringList{"Import EDL...\t" + cmd + "1", "Import Bin (Tab Delimited)...\t" + cmd + "2",
                            "Import Delivery Folder...\t" + cmd + "3", "---", "Open Recent", "---",
                            "Export EDL...\t" + cmd + "E", "Export Change List..."}));
+    EXPECT_EQ(entries("view_menu"), QStringList{"EDL Order"});
     EXPECT_EQ(entries("help_menu"), (QStringList{"Documentation...", "Report a Bug"}));
     EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("about_action"))->menuRole(),
               QAction::AboutRole);
