@@ -285,6 +285,8 @@ private:
     QAction* _add_menu_entry(QMenu* menu, const QString& label, const QString& accelerator,
                              const QKeySequence& keys, Qt::ShortcutContext context,
                              void (KestrinApp::*command)());
+    /// The error box of a failed export; a failure to write sets "Error".
+    void _show_export_failure(const ConformError& failure);
     void _quit();
 
     /// @brief Runs a handler; a failure that no operation caught ends in an

@@ -381,6 +381,13 @@ private:
 
 } // namespace
 
+void KestrinApp::_show_export_failure(const ConformError& failure)
+{
+    dialogs_.show_error(root, failure.title(), failure.message());
+    if (failure.stage() == ConformError::Stage::writing)
+        set_status(QStringLiteral("Error"));
+}
+
 void KestrinApp::process_files()
 {
     WindowExportQuestions questions(*this, dialogs_);
@@ -403,9 +410,7 @@ void KestrinApp::process_files()
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {
         questions.finished();
-        dialogs_.show_error(root, failure.title(), failure.message());
-        if (failure.stage() == ConformError::Stage::writing)
-            set_status(QStringLiteral("Error"));
+        _show_export_failure(failure);
     }
 }
 
@@ -453,9 +458,7 @@ void KestrinApp::export_change_list()
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {
         questions.finished();
-        dialogs_.show_error(root, failure.title(), failure.message());
-        if (failure.stage() == ConformError::Stage::writing)
-            set_status(QStringLiteral("Error"));
+        _show_export_failure(failure);
     }
 }
 
