@@ -77,8 +77,8 @@ RecentFiles::RecentFiles(const QString& folder)
     }
     if (const auto folders = json.find("folders"); folders != json.end() && folders->is_object()) {
         for (int kind = 0; kind < 3; ++kind)
-            if (const auto folder = folders->find(KIND_NAMES[kind]); folder != folders->end() && folder->is_string())
-                folders_[kind] = _text(*folder);
+            if (const auto found = folders->find(KIND_NAMES[kind]); found != folders->end() && found->is_string())
+                folders_[kind] = _text(*found);
     }
 }
 
