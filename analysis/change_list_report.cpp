@@ -8,14 +8,18 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #ifndef KESTRIN_VERSION
@@ -45,6 +49,7 @@ constexpr qreal MARGIN = 28;      // about 10 mm
 constexpr qreal CELL_PAD = 2.5;
 constexpr qreal BODY_POINTS = 7;
 constexpr int MAX_CELL_LINES = 6; // a longer cell is cut: the CSV has it whole
+constexpr int CELL_WRAP_FLAGS = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
 /// The share of the table's width each column takes, left to right.
 constexpr std::array<qreal, 11> COLUMN_SHARES = {4, 7, 7, 9, 9, 15.5, 15.5, 6.5, 6.5, 12.5, 5};
 
@@ -78,13 +83,99 @@ QString _printable(const QString& text)
     return shown;
 }
 
+/// Cells of printable ASCII, laid out and drawn glyph by glyph. A long list
+/// draws a hundred thousand cells, and the full text layout (itemizing,
+/// shaping) took two thirds of its time; these characters need no shaping,
+/// so their glyphs and kerned advances come from the font directly, and a
+/// row's cells go to the printer as one run. Any other text takes the full
+/// layout.
+class AsciiCells {
+public:
+    /// @p pixel_size: the font's size in the writer's units.
+    AsciiCells(const QFont& font, qreal pixel_size) : raw_(QRawFont::fromFont(font))
+    {
+        if (raw_.isValid())
+            raw_.setPixelSize(pixel_size);
+    }
+
+    /// The glyphs of the cells of one line, placed on the page.
+    struct Line {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
+    /// The width of @p text, or nothing when it needs the full layout.
+    std::optional<qreal> width(const QString& text) const
+    {
+        QList<quint32> glyphs;
+        QList<QPointF> advances;
+        if (!_shape(text, glyphs, advances))
+            return std::nullopt;
+        qreal width = 0;
+        for (const QPointF& advance : advances)
+            width += advance.x();
+        return width;
+    }
+
+    /// Adds the glyphs of @p text to @p line from @p baseline on, when it
+    /// needs no full layout and fits in @p room; else leaves @p line as it
+    /// was and returns false.
+    bool add(const QString& text, QPointF baseline, qreal room, Line& line) const
+    {
+        QList<quint32> glyphs;
+        QList<QPointF> advances;
+        if (!_shape(text, glyphs, advances))
+            return false;
+        qreal width = 0;
+        for (const QPointF& advance : advances)
+            width += advance.x();
+        if (width > room)
+            return false;
+        qreal x = baseline.x();
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            line.glyphs.append(glyphs[i]);
+            line.positions.append(QPointF(x, baseline.y()));
+            x += advances[i].x();
+        }
+        return true;
+    }
+
+    void draw(QPainter& painter, const Line& line) const
+    {
+        if (line.glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setGlyphIndexes(line.glyphs);
+        run.setPositions(line.positions);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+
+private:
+    bool _shape(const QString& text, QList<quint32>& glyphs, QList<QPointF>& advances) const
+    {
+        if (!raw_.isValid() || text.isEmpty())
+            return false;
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+                return false;
+        glyphs = raw_.glyphIndexesForString(text);
+        if (glyphs.size() != text.size() || glyphs.contains(0u))
+            return false; // a character the font lacks: the layout falls back
+        advances = raw_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+        return true;
+    }
+
+    QRawFont raw_;
+};
+
 /// Lays the list out on pages and paints it.
 class ReportPainter {
 public:
     ReportPainter(const ChangeListReport& report, QPdfWriter& writer)
         : report_(report), writer_(writer), body_(_font(BODY_POINTS, false)), bold_(_font(BODY_POINTS, true)),
           heading_(_font(14, true)), body_metrics_(body_, &writer), bold_metrics_(bold_, &writer),
-          heading_metrics_(heading_, &writer)
+          heading_metrics_(heading_, &writer), ascii_(body_, BODY_POINTS * DPI / 72.0)
     {
         width_ = writer.width();
         height_ = writer.height();
@@ -102,9 +193,10 @@ public:
 
     void paint()
     {
-        _lay_out();
         QPainter painter(&writer_);
         painter_ = &painter;
+        _lay_out();
+        _fit_repeated_texts();
         for (std::size_t page = 0; page < pages_.size(); ++page) {
             if (page != 0)
                 writer_.newPage();
@@ -164,14 +256,40 @@ private:
     }
 
     /// The height of one cell's text in @p column, in lines.
+    /// A cell that wraps is measured by the painter that draws it, with the
+    /// flags it is drawn with: the font's metrics alone can break the lines
+    /// elsewhere, and a row one line short would cut the cell's last line.
     int _cell_lines(const QString& text, const Column& column) const
     {
         const qreal room = column.width - 2 * CELL_PAD;
-        if (text.isEmpty() || body_metrics_.horizontalAdvance(text) <= room)
+        if (text.isEmpty() || _width(text) <= room)
             return 1;
-        const QRectF bounds = body_metrics_.boundingRect(QRectF(0, 0, room, line_ * MAX_CELL_LINES * 4),
-                                                         Qt::TextWrapAnywhere, text);
-        return std::clamp(int(std::ceil(bounds.height() / line_ - 0.01)), 1, MAX_CELL_LINES);
+        painter_->setFont(body_);
+        const QRectF bounds = painter_->boundingRect(QRectF(0, 0, room, line_ * MAX_CELL_LINES * 4),
+                                                     CELL_WRAP_FLAGS, text);
+        // N lines are N line spacings give or take the leading, which may be
+        // negative: rounded, not rounded up.
+        return std::clamp(int(std::lround(bounds.height() / line_)), 1, MAX_CELL_LINES);
+    }
+
+    qreal _width(const QString& text) const
+    {
+        if (const std::optional<qreal> width = ascii_.width(text))
+            return *width;
+        return body_metrics_.horizontalAdvance(text);
+    }
+
+    /// The texts every page repeats, fitted to their room once.
+    void _fit_repeated_texts()
+    {
+        const QString title = QStringLiteral("Kestrin change list \u00b7 ") + _printable(report_.list.title);
+        repeated_.title = bold_metrics_.elidedText(title, Qt::ElideRight, width_ * 0.6);
+        const QString file = _printable(QFileInfo(report_.edl_file).fileName());
+        repeated_.file = body_metrics_.elidedText(file, Qt::ElideMiddle, width_ * 0.4);
+        const std::vector<QString>& headings = change_list_headings();
+        for (std::size_t c = 0; c < headings.size(); ++c)
+            repeated_.headings.push_back(
+                bold_metrics_.elidedText(headings[c], Qt::ElideRight, columns_[c].width - 2 * CELL_PAD));
     }
 
     void _lay_out()
@@ -211,17 +329,13 @@ private:
     void _paint_page(std::size_t number)
     {
         QPainter& p = *painter_;
-        const ChangeList& list = report_.list;
         // The header line of every page.
         p.setPen(Qt::black);
         p.setFont(bold_);
-        const QString title = QStringLiteral("Kestrin change list \u00b7 ") + _printable(list.title);
-        p.drawText(QRectF(0, 0, width_ * 0.6, line_), Qt::AlignLeft | Qt::AlignVCenter,
-                   bold_metrics_.elidedText(title, Qt::ElideRight, width_ * 0.6));
+        p.drawText(QRectF(0, 0, width_ * 0.6, line_), Qt::AlignLeft | Qt::AlignVCenter, repeated_.title);
         p.setFont(body_);
-        const QString file = _printable(QFileInfo(report_.edl_file).fileName());
         p.drawText(QRectF(width_ * 0.6, 0, width_ * 0.4, line_), Qt::AlignRight | Qt::AlignVCenter,
-                   body_metrics_.elidedText(file, Qt::ElideMiddle, width_ * 0.4));
+                   repeated_.file);
         p.setPen(QPen(Qt::black, 0.5));
         p.drawLine(QPointF(0, line_ * 1.25), QPointF(width_, line_ * 1.25));
 
@@ -287,12 +401,10 @@ private:
         p.fillRect(QRectF(0, y, width_, height), QColor(0xE0, 0xE0, 0xE0));
         p.setPen(Qt::black);
         p.setFont(bold_);
-        const std::vector<QString>& headings = change_list_headings();
-        for (std::size_t c = 0; c < headings.size(); ++c) {
+        for (std::size_t c = 0; c < repeated_.headings.size(); ++c) {
             const Column& column = columns_[c];
             p.drawText(QRectF(column.x + CELL_PAD, y + CELL_PAD, column.width - 2 * CELL_PAD, line_),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       bold_metrics_.elidedText(headings[c], Qt::ElideRight, column.width - 2 * CELL_PAD));
+                       Qt::AlignLeft | Qt::AlignVCenter, repeated_.headings[c]);
         }
         return y + height;
     }
@@ -307,21 +419,25 @@ private:
         p.setPen(colours.text.set ? _colour(colours.text) : QColor(Qt::black));
         p.setFont(body_);
         const std::vector<QString>& cells = cells_[row];
+        AsciiCells::Line line;
         for (std::size_t c = 0; c < cells.size(); ++c) {
             if (cells[c].isEmpty())
                 continue;
             const Column& column = columns_[c];
             const qreal room = column.width - 2 * CELL_PAD;
             // Most cells fit on their line: drawn at the baseline, they skip
-            // the layout that wrapping takes, which is most of the time a
-            // long list takes.
+            // the layout that wrapping takes.
+            const QPointF baseline(column.x + CELL_PAD, y + CELL_PAD + body_metrics_.ascent());
+            if (ascii_.add(cells[c], baseline, room, line))
+                continue;
             if (body_metrics_.horizontalAdvance(cells[c]) <= room) {
-                p.drawText(QPointF(column.x + CELL_PAD, y + CELL_PAD + body_metrics_.ascent()), cells[c]);
+                p.drawText(baseline, cells[c]);
                 continue;
             }
-            p.drawText(QRectF(column.x + CELL_PAD, y + CELL_PAD, room, height - 2 * CELL_PAD),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, cells[c]);
+            p.drawText(QRectF(column.x + CELL_PAD, y + CELL_PAD, room, height - 2 * CELL_PAD), CELL_WRAP_FLAGS,
+                       cells[c]);
         }
+        ascii_.draw(p, line);
         p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 0.3));
         p.drawLine(QPointF(0, y + height), QPointF(width_, y + height));
         return y + height;
@@ -338,6 +454,7 @@ private:
     QFontMetricsF body_metrics_;
     QFontMetricsF bold_metrics_;
     QFontMetricsF heading_metrics_;
+    AsciiCells ascii_;
     qreal width_ = 0;
     qreal height_ = 0;
     qreal line_ = 0;
@@ -345,6 +462,11 @@ private:
     std::vector<std::vector<QString>> cells_;
     std::vector<qreal> heights_;
     std::vector<Page> pages_;
+    struct {
+        QString title;
+        QString file;
+        std::vector<QString> headings;
+    } repeated_;
 };
 
 } // namespace
@@ -369,20 +491,10 @@ QByteArray render_change_list_pdf(const ChangeListReport& report)
     return bytes;
 }
 
-bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
-                        ChangeListFormat format)
+QByteArray print_change_list(const ChangeList& list, const QString& edl_file, const QString& bin_file)
 {
-    check_change_list(inputs, questions);
-    const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
-    const QString prefix = QString::fromUtf16(conform_text::CHANGE_LIST_FAILED);
-    if (format == ChangeListFormat::csv)
-        return write_export_file(inputs, questions, path,
-                                 [&](ByteSink& sink) { write_change_list_csv(sink, list); }, prefix);
-    // Laid out before the file is touched; a PDF of ten thousand rows is a
-    // few megabytes.
-    const QByteArray bytes = render_change_list_pdf(
-        ChangeListReport{list, inputs.edl_file, inputs.bin_file, QDateTime::currentDateTime(), kestrin_version()});
-    return write_export_file(inputs, questions, path, [&](ByteSink& sink) { sink.write(bytes); }, prefix);
+    return render_change_list_pdf(
+        ChangeListReport{list, edl_file, bin_file, QDateTime::currentDateTime(), kestrin_version()});
 }
 
 } // namespace kestrin

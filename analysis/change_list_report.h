@@ -1,14 +1,14 @@
 #pragma once
 
-// The change list on paper, and the change list export that the window and
-// kestrin-conform share. Printing needs QtGui (fonts, QPdfWriter) and an
-// application object that has fonts, a QGuiApplication: this library links
-// QtGui and nothing of the widgets, so that the command can write a PDF
-// without a window.
+// The change list on paper, which the window and kestrin-conform share.
+// Printing needs QtGui (fonts, QPdfWriter) and an application object that
+// has fonts, a QGuiApplication: this library links QtGui and nothing of the
+// widgets, so that the command can write a PDF without a window. The
+// command loads it as a module of its own (cli/pdf_module.cpp), only when a
+// PDF is asked for.
 
 #include "analysis/analysis_rows.h"
 #include "conform/change_list.h"
-#include "conform/conform.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -40,12 +40,8 @@ RowTag change_row_tag(const ChangeListRow& row);
 /// Needs a QGuiApplication.
 QByteArray render_change_list_pdf(const ChangeListReport& report);
 
-/// @brief The change list of @p inputs (check_change_list first), written at
-/// @p path in @p format under the rules of the EDL's export (the question
-/// over an existing file, no input replaced, an atomic write).
-/// Returns false when the user declined to replace the file.
-/// @throws ConformError.
-bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
-                        ChangeListFormat format);
+/// @brief The printed list of @p list, its heading naming @p edl_file and
+/// @p bin_file, made now by this version of Kestrin. Needs a QGuiApplication.
+QByteArray print_change_list(const ChangeList& list, const QString& edl_file, const QString& bin_file);
 
 } // namespace kestrin

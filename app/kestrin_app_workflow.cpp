@@ -448,7 +448,9 @@ void KestrinApp::export_change_list()
                 QString::fromUtf16(conform_text::CHANGE_LIST_FORMAT).arg(QDir::toNativeSeparators(path)));
         }
         questions.started();
-        const bool written = kestrin::export_change_list(inputs, questions, path, *format);
+        const bool written = kestrin::export_change_list(
+            inputs, questions, path, *format,
+            [&](const ChangeList& list) { return print_change_list(list, edl_file, bin_file); });
         questions.finished();
         if (written) {
             dialogs_.show_information(root, QStringLiteral("Success"),

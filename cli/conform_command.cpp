@@ -1,10 +1,10 @@
 #include "cli/conform_command.h"
 
 #include "analysis/analysis_rows.h"
-#include "analysis/change_list_report.h"
 #include "cli/analysis_output.h"
 #include "cli/conform_arguments.h"
 #include "cli/message_output.h"
+#include "cli/pdf_printer.h"
 #include "common/error.h"
 #include "common/native_path.h"
 #include "conform/conform.h"
@@ -128,8 +128,9 @@ void _write_change_list(const ConformArguments& args, const ConformRequest& requ
                         std::ostream& out)
 {
     RequestAnswers answers(request);
-    export_change_list(request_inputs(request, prepared), answers, *args.change_list,
-                       *change_list_format_of(*args.change_list));
+    const ExportInputs inputs = request_inputs(request, prepared);
+    export_change_list(inputs, answers, *args.change_list, *change_list_format_of(*args.change_list),
+                       [&](const ChangeList& list) { return print_change_list_pdf(list, inputs.edl_file, inputs.bin_file); });
     if (!args.to_stdout)
         write_path(out, *args.change_list);
 }

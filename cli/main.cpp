@@ -2,10 +2,10 @@
 
 #include "cli/conform_arguments.h"
 #include "cli/conform_command.h"
+#include "cli/pdf_printer.h"
 #include "common/native_path.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QStringList>
 
 #include <csignal>
@@ -26,16 +26,14 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(kestrin::path_from_native(argv[i]));
-    // A PDF is laid out in fonts, which only a QGuiApplication has. The
-    // command shows nothing, so it asks for the platform that draws
-    // offscreen, which needs no display (a script's, a server's).
+    // A PDF is laid out in fonts, which only a QGuiApplication has; the
+    // printing module makes one that needs no display.
     bool pdf = false;
     try {
         pdf = kestrin::prints_pdf(kestrin::parse_conform_arguments(arguments));
     } catch (const kestrin::UsageError&) {
         // run_conform says what is wrong.
     }
-    std::unique_ptr<QCoreApplication> app;
     if (pdf) {
         // The platform's chatter (no runtime folder for root, a font it
         // falls back from) is nothing a user of the command can act on:
@@ -44,11 +42,8 @@ int main(int argc, char* argv[])
             if (type == QtCriticalMsg || type == QtFatalMsg)
                 std::cerr << qPrintable(qFormatLogMessage(type, context, message)) << '\n';
         });
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
     }
+    const std::unique_ptr<QCoreApplication> app = kestrin::make_conform_application(argc, argv, pdf);
     QCoreApplication::setApplicationName(QStringLiteral("kestrin-conform"));
     return kestrin::run_conform(arguments, std::cout, std::cerr);
 }

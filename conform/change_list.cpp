@@ -339,4 +339,19 @@ QByteArray render_change_list_csv(const ChangeList& list)
     return std::move(sink.bytes_);
 }
 
+bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
+                        ChangeListFormat format, const ChangeListPrinter& print)
+{
+    check_change_list(inputs, questions);
+    const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
+    const QString prefix = QString::fromUtf16(conform_text::CHANGE_LIST_FAILED);
+    if (format == ChangeListFormat::csv)
+        return write_export_file(inputs, questions, path,
+                                 [&](ByteSink& sink) { write_change_list_csv(sink, list); }, prefix);
+    // Laid out before the file is touched; a PDF of ten thousand rows is a
+    // few megabytes.
+    const QByteArray bytes = print(list);
+    return write_export_file(inputs, questions, path, [&](ByteSink& sink) { sink.write(bytes); }, prefix);
+}
+
 } // namespace kestrin

@@ -7,6 +7,7 @@
 // CSV and PDF writers, the window and kestrin-conform all take these rows.
 
 #include "common/atomic_file.h"
+#include "conform/conform.h"
 #include "records/edl_document.h"
 #include "versioning/matching.h"
 
@@ -15,6 +16,7 @@
 #include <QStringView>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -131,6 +133,20 @@ void write_change_list_csv(ByteSink& sink, const ChangeList& list);
 
 /// @brief The same into bytes.
 QByteArray render_change_list_csv(const ChangeList& list);
+
+/// @brief Lays out the printed change list (a PDF) of a list. The window
+/// prints in its own process; kestrin-conform loads its printer only when a
+/// PDF is asked for, so that a plain conform starts without fonts.
+using ChangeListPrinter = std::function<QByteArray(const ChangeList& list)>;
+
+/// @brief The change list of @p inputs (check_change_list first), written at
+/// @p path in @p format under the rules of the EDL's export (the question
+/// over an existing file, no input replaced, an atomic write). A PDF is laid
+/// out by @p print before the file is touched.
+/// Returns false when the user declined to replace the file.
+/// @throws ConformError.
+bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
+                        ChangeListFormat format, const ChangeListPrinter& print);
 
 /// @brief One CSV field as written.
 QString csv_field(const QString& text);

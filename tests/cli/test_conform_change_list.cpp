@@ -19,6 +19,7 @@ namespace {
 using kestrin::test::ProgramRun;
 using kestrin::test::read_bytes;
 using kestrin::test::run_program;
+using kestrin::test::run_with;
 
 const QString FIXTURES = QStringLiteral(KESTRIN_TEST_DATA_DIR "/cli");
 
@@ -109,6 +110,22 @@ TEST_F(ConformChangeList, WritesAPdfWithoutADisplay)
     const QByteArray shown = text.readAllStandardOutput();
     for (const char* part : {"Change list: REEL 1 LOCK", "cut.edl", "whole cut", "SH010_COMP_v014", "Page 1 of 1"})
         EXPECT_TRUE(shown.contains(part)) << part << "\n" << shown.toStdString();
+}
+
+TEST_F(ConformChangeList, WithoutItsPrintingModuleOnlyThePdfFails)
+{
+    // The program alone, away from the module it loads for a PDF.
+    const QString alone = path("kestrin-conform");
+    ASSERT_TRUE(QFile::copy(KESTRIN_CONFORM_PROGRAM, alone));
+    ProgramRun run = run_with(alone, conform({"--change-list", path("changes.pdf"), "--no-edl"}));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.err.startsWith("Error writing the change list: cannot print without the printing module: "))
+        << run.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("changes.pdf")));
+
+    run = run_with(alone, conform({"--change-list", path("changes.csv"), "--no-edl"}));
+    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
+    EXPECT_TRUE(read_bytes(path("changes.csv")).startsWith("Event,"));
 }
 
 TEST_F(ConformChangeList, AnExistingListIsKeptUnlessForcedAndNoInputIsReplaced)

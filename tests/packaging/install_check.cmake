@@ -1,8 +1,10 @@
 # Installs the build into a fresh prefix and checks the installed tree: the
 # files are where they belong, the program finds its resources from bin/, and
 # the installed program starts (offscreen, with a home of its own).
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROBE=... -DVERSION=... -P install_check.cmake
-foreach(var BUILD_DIR PREFIX PROBE VERSION)
+# CUT: a folder holding cut.edl and bin.txt, which the installed command
+# conforms into a printed change list.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DPROBE=... -DVERSION=... -DCUT=... -P install_check.cmake
+foreach(var BUILD_DIR PREFIX PROBE VERSION CUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "install_check: ${var} is not set")
   endif()
@@ -18,6 +20,7 @@ endif()
 
 foreach(path
     "bin/kestrin"
+    "bin/kestrin-conform"
     "share/kestrin/icon.icns"
     "share/kestrin/Kestrin - Documentation.pdf"
     "share/applications/kestrin.desktop"
@@ -66,4 +69,16 @@ foreach(page kestrin kestrin-conform)
     message(FATAL_ERROR "share/man/man1/${page}.1.gz does not begin with its .TH line")
   endif()
 endforeach()
+# The installed command prints a change list: it finds the module it loads
+# for that under lib/.
+set(list "${PREFIX}-changes.pdf")
+file(REMOVE "${list}")
+execute_process(
+  COMMAND "${PREFIX}/bin/kestrin-conform" --edl "${CUT}/cut.edl" --bin "${CUT}/bin.txt"
+          --change-list "${list}" --no-edl
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0 OR NOT EXISTS "${list}")
+  message(FATAL_ERROR "the installed kestrin-conform did not print a change list (${result}):\n${output}")
+endif()
+
 message(STATUS "installed tree in ${PREFIX} checked")

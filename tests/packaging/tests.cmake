@@ -1,5 +1,6 @@
 # The installed tree: `cmake --install` into a temporary prefix, then check
-# that the program finds its resources from there and starts.
+# that the program finds its resources from there and starts, and that the
+# installed kestrin-conform finds its printing module.
 if(TARGET kestrin AND NOT APPLE)
   add_executable(resource_probe "${CMAKE_CURRENT_LIST_DIR}/resource_probe.cpp")
   target_link_libraries(resource_probe PRIVATE kestrin_gui kestrin_warnings)
@@ -9,6 +10,7 @@ if(TARGET kestrin AND NOT APPLE)
             -DPREFIX=${CMAKE_CURRENT_BINARY_DIR}/installed-tree
             -DPROBE=$<TARGET_FILE:resource_probe>
             -DVERSION=${PROJECT_VERSION}
+            -DCUT=${KESTRIN_TEST_DATA_DIR}/cli
             -P "${CMAKE_CURRENT_LIST_DIR}/install_check.cmake")
   set_tests_properties(packaging.installed_tree PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
