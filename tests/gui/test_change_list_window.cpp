@@ -219,6 +219,9 @@ TEST_F(ChangeListPdf, HasTheHeadingTheTotalsAndTheRows)
 {
     ChangeList list = numbered_list(6);
     list.rows[1].clip_name = QStringLiteral("two\nlines, \"quoted\"");
+    // Plain ASCII goes out glyph by glyph from the font; other text through
+    // the full layout: both are printed.
+    list.rows[2].clip_name = QStringLiteral("Sz\u00e8ne_\u03a9\u03bc\u03ad\u03b3\u03b1_v001");
     const QByteArray pdf = render_change_list_pdf(
         ChangeListReport{list, QStringLiteral("/cuts/reel 1.edl"), QStringLiteral("/bins/bin.txt"),
                          QDateTime(QDate(2024, 5, 17), QTime(14, 30)), QStringLiteral("9.8.7")});
@@ -229,7 +232,8 @@ TEST_F(ChangeListPdf, HasTheHeadingTheTotalsAndTheRows)
     for (const char* text : {"Kestrin change list", "Change list: PRINT TEST", "/cuts/reel 1.edl", "/bins/bin.txt",
                              "updated events as a new list", "2024", "Kestrin 9.8.7",
                              "7 event lines passed over: 7 on AX reels", "Page 1 of 1", "Record In",
-                             "Written Clip Name", "SH0003_COMP_v002", "two\\nlines, \"quoted\""}) {
+                             "Written Clip Name", "SH0003_COMP_v002", "two\\nlines, \"quoted\"",
+                             "Sz\u00e8ne_\u03a9\u03bc\u03ad\u03b3\u03b1_v001"}) {
         EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text << "\n" << page.toStdString();
     }
     // The totals, label and count on one line.
@@ -239,7 +243,7 @@ TEST_F(ChangeListPdf, HasTheHeadingTheTotalsAndTheRows)
     }
     // A row, its cells in order on one line.
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral(
-        "0003\\s+01:00:00:00\\s+01:00:01:00\\s+R3\\s+T3\\s+SH0003_COMP_v001\\s+SH0003_COMP_v002\\s+V001\\s+V002\\s+"
+        "0006\\s+01:00:00:00\\s+01:00:01:00\\s+R6\\s+T6\\s+SH0006_COMP_v001\\s+SH0006_COMP_v002\\s+V001\\s+V002\\s+"
         "updated\\s+yes"))))
         << page.toStdString();
 }
