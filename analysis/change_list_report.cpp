@@ -344,8 +344,16 @@ private:
             y = _paint_heading(y);
         y = _paint_table_header(y);
         const Page& page = pages_[number];
-        for (std::size_t row = page.first_row; row < page.end_row; ++row)
+        // The lines between the rows go last, all with one pen: changing the
+        // pen for each row costs the printer more than the lines do.
+        std::vector<QLineF> rules;
+        rules.reserve(page.end_row - page.first_row);
+        for (std::size_t row = page.first_row; row < page.end_row; ++row) {
             y = _paint_row(row, y);
+            rules.emplace_back(QPointF(0, y), QPointF(width_, y));
+        }
+        p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 0.3));
+        p.drawLines(rules.data(), int(rules.size()));
 
         // The footer.
         p.setPen(Qt::black);
@@ -438,8 +446,6 @@ private:
                        cells[c]);
         }
         ascii_.draw(p, line);
-        p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 0.3));
-        p.drawLine(QPointF(0, y + height), QPointF(width_, y + height));
         return y + height;
     }
 
