@@ -85,7 +85,7 @@ QString _printable(const QString& text)
 
 /// Cells of printable ASCII, laid out and drawn glyph by glyph. A long list
 /// draws a hundred thousand cells, and the full text layout (itemizing,
-/// shaping) took two thirds of its time; these characters need no shaping,
+/// shaping) took about half of its time; these characters need no shaping,
 /// so their glyphs and kerned advances come from the font directly, and a
 /// row's cells go to the printer as one run. Any other text takes the full
 /// layout.
