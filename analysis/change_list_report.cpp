@@ -104,40 +104,41 @@ public:
         QList<QPointF> positions;
     };
 
-    /// The width of @p text, or nothing when it needs the full layout.
-    std::optional<qreal> width(const QString& text) const
-    {
+    /// One cell's glyphs, their advances and the width they take.
+    struct Run {
         QList<quint32> glyphs;
         QList<QPointF> advances;
-        if (!_shape(text, glyphs, advances))
-            return std::nullopt;
         qreal width = 0;
-        for (const QPointF& advance : advances)
-            width += advance.x();
-        return width;
+    };
+
+    /// The glyphs of @p text, or nothing when it needs the full layout.
+    std::optional<Run> shape(const QString& text) const
+    {
+        if (!raw_.isValid() || text.isEmpty())
+            return std::nullopt;
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+                return std::nullopt;
+        Run run;
+        run.glyphs = raw_.glyphIndexesForString(text);
+        if (run.glyphs.size() != text.size() || run.glyphs.contains(0u))
+            return std::nullopt; // a character the font lacks: the layout falls back
+        run.advances =
+            raw_.advancesForGlyphIndexes(run.glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+        for (const QPointF& advance : run.advances)
+            run.width += advance.x();
+        return run;
     }
 
-    /// Adds the glyphs of @p text to @p line from @p baseline on, when it
-    /// needs no full layout and fits in @p room; else leaves @p line as it
-    /// was and returns false.
-    bool add(const QString& text, QPointF baseline, qreal room, Line& line) const
+    /// Adds @p run to @p line from @p baseline on.
+    static void add(const Run& run, QPointF baseline, Line& line)
     {
-        QList<quint32> glyphs;
-        QList<QPointF> advances;
-        if (!_shape(text, glyphs, advances))
-            return false;
-        qreal width = 0;
-        for (const QPointF& advance : advances)
-            width += advance.x();
-        if (width > room)
-            return false;
         qreal x = baseline.x();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            line.glyphs.append(glyphs[i]);
+        for (qsizetype i = 0; i < run.glyphs.size(); ++i) {
+            line.glyphs.append(run.glyphs[i]);
             line.positions.append(QPointF(x, baseline.y()));
-            x += advances[i].x();
+            x += run.advances[i].x();
         }
-        return true;
     }
 
     void draw(QPainter& painter, const Line& line) const
@@ -152,20 +153,6 @@ public:
     }
 
 private:
-    bool _shape(const QString& text, QList<quint32>& glyphs, QList<QPointF>& advances) const
-    {
-        if (!raw_.isValid() || text.isEmpty())
-            return false;
-        for (const QChar c : text)
-            if (c.unicode() < 0x20 || c.unicode() > 0x7E)
-                return false;
-        glyphs = raw_.glyphIndexesForString(text);
-        if (glyphs.size() != text.size() || glyphs.contains(0u))
-            return false; // a character the font lacks: the layout falls back
-        advances = raw_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
-        return true;
-    }
-
     QRawFont raw_;
 };
 
@@ -274,8 +261,8 @@ private:
 
     qreal _width(const QString& text) const
     {
-        if (const std::optional<qreal> width = ascii_.width(text))
-            return *width;
+        if (const std::optional<AsciiCells::Run> run = ascii_.shape(text))
+            return run->width;
         return body_metrics_.horizontalAdvance(text);
     }
 
@@ -436,9 +423,12 @@ private:
             // Most cells fit on their line: drawn at the baseline, they skip
             // the layout that wrapping takes.
             const QPointF baseline(column.x + CELL_PAD, y + CELL_PAD + body_metrics_.ascent());
-            if (ascii_.add(cells[c], baseline, room, line))
-                continue;
-            if (body_metrics_.horizontalAdvance(cells[c]) <= room) {
+            if (const std::optional<AsciiCells::Run> run = ascii_.shape(cells[c])) {
+                if (run->width <= room) {
+                    AsciiCells::add(*run, baseline, line);
+                    continue;
+                }
+            } else if (body_metrics_.horizontalAdvance(cells[c]) <= room) {
                 p.drawText(baseline, cells[c]);
                 continue;
             }

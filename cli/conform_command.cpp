@@ -130,7 +130,9 @@ void _write_change_list(const ConformArguments& args, const ConformRequest& requ
     RequestAnswers answers(request);
     const ExportInputs inputs = request_inputs(request, prepared);
     export_change_list(inputs, answers, *args.change_list, *change_list_format_of(*args.change_list),
-                       [&](const ChangeList& list) { return print_change_list_pdf(list, inputs.edl_file, inputs.bin_file); });
+                       [&](const ChangeList& list) {
+                           return print_change_list_pdf(list, inputs.edl_file, inputs.bin_file);
+                       });
     if (!args.to_stdout)
         write_path(out, *args.change_list);
 }
