@@ -126,6 +126,10 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
 
     setup_ui();
     _show_whole_cut_on_options();
+    // A recent-files list that could not be taken is no reason for a box at
+    // every start; the status bar says what became of it.
+    if (!recent_->notice().isEmpty())
+        set_status(recent_->notice());
 
     if (!prefs_manager) {
         dialogs_.show_error(root, QStringLiteral("Error"),
@@ -425,7 +429,7 @@ void KestrinApp::_create_status_bar(QVBoxLayout* main_layout, QWidget* parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
 
-    status_label = new QLabel(bar);
+    status_label = new SummaryLabel(bar);
     status_label->setObjectName(QStringLiteral("status_label"));
     status_label->setMargin(2);
     status_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -446,7 +450,7 @@ void KestrinApp::set_status(const QString& text)
 {
     status_var = text;
     if (status_label != nullptr)
-        status_label->setText(text);
+        status_label->set_summary(text);
 }
 
 void KestrinApp::_quit()

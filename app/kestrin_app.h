@@ -140,7 +140,9 @@ public:
     QLabel* details_label = nullptr;
     QCheckBox* allow_downgrades_check = nullptr;
     QCheckBox* keep_unmatched_check = nullptr;
-    QLabel* status_label = nullptr;
+    /// The status text at the left of the status bar, elided like the
+    /// summary: a long notice (naming a file) never widens the window.
+    SummaryLabel* status_label = nullptr;
     /// The analysis summary at the right of the status bar; its full text,
     /// elided when the window is too narrow for it.
     SummaryLabel* summary_label = nullptr;

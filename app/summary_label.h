@@ -1,9 +1,9 @@
 #pragma once
 
-// The summary at the right of the status bar. It asks for the width of its
-// whole text but takes less without complaint, eliding the text at its end
-// and showing all of it as a tooltip, so that a long summary never makes the
-// window wider.
+// The texts of the status bar: the summary at its right, the status text at
+// its left. Each asks for the width of its whole text but takes less without
+// complaint, eliding the text at its end and showing all of it as a tooltip,
+// so that a long text never makes the window wider.
 
 #include <QLabel>
 

@@ -133,7 +133,7 @@ std::optional<FileIdentity> identity_of(const QString& path)
 
 // ---- The path, looked up once ------------------------------------------------------
 
-OutputTarget::OutputTarget(const QString& path) : path_(path), file_path_(path)
+OutputTarget::OutputTarget(const QString& path, LinkAtPath links) : path_(path), file_path_(path), links_(links)
 {
     auto [folder, name] = _split(native_path(path));
     folder_fd_ = _open_folder(AT_FDCWD, folder.isEmpty() ? QByteArray(".") : folder);
@@ -144,6 +144,8 @@ OutputTarget::OutputTarget(const QString& path) : path_(path), file_path_(path)
     // joined to it, not resolved, since ".." after a folder that is itself
     // a link means that link's parent, which only the system can tell.
     QString shown_folder = path_from_native(folder);
+    if (links_ == LinkAtPath::replace)
+        return;
 
     for (int hop = 0; hop <= MAX_LINK_HOPS; ++hop) {
         struct stat status {};
@@ -358,6 +360,13 @@ void _check_replaceable(const OutputTarget& target, const struct stat& existing,
 {
     if (!replacing)
         throw OutputExistsError(target.failure_of_errno(EEXIST).message());
+    if (S_ISLNK(existing.st_mode) && target.replaces_links()) {
+        // Only the link's name is replaced: what it leads to is not looked
+        // at, and its permissions are not the link's.
+        if (FileIdentity::of(existing) != *replacing)
+            throw target.failure(QStringLiteral("another file took its place while the export ran"));
+        return;
+    }
     if (S_ISDIR(existing.st_mode))
         throw target.failure_of_errno(EISDIR);
     if (const std::optional<QString> kind = file_kind_words(existing.st_mode))
@@ -394,15 +403,17 @@ void write_file_atomically(const OutputTarget& target, const std::optional<FileI
     const std::optional<struct stat> existing = target.look();
     if (existing)
         _check_replaceable(target, *existing, replacing);
+    // A link's own mode (rwx for everyone) is no file's to take over.
+    const bool carry_over = existing && !S_ISLNK(existing->st_mode);
 
     TemporaryFile temporary(target);
     // A file replaced gets its mode once the bytes are written (writing
     // clears the set-user and set-group bits); until then only its owner
     // may read it.
-    temporary.create(existing ? 0600 : 0666);
+    temporary.create(carry_over ? 0600 : 0666);
     TemporarySink sink(temporary.fd(), target);
     produce(sink);
-    if (existing)
+    if (carry_over)
         _carry_over_owner_and_mode(temporary.fd(), *existing);
     temporary.finish();
 
@@ -425,18 +436,24 @@ void write_file_atomically(const OutputTarget& target, const std::optional<FileI
     static_cast<void>(current_calls.fsync(target.folder_fd()));
 }
 
-void write_file_atomically(const QString& path, QByteArrayView bytes)
+void write_file_atomically(const QString& path, QByteArrayView bytes, LinkAtPath links)
 {
-    write_file_atomically(path, [&](ByteSink& sink) { sink.write(bytes); });
+    write_file_atomically(path, [&](ByteSink& sink) { sink.write(bytes); }, links);
 }
 
-void write_file_atomically(const QString& path, const std::function<void(ByteSink&)>& produce)
+void write_file_atomically(const QString& path, const std::function<void(ByteSink&)>& produce, LinkAtPath links)
 {
-    const OutputTarget target(path);
+    const OutputTarget target(path, links);
     std::optional<FileIdentity> replacing;
     if (const std::optional<struct stat> existing = target.look())
         replacing = FileIdentity::of(*existing);
     write_file_atomically(target, replacing, produce);
+}
+
+bool rename_without_replacing(const QString& from, const QString& to)
+{
+    return current_calls.renameat(AT_FDCWD, native_path(from).constData(), AT_FDCWD, native_path(to).constData(), true)
+        == 0;
 }
 
 } // namespace kestrin

@@ -73,14 +73,21 @@ public:
     using KestrinError::KestrinError;
 };
 
+/// @brief What a write does with a symbolic link that stands at its path.
+enum class LinkAtPath {
+    follow,  ///< the file at the link's end is replaced; the link stays
+    replace, ///< the link itself gives way to the new file; what it led to is left as it was
+};
+
 /// @brief A file path looked up once for writing: its chain of symbolic links
 /// followed hop by hop (each relative link read from its own folder), and
-/// the folder that holds the file at its end held open.
+/// the folder that holds the file at its end held open; or, with
+/// LinkAtPath::replace, the path itself and its own folder.
 class OutputTarget {
 public:
     /// @throws KestrinError naming @p path when a link loops or cannot be
     ///         read, or the folder cannot be opened.
-    explicit OutputTarget(const QString& path);
+    explicit OutputTarget(const QString& path, LinkAtPath links = LinkAtPath::follow);
     ~OutputTarget();
     OutputTarget(const OutputTarget&) = delete;
     OutputTarget& operator=(const OutputTarget&) = delete;
@@ -91,6 +98,8 @@ public:
     /// (joined from the links' texts, not resolved further).
     const QString& file_path() const noexcept { return file_path_; }
     bool through_link() const noexcept { return file_path_ != path_; }
+    /// @brief Whether a link at the file's name is what gets replaced.
+    bool replaces_links() const noexcept { return links_ == LinkAtPath::replace; }
 
     /// @brief What stands at the file's name in the folder held open, looked
     /// at now (never through the path again, and a link there not followed);
@@ -111,6 +120,7 @@ private:
     QString file_path_;
     int folder_fd_ = -1;
     QByteArray name_;
+    LinkAtPath links_;
 };
 
 /// @brief Where a producer hands the bytes of a file over, a piece at a time.
@@ -149,10 +159,18 @@ void write_file_atomically(const OutputTarget& target, const std::optional<FileI
 
 /// @brief Replaces whatever regular file is at @p path (or creates it) with
 /// @p bytes: for files the program owns, such as the preferences. Through a
-/// link, the link stays and the file at its end is replaced.
-void write_file_atomically(const QString& path, QByteArrayView bytes);
+/// link, the link stays and the file at its end is replaced, unless
+/// @p links says to replace the link itself (a new file then gets what the
+/// umask gives, not the link's mode).
+void write_file_atomically(const QString& path, QByteArrayView bytes, LinkAtPath links = LinkAtPath::follow);
 
 /// @brief The same for bytes made a piece at a time.
-void write_file_atomically(const QString& path, const std::function<void(ByteSink&)>& produce);
+void write_file_atomically(const QString& path, const std::function<void(ByteSink&)>& produce,
+                           LinkAtPath links = LinkAtPath::follow);
+
+/// @brief Gives what stands at @p from (a link itself, not followed) the name
+/// @p to, only where nothing stands at @p to yet.
+/// @return false with errno set (EEXIST when @p to is taken).
+bool rename_without_replacing(const QString& from, const QString& to);
 
 } // namespace kestrin

@@ -9,6 +9,8 @@ target_sources(kestrin_core PRIVATE
   common/utf8_scan.cpp
   common/native_path.h
   common/native_path.cpp
+  common/regular_file.h
+  common/regular_file.cpp
   common/natural_order.h
   common/natural_order.cpp
   common/atomic_file.h

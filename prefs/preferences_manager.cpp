@@ -2,23 +2,15 @@
 
 #include "common/atomic_file.h"
 #include "common/error.h"
-#include "common/file_kind.h"
-#include "common/native_path.h"
+#include "common/regular_file.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtGlobal>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <exception>
 #include <limits>
-#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -56,74 +48,6 @@ QString _mkpath_failure_reason(const QString& folder)
     if (probe.exists() && !probe.isDir())
         return QStringLiteral("\"%1\" is not a folder").arg(QDir::toNativeSeparators(probe.absoluteFilePath()));
     return QStringLiteral("permission denied");
-}
-
-QString _system_reason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-/// Closes a descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() { ::close(fd_); }
-
-private:
-    int fd_;
-};
-
-QString _not_a_file(mode_t mode)
-{
-    return QStringLiteral("it is %1, not a regular file").arg(file_kind_words(mode).value_or(QStringLiteral("no file")));
-}
-
-// The file's bytes; nothing when there is no file (a link that leads nowhere
-// included). Only a regular file is a preferences file: a FIFO would block
-// the open until some program wrote to it, and /dev/zero never ends. So the
-// path is checked before it is opened, and opened without blocking in case
-// something else took the file's place in between.
-std::optional<QByteArray> _read_file(const QString& path)
-{
-    const QByteArray native = native_path(path);
-    struct stat status {};
-    if (::stat(native.constData(), &status) != 0) {
-        if (errno == ENOENT)
-            return std::nullopt;
-        throw KestrinError(_system_reason(errno));
-    }
-    if (!S_ISREG(status.st_mode))
-        throw KestrinError(_not_a_file(status.st_mode));
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw KestrinError(_system_reason(errno));
-    const Descriptor closer(fd);
-    if (::fstat(fd, &status) != 0)
-        throw KestrinError(_system_reason(errno));
-    if (!S_ISREG(status.st_mode))
-        throw KestrinError(_not_a_file(status.st_mode));
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
-        throw KestrinError(_system_reason(errno));
-
-    try {
-        QByteArray bytes;
-        char chunk[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw KestrinError(_system_reason(errno));
-            if (got == 0)
-                return bytes;
-            bytes.append(chunk, qsizetype(got));
-        }
-    } catch (const std::bad_alloc&) {
-        throw KestrinError(QStringLiteral("the file is too large to read"));
-    }
 }
 
 // ---- Numbers with their own text ----------------------------------------------
@@ -390,7 +314,7 @@ Json PreferencesManager::load_preferences(QString* failure_reason) const
     if (failure_reason != nullptr)
         failure_reason->clear();
     try {
-        if (const std::optional<QByteArray> bytes = _read_file(prefs_file)) {
+        if (const std::optional<QByteArray> bytes = read_regular_file(prefs_file)) {
             StoredPreferences stored = _parse(*bytes);
             _replace_numbers(stored.object, [&](std::size_t index) { return _number_value(stored.numbers[index]); });
             Json result = defaults;
@@ -424,7 +348,7 @@ bool PreferencesManager::save_preferences(const Json& preferences, QString* fail
         // not a regular file) is never overwritten.
         StoredPreferences stored;
         try {
-            if (const std::optional<QByteArray> bytes = _read_file(prefs_file))
+            if (const std::optional<QByteArray> bytes = read_regular_file(prefs_file))
                 stored = _parse(*bytes);
         } catch (const std::exception& failure) {
             return fail(QStringLiteral("The preferences file \"%1\" could not be read, so it is left as it is "

@@ -6,20 +6,25 @@
 #include "tests/support/window_test.h"
 
 #include "analysis/analysis_model.h"
+#include "common/native_path.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTableView>
 #include <QUrl>
 
+#include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kestrin::test {
 namespace {
@@ -251,6 +256,68 @@ TEST_F(DeliveryAndDrops, OpenRecentListsTheImportsNewestFirstAndForgetsWhatIsGon
     window->findChild<QAction*>(u"clear_recent_action"_s)->trigger();
     EXPECT_EQ(recent_entries(), QStringList{u"Clear Menu"_s});
     EXPECT_FALSE(window->findChild<QAction*>(u"clear_recent_action"_s)->isEnabled());
+}
+
+TEST_F(DeliveryAndDrops, OpenRecentOpensANameThatIsNotUtf8)
+{
+    const QByteArray native = QFile::encodeName(dir_.path()) + "/caf\xE9 \xFF.edl";
+    // QTemporaryDir cannot remove a name that Qt cannot decode.
+    const std::unique_ptr<const char, void (*)(const char*)> remove(native.constData(),
+                                                                     [](const char* name) { ::unlink(name); });
+    {
+        QFile from(cut());
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        const QByteArray bytes = from.readAll();
+        const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, bytes.constData(), std::size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(fd);
+    }
+    const QString name = path_from_native(native);
+    build_shown();
+    dialogs.answer(name);
+    app->select_edl_file();
+    const std::size_t events = app->edl_clips.size();
+    ASSERT_GT(events, 0u) << "the file under that name was read";
+
+    // The next start reads the list from the disk.
+    window.reset();
+    QApplication::processEvents();
+    build_shown();
+    ASSERT_EQ(recent_entries().front(), u"EDL: "_s + QDir::toNativeSeparators(name));
+    dialogs.calls.clear();
+    recent_action(0)->trigger();
+    EXPECT_TRUE(dialogs.calls.empty()) << dialogs.calls.front();
+    EXPECT_EQ(native_path(app->edl_file), native);
+    EXPECT_EQ(app->edl_clips.size(), events);
+}
+
+TEST_F(DeliveryAndDrops, ADamagedListIsSetAsideAndTheStatusBarSaysSo)
+{
+    const QString list = state_base() + u"/Kestrin/recent.json"_s;
+    const QByteArray damaged = R"({"recent": [{"kind": "edl", "path": "/cuts/reel1.edl"},)";
+    write_bytes(list, damaged);
+    build_shown();
+    const QString said = u"The recent-files list \"%1\" is not valid JSON, so it was set aside as "
+                         u"\"recent.json.damaged\" and a new list begun."_s.arg(QDir::toNativeSeparators(list));
+    EXPECT_EQ(app->status_label->text(), said);
+    EXPECT_EQ(app->status_label->toolTip(), said) << "shown elided, whole in the tooltip";
+    const int narrowest = window->minimumSizeHint().width();
+    app->set_status(u"Ready"_s);
+    EXPECT_EQ(window->minimumSizeHint().width(), narrowest) << "a long notice does not widen the window";
+    EXPECT_TRUE(dialogs.calls.empty()) << "no box at the start";
+    EXPECT_EQ(recent_entries(), QStringList{u"Clear Menu"_s});
+
+    import_both(cut(), bin());
+    EXPECT_EQ(read_bytes(list + u".damaged"_s), damaged) << "the import after it does not touch it";
+    EXPECT_EQ(recent_entries().first(2),
+              (QStringList{u"Bin: "_s + QDir::toNativeSeparators(bin()), u"EDL: "_s + QDir::toNativeSeparators(cut())}));
+
+    // Said once: the next start finds a good list.
+    window.reset();
+    QApplication::processEvents();
+    build_shown();
+    EXPECT_EQ(app->status_label->text(), u"Ready"_s);
 }
 
 TEST_F(DeliveryAndDrops, EachDialogOpensInTheFolderLastUsedForItsKind)

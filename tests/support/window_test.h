@@ -8,6 +8,7 @@
 
 #include "app/kestrin_app.h"
 #include "app/launcher.h"
+#include "app/summary_label.h"
 #include "app/user_dialogs.h"
 #include "common/error.h"
 #include "tests/support/file_bytes.h"

@@ -450,6 +450,31 @@ TEST_F(AtomicWrite, DanglingLinkCreatesItsTarget)
     EXPECT_EQ(read_bytes(dir_.filePath(QStringLiteral("real.json"))), CONTENT);
 }
 
+TEST_F(AtomicWrite, ALinkToReplaceGivesWayAndWhatItLedToStays)
+{
+    const QString target = dir_.filePath(QStringLiteral("mine.json"));
+    write_bytes(target, PREVIOUS);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    const QString link = dir_.filePath(QStringLiteral("recent.json"));
+    const QString dangling = dir_.filePath(QStringLiteral("dangling.json"));
+    ASSERT_EQ(::symlink("mine.json", QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink("nowhere.json", QFile::encodeName(dangling).constData()), 0);
+
+    const mode_t previous_mask = ::umask(077);
+    for (const QString& path : {link, dangling}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(test::failure_of([&] { write_file_atomically(path, CONTENT, LinkAtPath::replace); }), std::nullopt);
+        EXPECT_FALSE(test::is_link(path));
+        EXPECT_EQ(read_bytes(path), CONTENT);
+        EXPECT_EQ(mode_of(path), mode_t(0600)) << "the umask's, neither the link's nor its file's";
+    }
+    ::umask(previous_mask);
+    EXPECT_EQ(read_bytes(target), PREVIOUS);
+    EXPECT_EQ(mode_of(target), mode_t(0644));
+    EXPECT_EQ(folder_entries(dir_.path()),
+              (QStringList{QStringLiteral("dangling.json"), QStringLiteral("mine.json"), QStringLiteral("recent.json")}));
+}
+
 TEST_F(AtomicWrite, NameThatIsNotUtf8)
 {
     const QByteArray native = QFile::encodeName(dir_.path()) + "/caf\xE9_matched.edl";

@@ -1,9 +1,9 @@
 #include "prefs/preferences_manager.h"
 
 #include "common/error.h"
+#include "tests/support/child_process.h"
 #include "tests/support/failure_of.h"
 #include "tests/support/file_bytes.h"
-#include "tests/support/sanitizer.h"
 #include "tests/support/special_files.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +22,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 using namespace kestrin;
 using test::read_bytes;
@@ -258,35 +255,6 @@ TEST_F(PreferencesTest, AnyValidNumberIsReadAndCountsByWhetherItIsZero)
 
 namespace {
 
-/// Runs @p work in a child process and gives its exit code, or nothing when
-/// it had not finished after @p timeout (it is killed then). A load that
-/// blocks on a FIFO fails the test instead of hanging it.
-std::optional<int> exit_code_of_child(const std::function<int()>& work, std::chrono::seconds timeout)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // A load that read /dev/zero to its end would take all memory first.
-        if (!test::UNDER_SANITIZER) {
-            const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
-            ::setrlimit(RLIMIT_AS, &memory);
-        }
-        ::_exit(work());
-    }
-    if (child < 0)
-        return std::nullopt;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(-1);
-}
-
 mode_t type_of(const QString& path)
 {
     struct stat status {};
@@ -319,7 +287,7 @@ TEST_F(PreferencesTest, AnythingButARegularFileIsUnreadableAndNeverReplaced)
 
         // 1: the load gave something else than the defaults; 2: the save
         // went through; 3: it failed without saying why.
-        const std::optional<int> code = exit_code_of_child(
+        const std::optional<int> code = test::exit_code_of_child(
             [&] {
                 if (store.load_preferences() != store.defaults)
                     return 1;
