@@ -27,3 +27,7 @@ kestrin_add_command_test(test_conform_passed_over)
 
 # kestrin-conform --change-list: CSV and PDF (read back with pdftotext).
 kestrin_add_command_test(test_conform_change_list)
+
+# kestrin-conform run in this process, writing the EDL and its change list,
+# with steps of the writes made to fail.
+kestrin_add_command_test(test_conform_two_outputs LIBS kestrin_conform_command)
