@@ -127,9 +127,9 @@ void _check_change_list_free(const ConformArguments& args)
 ChangeListFormat _list_format(const ConformArguments& args) { return *change_list_format_of(*args.change_list); }
 
 /// How the change list of @p inputs is printed when it is a PDF.
-ChangeListPrinter _printer_for(const ExportInputs& inputs)
+ChangeListPrinter _printer_for(const ExportInputs& inputs, PdfPrinter& printer)
 {
-    return [&inputs](const ChangeList& list) { return print_change_list_pdf(list, inputs.edl_file, inputs.bin_file); };
+    return [&inputs, &printer](const ChangeList& list) { return printer.print(list, inputs.edl_file, inputs.bin_file); };
 }
 
 int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
@@ -148,8 +148,9 @@ int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& e
 
     RequestAnswers answers(request);
     const ExportInputs inputs = request_inputs(request, prepared);
+    PdfPrinter printer;
     if (args.no_edl) {
-        export_change_list(inputs, answers, *args.change_list, _list_format(args), _printer_for(inputs));
+        export_change_list(inputs, answers, *args.change_list, _list_format(args), _printer_for(inputs, printer));
         write_path(out, *args.change_list);
         return CONFORM_EXIT_OK;
     }
@@ -163,11 +164,11 @@ int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& e
         outcome = std::move(rendered.outcome);
         // The one file on the disk.
         if (args.change_list)
-            export_change_list(inputs, answers, *args.change_list, _list_format(args), _printer_for(inputs));
+            export_change_list(inputs, answers, *args.change_list, _list_format(args), _printer_for(inputs, printer));
     } else if (args.change_list) {
         // Both files, or neither.
         outcome = export_conform_with_change_list(inputs, answers, *args.change_list, _list_format(args),
-                                                  _printer_for(inputs));
+                                                  _printer_for(inputs, printer));
         write_path(out, outcome.output_path);
         write_path(out, *args.change_list);
     } else {
