@@ -4,8 +4,8 @@
 // Printing needs QtGui (fonts, QPdfWriter) and an application object that
 // has fonts, a QGuiApplication: this library links QtGui and nothing of the
 // widgets, so that the command can write a PDF without a window. The
-// command loads it as a module of its own (cli/pdf_module.cpp), only when a
-// PDF is asked for.
+// command makes its QGuiApplication only when a PDF is asked for
+// (cli/pdf_printer.h).
 
 #include "analysis/analysis_rows.h"
 #include "conform/change_list.h"

@@ -249,12 +249,6 @@ ConformArguments parse_conform_arguments(const QStringList& arguments)
     return parsed;
 }
 
-bool prints_pdf(const ConformArguments& args)
-{
-    return args.mode == ConformMode::conform && args.change_list
-        && change_list_format_of(*args.change_list) == ChangeListFormat::pdf;
-}
-
 QString conform_usage()
 {
     QString usage = QStringLiteral(

@@ -48,10 +48,6 @@ struct ConformArguments {
 ///         exclude each other, a missing --edl or --bin.
 ConformArguments parse_conform_arguments(const QStringList& arguments);
 
-/// @brief Whether @p args ask for a PDF, which needs fonts, and so an
-/// application object that has them (a QGuiApplication).
-bool prints_pdf(const ConformArguments& args);
-
 /// @brief The usage text printed by --help and after a wrong argument.
 QString conform_usage();
 

@@ -7,6 +7,7 @@
 #include "cli/pdf_printer.h"
 #include "common/error.h"
 #include "common/native_path.h"
+#include "conform/change_list.h"
 #include "conform/conform.h"
 
 #include <sys/stat.h>
@@ -112,8 +113,8 @@ void _say_passed_over(std::ostream& err, const EdlDocument& document)
 }
 
 /// Refuses at once a change list that could not be written without --force,
-/// so that a conform that writes the EDL as well writes neither: anything at
-/// the path, a link that leads nowhere included. The write itself checks
+/// so that nothing goes to standard output when the EDL goes there: anything
+/// at the path, a link that leads nowhere included. The write itself checks
 /// again, with the rules of every export.
 void _check_change_list_free(const ConformArguments& args)
 {
@@ -122,19 +123,13 @@ void _check_change_list_free(const ConformArguments& args)
         throw ConformError(QString::fromUtf16(conform_text::OUTPUT_EXISTS).arg(QFileInfo(*args.change_list).fileName()));
 }
 
-/// Writes the change list that the arguments ask for, and prints its path
-/// unless standard output carries the EDL.
-void _write_change_list(const ConformArguments& args, const ConformRequest& request, const PreparedConform& prepared,
-                        std::ostream& out)
+/// The format of the change list asked for, which the arguments checked.
+ChangeListFormat _list_format(const ConformArguments& args) { return *change_list_format_of(*args.change_list); }
+
+/// How the change list of @p inputs is printed when it is a PDF.
+ChangeListPrinter _printer_for(const ExportInputs& inputs, PdfPrinter& printer)
 {
-    RequestAnswers answers(request);
-    const ExportInputs inputs = request_inputs(request, prepared);
-    export_change_list(inputs, answers, *args.change_list, *change_list_format_of(*args.change_list),
-                       [&](const ChangeList& list) {
-                           return print_change_list_pdf(list, inputs.edl_file, inputs.bin_file);
-                       });
-    if (!args.to_stdout)
-        write_path(out, *args.change_list);
+    return [&inputs, &printer](const ChangeList& list) { return printer.print(list, inputs.edl_file, inputs.bin_file); };
 }
 
 int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
@@ -150,24 +145,36 @@ int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& e
     const PreparedConform& prepared = *read;
     _say_scanned(err, prepared.scan);
     _say_passed_over(err, prepared.document);
+
+    RequestAnswers answers(request);
+    const ExportInputs inputs = request_inputs(request, prepared);
+    PdfPrinter printer;
     if (args.no_edl) {
-        _write_change_list(args, request, prepared, out);
+        export_change_list(inputs, answers, *args.change_list, _list_format(args), _printer_for(inputs, printer));
+        write_path(out, *args.change_list);
         return CONFORM_EXIT_OK;
     }
-    _check_change_list_free(args);
     ExportOutcome outcome;
     if (args.to_stdout) {
+        _check_change_list_free(args);
         RenderedConform rendered = render_conform(request, prepared);
         write_bytes(out, rendered.bytes);
         if (!out.flush())
             throw ConformFailure{QString::fromUtf16(conform_text::WRITE_FAILED) + QStringLiteral("Cannot write to standard output")};
         outcome = std::move(rendered.outcome);
+        // The one file on the disk.
+        if (args.change_list)
+            export_change_list(inputs, answers, *args.change_list, _list_format(args), _printer_for(inputs, printer));
+    } else if (args.change_list) {
+        // Both files, or neither.
+        outcome = export_conform_with_change_list(inputs, answers, *args.change_list, _list_format(args),
+                                                  _printer_for(inputs, printer));
+        write_path(out, outcome.output_path);
+        write_path(out, *args.change_list);
     } else {
         outcome = conform_files(request, prepared);
         write_path(out, outcome.output_path);
     }
-    if (args.change_list)
-        _write_change_list(args, request, prepared, out);
     // Done, with a word on the events that kept their own reel or name.
     if (const QString notice = export_notice(outcome); !notice.isEmpty())
         write_message(err, notice);

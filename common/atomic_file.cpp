@@ -203,12 +203,27 @@ KestrinError OutputTarget::failure(const QString& reason) const
 
 KestrinError OutputTarget::failure_of_errno(int error) const { return failure(_system_reason(error)); }
 
+bool OutputTarget::same_file_as(const OutputTarget& other) const
+{
+    if (name_ == other.name_) {
+        struct stat mine {};
+        struct stat theirs {};
+        if (::fstat(folder_fd_, &mine) == 0 && ::fstat(other.folder_fd_, &theirs) == 0
+            && FileIdentity::of(mine) == FileIdentity::of(theirs))
+            return true;
+    }
+    const std::optional<struct stat> mine = look();
+    const std::optional<struct stat> theirs = other.look();
+    return mine && theirs && FileIdentity::of(*mine) == FileIdentity::of(*theirs);
+}
+
 // ---- The write ---------------------------------------------------------------------------
 
 namespace {
 
-/// The temporary file until it takes the target's name: closed, and removed
-/// where it has a name, on every way out but the successful one.
+/// The temporary file until it is written in full and handed over to the
+/// PreparedFile: closed, and removed where it has a name, on every way out
+/// but the successful one.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const OutputTarget& target) : target_(target) {}
@@ -274,19 +289,9 @@ public:
             throw target_.failure_of_errno(errno);
     }
 
-    /// Moves the file onto the target's name.
-    void rename(bool exclusive)
-    {
-        if (current_calls.renameat(target_.folder_fd(), name_.constData(), target_.folder_fd(),
-                                   target_.name().constData(), exclusive)
-            != 0) {
-            const int error = errno;
-            if (exclusive && error == EEXIST)
-                throw OutputExistsError(target_.failure_of_errno(EEXIST).message());
-            throw target_.failure_of_errno(error);
-        }
-        name_.clear();
-    }
+    /// The finished file's temporary name, which the caller now removes
+    /// or renames.
+    QByteArray release_name() { return std::exchange(name_, QByteArray()); }
 
 private:
     /// Tries random names until @p make (which answers a descriptor or -1
@@ -320,7 +325,7 @@ private:
 
     const OutputTarget& target_;
     int fd_ = -1;
-    QByteArray name_; ///< empty while unnamed, and once renamed
+    QByteArray name_; ///< empty while unnamed, and once handed over
 };
 
 /// Writes into the temporary file, failing with the messages of the target.
@@ -397,8 +402,9 @@ void _carry_over_owner_and_mode(int fd, const struct stat& existing)
 
 } // namespace
 
-void write_file_atomically(const OutputTarget& target, const std::optional<FileIdentity>& replacing,
+PreparedFile::PreparedFile(const OutputTarget& target, const std::optional<FileIdentity>& replacing,
                            const std::function<void(ByteSink&)>& produce)
+    : target_(target), replacing_(replacing)
 {
     const std::optional<struct stat> existing = target.look();
     if (existing)
@@ -416,24 +422,48 @@ void write_file_atomically(const OutputTarget& target, const std::optional<FileI
     if (carry_over)
         _carry_over_owner_and_mode(temporary.fd(), *existing);
     temporary.finish();
+    temporary_name_ = temporary.release_name();
+}
 
+PreparedFile::~PreparedFile()
+{
+    if (!temporary_name_.isEmpty())
+        ::unlinkat(target_.folder_fd(), temporary_name_.constData(), 0);
+}
+
+void PreparedFile::commit()
+{
     // Right before the rename: the name must still lead to the file that was
     // checked, or to nothing (then nothing may appear there either).
     bool exclusive = true;
-    if (const std::optional<struct stat> now = target.look()) {
-        if (!replacing)
-            throw OutputExistsError(target.failure_of_errno(EEXIST).message());
-        if (FileIdentity::of(*now) != *replacing)
-            throw target.failure(QStringLiteral("another file took its place while the export ran"));
+    if (const std::optional<struct stat> now = target_.look()) {
+        if (!replacing_)
+            throw OutputExistsError(target_.failure_of_errno(EEXIST).message());
+        if (FileIdentity::of(*now) != *replacing_)
+            throw target_.failure(QStringLiteral("another file took its place while the export ran"));
         exclusive = false;
     }
-    temporary.rename(exclusive);
+    if (current_calls.renameat(target_.folder_fd(), temporary_name_.constData(), target_.folder_fd(),
+                               target_.name().constData(), exclusive)
+        != 0) {
+        const int error = errno;
+        if (exclusive && error == EEXIST)
+            throw OutputExistsError(target_.failure_of_errno(EEXIST).message());
+        throw target_.failure_of_errno(error);
+    }
+    temporary_name_.clear();
 
     // Make the rename itself last through a power cut. By now the new file is
     // what every reader sees and the old one is gone, so a failure here is
     // not reported: saying the write failed would tell the user the previous
     // file was kept, which is no longer true.
-    static_cast<void>(current_calls.fsync(target.folder_fd()));
+    static_cast<void>(current_calls.fsync(target_.folder_fd()));
+}
+
+void write_file_atomically(const OutputTarget& target, const std::optional<FileIdentity>& replacing,
+                           const std::function<void(ByteSink&)>& produce)
+{
+    PreparedFile(target, replacing, produce).commit();
 }
 
 void write_file_atomically(const QString& path, QByteArrayView bytes, LinkAtPath links)

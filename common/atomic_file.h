@@ -115,6 +115,12 @@ public:
     int folder_fd() const noexcept { return folder_fd_; }
     const QByteArray& name() const noexcept { return name_; }
 
+    /// @brief Whether this write and @p other would write one file: the same
+    /// name in the same folder (the folder told by device and inode, however
+    /// its path was spelled or its links ran), or, where both names stand,
+    /// the same file (hard links to it).
+    bool same_file_as(const OutputTarget& other) const;
+
 private:
     QString path_;
     QString file_path_;
@@ -130,6 +136,32 @@ public:
     /// @brief Writes @p bytes after those before them.
     /// @throws KestrinError as write_file_atomically does.
     virtual void write(QByteArrayView bytes) = 0;
+};
+
+/// @brief The first part of write_file_atomically: the checks, then the
+/// bytes written in full beside the target, flushed to the disk and closed,
+/// but not yet under the target's name. A write of several files prepares
+/// each before any of them takes its name, so that a failure writing any
+/// leaves all as they were. Destroyed without commit(), it leaves nothing
+/// behind. @p target must outlive it.
+class PreparedFile {
+public:
+    /// @throws as write_file_atomically, before the rename.
+    PreparedFile(const OutputTarget& target, const std::optional<FileIdentity>& replacing,
+                 const std::function<void(ByteSink&)>& produce);
+    ~PreparedFile();
+    PreparedFile(const PreparedFile&) = delete;
+    PreparedFile& operator=(const PreparedFile&) = delete;
+
+    /// @brief The last part, once: the check that the name still leads to the
+    /// file that was checked (or to nothing), and the rename.
+    /// @throws as write_file_atomically; the temporary file is then removed.
+    void commit();
+
+private:
+    const OutputTarget& target_;
+    std::optional<FileIdentity> replacing_;
+    QByteArray temporary_name_; ///< empty once committed
 };
 
 /// @brief Writes the file of @p target atomically, the bytes made a piece at

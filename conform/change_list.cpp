@@ -339,19 +339,39 @@ QByteArray render_change_list_csv(const ChangeList& list)
     return std::move(sink.bytes_);
 }
 
+namespace {
+
+/// The change list of @p inputs as the file of @p format, made once the
+/// checks have passed (and matching has run).
+CompanionFile _change_list_file(const ExportInputs& inputs, const QString& path, ChangeListFormat format,
+                                const ChangeListPrinter& print)
+{
+    return CompanionFile{
+        path, QStringLiteral("the change list"), QString::fromUtf16(conform_text::CHANGE_LIST_FAILED),
+        [&inputs, format, print](ByteSink& sink) {
+            const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
+            if (format == ChangeListFormat::csv)
+                write_change_list_csv(sink, list);
+            else
+                sink.write(print(list)); // a PDF of ten thousand rows is a few megabytes
+        }};
+}
+
+} // namespace
+
 bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
                         ChangeListFormat format, const ChangeListPrinter& print)
 {
     check_change_list(inputs, questions);
-    const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
-    const QString prefix = QString::fromUtf16(conform_text::CHANGE_LIST_FAILED);
-    if (format == ChangeListFormat::csv)
-        return write_export_file(inputs, questions, path,
-                                 [&](ByteSink& sink) { write_change_list_csv(sink, list); }, prefix);
-    // Laid out before the file is touched; a PDF of ten thousand rows is a
-    // few megabytes.
-    const QByteArray bytes = print(list);
-    return write_export_file(inputs, questions, path, [&](ByteSink& sink) { sink.write(bytes); }, prefix);
+    const CompanionFile file = _change_list_file(inputs, path, format, print);
+    return write_export_file(inputs, questions, file.path, file.produce, file.failure_prefix);
+}
+
+ExportOutcome export_conform_with_change_list(const ExportInputs& inputs, ExportQuestions& questions,
+                                              const QString& path, ChangeListFormat format,
+                                              const ChangeListPrinter& print)
+{
+    return export_conform(inputs, questions, _change_list_file(inputs, path, format, print));
 }
 
 } // namespace kestrin

@@ -135,18 +135,27 @@ void write_change_list_csv(ByteSink& sink, const ChangeList& list);
 QByteArray render_change_list_csv(const ChangeList& list);
 
 /// @brief Lays out the printed change list (a PDF) of a list. The window
-/// prints in its own process; kestrin-conform loads its printer only when a
-/// PDF is asked for, so that a plain conform starts without fonts.
+/// and kestrin-conform print in their own process; the core itself has no
+/// fonts.
 using ChangeListPrinter = std::function<QByteArray(const ChangeList& list)>;
 
 /// @brief The change list of @p inputs (check_change_list first), written at
 /// @p path in @p format under the rules of the EDL's export (the question
 /// over an existing file, no input replaced, an atomic write). A PDF is laid
-/// out by @p print before the file is touched.
+/// out by @p print before the file takes its name.
 /// Returns false when the user declined to replace the file.
 /// @throws ConformError.
 bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
                         ChangeListFormat format, const ChangeListPrinter& print);
+
+/// @brief The export of the EDL with its change list at @p path, as one
+/// (export_conform with a CompanionFile): refused before anything is written
+/// when the list would be the EDL's own file, and otherwise both written or,
+/// on a failure writing either, neither.
+/// @throws ConformError.
+ExportOutcome export_conform_with_change_list(const ExportInputs& inputs, ExportQuestions& questions,
+                                              const QString& path, ChangeListFormat format,
+                                              const ChangeListPrinter& print);
 
 /// @brief One CSV field as written.
 QString csv_field(const QString& text);

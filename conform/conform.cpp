@@ -356,46 +356,91 @@ ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
     return count;
 }
 
-bool write_export_file(const ExportInputs& inputs, ExportQuestions& questions, const QString& output_path,
-                       const std::function<void(ByteSink&)>& produce, const QString& failure_prefix)
-{
-    const QString output_name = QFileInfo(output_path).fileName();
-    try {
-        // Looked up once: whatever another process does to the path's links
-        // from here on, the export writes the file found now, or nothing.
-        const OutputTarget target(output_path);
-        _refuse_to_replace(target, inputs, failure_prefix);
-        // Without the user's leave nothing is replaced, also not a file that
-        // appears while the export runs: the write then creates the file
-        // only where nothing stands.
-        std::optional<FileIdentity> replacing;
-        if (const std::optional<ExistingOutput> existing = _existing_output(target, output_name)) {
+namespace {
+
+/// A file that an export makes, in the steps that let two be written as
+/// one: the path looked up once and checked, the question over what stands
+/// there, the bytes written in full beside it, and the rename. Every
+/// failure is a ConformError at stage writing, after the prefix.
+class ExportFile {
+public:
+    ExportFile(const ExportInputs& inputs, const QString& output_path, const QString& failure_prefix)
+        : inputs_(inputs), path_(output_path), name_(QFileInfo(output_path).fileName()), prefix_(failure_prefix)
+    {
+        _guarded([&] {
+            // Looked up once: whatever another process does to the path's
+            // links from here on, the export writes the file found now, or
+            // nothing.
+            target_.emplace(output_path);
+            _refuse_to_replace(*target_, inputs_, prefix_);
+        });
+    }
+
+    const QString& path() const noexcept { return path_; }
+    bool same_file_as(const ExportFile& other) const { return target_->same_file_as(*other.target_); }
+
+    /// Without the user's leave nothing is replaced, also not a file that
+    /// appears while the export runs: the write then creates the file only
+    /// where nothing stands. False when the user declined.
+    bool ask(ExportQuestions& questions)
+    {
+        return _guarded([&] {
+            const std::optional<ExistingOutput> existing = _existing_output(*target_, name_);
+            if (!existing)
+                return true;
             if (!questions.replace_existing(*existing))
                 return false;
             // What stands there now, however long the user took to answer;
             // the write replaces exactly that.
-            _refuse_to_replace(target, inputs, failure_prefix);
-            if (const std::optional<struct stat> status = target.look())
-                replacing = FileIdentity::of(*status);
-        }
+            _refuse_to_replace(*target_, inputs_, prefix_);
+            if (const std::optional<struct stat> status = target_->look())
+                replacing_ = FileIdentity::of(*status);
+            return true;
+        });
+    }
+
+    /// Writes what @p produce makes in full beside the file's name.
+    void prepare(const std::function<void(ByteSink&)>& produce)
+    {
+        _guarded([&] { prepared_.emplace(*target_, replacing_, produce); });
+    }
+
+    /// Gives the prepared bytes the file's name.
+    void commit()
+    {
+        _guarded([&] { prepared_->commit(); });
+    }
+
+private:
+    template <typename Step>
+    auto _guarded(Step step) const -> decltype(step())
+    {
         try {
-            write_file_atomically(target, replacing, produce);
+            return step();
+        } catch (const ConformError&) {
+            throw;
         } catch (const OutputExistsError&) {
             // Another program wrote the file meanwhile: the same words as
             // when it was there from the start.
-            throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(output_name), ConformError::Stage::writing);
+            throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(name_), ConformError::Stage::writing);
+        } catch (const std::exception& failure) {
+            throw ConformError(prefix_
+                                   + message_of(failure, _text(conform_text::WRITING_OUT_OF_MEMORY).arg(_shown(path_))),
+                               ConformError::Stage::writing);
         }
-        return true;
-    } catch (const ConformError&) {
-        throw;
-    } catch (const std::exception& failure) {
-        throw ConformError(failure_prefix
-                               + message_of(failure, _text(conform_text::WRITING_OUT_OF_MEMORY).arg(_shown(output_path))),
-                           ConformError::Stage::writing);
     }
-}
 
-ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions)
+    const ExportInputs& inputs_;
+    QString path_;
+    QString name_;
+    QString prefix_;
+    std::optional<OutputTarget> target_;
+    std::optional<FileIdentity> replacing_;
+    std::optional<PreparedFile> prepared_; ///< after target_: it writes there
+};
+
+/// export_conform, with @p companion written as one with the EDL when given.
+ExportOutcome _export_conform(const ExportInputs& inputs, ExportQuestions& questions, const CompanionFile* companion)
 {
     const ExportCount count = check_export(inputs, questions);
     questions.started();
@@ -406,8 +451,22 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
             return {};
 
         output_path = QDir::cleanPath(QDir(*folder).filePath(output_file_name(inputs.edl_file)));
+        ExportFile edl(inputs, output_path, _text(conform_text::WRITE_FAILED));
+        std::optional<ExportFile> second;
+        if (companion != nullptr) {
+            second.emplace(inputs, companion->path, companion->failure_prefix);
+            // Whatever the answers, the second would overwrite the first.
+            if (edl.same_file_as(*second)) {
+                throw ConformError(_text(conform_text::SAME_FILE_AS_EDL)
+                                       .arg(companion->description, _shown(companion->path), _shown(output_path)),
+                                   ConformError::Stage::writing);
+            }
+        }
+        if (!edl.ask(questions) || (second && !second->ask(questions)))
+            return {};
+
         ExportOutcome outcome;
-        const bool written = write_export_file(inputs, questions, output_path, [&](ByteSink& sink) {
+        edl.prepare([&](ByteSink& sink) {
             if (inputs.document.whole_cut) {
                 outcome = _outcome_of(write_whole_cut_edl(sink, inputs.document, inputs.tables, inputs.options));
             } else {
@@ -415,8 +474,18 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
                 outcome = _outcome_of(count);
             }
         });
-        if (!written)
-            return {};
+        if (second)
+            second->prepare(companion->produce);
+        // Both are on the disk in full: only the renames are left.
+        edl.commit();
+        if (second) {
+            try {
+                second->commit();
+            } catch (const ConformError& failure) {
+                throw ConformError(_text(conform_text::EDL_WRITTEN_ALONE).arg(failure.message(), _shown(output_path)),
+                                   ConformError::Stage::writing, failure.title());
+            }
+        }
         outcome.written = true;
         outcome.output_path = output_path;
         outcome.passed_over = passed_over_summary(inputs.document);
@@ -428,6 +497,29 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
                                + message_of(failure, _text(conform_text::WRITING_OUT_OF_MEMORY).arg(_shown(output_path))),
                            ConformError::Stage::writing);
     }
+}
+
+} // namespace
+
+bool write_export_file(const ExportInputs& inputs, ExportQuestions& questions, const QString& output_path,
+                       const std::function<void(ByteSink&)>& produce, const QString& failure_prefix)
+{
+    ExportFile file(inputs, output_path, failure_prefix);
+    if (!file.ask(questions))
+        return false;
+    file.prepare(produce);
+    file.commit();
+    return true;
+}
+
+ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions)
+{
+    return _export_conform(inputs, questions, nullptr);
+}
+
+ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions, const CompanionFile& companion)
+{
+    return _export_conform(inputs, questions, &companion);
 }
 
 QString export_detail(const ExportOutcome& outcome)

@@ -85,6 +85,12 @@ inline constexpr char16_t CHANGE_LIST_FAILED[] = u"Error writing the change list
 /// A change list path whose extension names no format; "%1" is the path.
 inline constexpr char16_t CHANGE_LIST_FORMAT[] = u"The change list \"%1\" must end in .csv or .pdf";
 inline constexpr char16_t CHANGE_LIST_DONE[] = u"Change list written!";
+/// A second output of an export that would be the EDL's own file; "%1" says
+/// what it is ("the change list"), "%2" is its path, "%3" the EDL's.
+inline constexpr char16_t SAME_FILE_AS_EDL[] = u"Cannot write %1 \"%2\": it is the same file as the updated EDL \"%3\"";
+/// After the failure of a second output whose rename failed once the EDL
+/// had taken its name; "%1" is the failure, "%2" the EDL's path.
+inline constexpr char16_t EDL_WRITTEN_ALONE[] = u"%1 (the updated EDL \"%2\" was written)";
 } // namespace conform_text
 
 /// @brief A conform step that cannot go on. The window shows title() and
@@ -294,6 +300,26 @@ bool write_export_file(const ExportInputs& inputs, ExportQuestions& questions, c
 /// @throws ConformError; at stage writing ("Error generating EDL: " and the
 /// reason) once ExportQuestions::started was called.
 ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions);
+
+/// @brief A second file that an export writes with its EDL.
+struct CompanionFile {
+    QString path;
+    QString description;    ///< what it is, in messages: "the change list"
+    QString failure_prefix; ///< before the reason of a failed write
+    /// Makes its bytes, once the export's checks have passed.
+    std::function<void(ByteSink&)> produce;
+};
+
+/// @brief export_conform, writing @p companion with the EDL as one: both
+/// paths are looked up and checked, and a companion that would be the EDL's
+/// own file (through links, hard links or another spelling of its path) is
+/// refused, before anything is written; both files are then written in full
+/// beside their names before either takes its name, so that a failure
+/// writing either leaves neither. Should the companion's rename still fail
+/// after the EDL's, the message says that the EDL was written.
+/// @throws ConformError as export_conform; the companion's failures carry
+/// its own prefix.
+ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questions, const CompanionFile& companion);
 
 /// @brief A conform run without a window: both files, the options, and the
 /// answers that the window would ask the user for.

@@ -19,9 +19,19 @@ namespace {
 using kestrin::test::ProgramRun;
 using kestrin::test::read_bytes;
 using kestrin::test::run_program;
-using kestrin::test::run_with;
 
 const QString FIXTURES = QStringLiteral(KESTRIN_TEST_DATA_DIR "/cli");
+
+/// The text of the PDF at @p path, laid out as printed (pdftotext -layout).
+QByteArray pdf_text(const QString& path)
+{
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    EXPECT_FALSE(pdftotext.isEmpty()) << "pdftotext is not installed (poppler-utils): scripts/install-deps installs it";
+    QProcess text;
+    text.start(pdftotext, {"-layout", path, "-"});
+    EXPECT_TRUE(text.waitForFinished(60000));
+    return text.readAllStandardOutput();
+}
 
 class ConformChangeList : public kestrin::test::TemporaryFolderTest {
 protected:
@@ -102,30 +112,42 @@ TEST_F(ConformChangeList, WritesAPdfWithoutADisplay)
     EXPECT_EQ(process.readAllStandardError(), "") << "no chatter of the platform";
     ASSERT_TRUE(read_bytes(list).startsWith("%PDF"));
 
-    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
-    ASSERT_FALSE(pdftotext.isEmpty()) << "pdftotext is not installed (poppler-utils): scripts/install-deps installs it";
-    QProcess text;
-    text.start(pdftotext, {"-layout", list, "-"});
-    ASSERT_TRUE(text.waitForFinished(60000));
-    const QByteArray shown = text.readAllStandardOutput();
+    const QByteArray shown = pdf_text(list);
     for (const char* part : {"Change list: REEL 1 LOCK", "cut.edl", "whole cut", "SH010_COMP_v014", "Page 1 of 1"})
         EXPECT_TRUE(shown.contains(part)) << part << "\n" << shown.toStdString();
 }
 
-TEST_F(ConformChangeList, WithoutItsPrintingModuleOnlyThePdfFails)
+TEST_F(ConformChangeList, PrintsFromAFolderOfHostileNamesAndLoadsNothingFromIt)
 {
-    // The program alone, away from the module it loads for a PDF.
-    const QString alone = path("kestrin-conform");
-    ASSERT_TRUE(QFile::copy(KESTRIN_CONFORM_PROGRAM, alone));
-    ProgramRun run = run_with(alone, conform({"--change-list", path("changes.pdf"), "--no-edl"}));
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(run.err.startsWith("Error writing the change list: cannot print without the printing module: "))
-        << run.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(path("changes.pdf")));
+    // The program and a library named like a printing module side by side
+    // in the folder it runs in, inputs named like Qt's own options, and a
+    // platform asked for that has no display here: the command prints all
+    // the same, on its own offscreen platform, and loads nothing it finds.
+    const QString program = path("kestrin-conform");
+    ASSERT_TRUE(QFile::copy(KESTRIN_CONFORM_PROGRAM, program));
+    ASSERT_TRUE(QFile::copy(KESTRIN_TEST_HOSTILE_MODULE, path("kestrin_pdf.so")));
+    ASSERT_TRUE(QFile::rename(path("cut.edl"), path("-platform")));
+    ASSERT_TRUE(QFile::rename(path("bin.txt"), path("-style")));
+    const QString marker = path("module-was-loaded");
 
-    run = run_with(alone, conform({"--change-list", path("changes.csv"), "--no-edl"}));
-    EXPECT_EQ(run.exit_code, 0) << run.err.toStdString();
-    EXPECT_TRUE(read_bytes(path("changes.csv")).startsWith("Event,"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("KESTRIN_TEST_LOADED_MARKER", marker);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(dir_.path());
+    process.start(program, {"--edl", "-platform", "--bin", "-style", "--change-list", "-reverse.pdf", "--no-edl"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput(), "-reverse.pdf\n");
+    EXPECT_FALSE(QFileInfo::exists(marker)) << "the library in the folder was loaded";
+    ASSERT_TRUE(read_bytes(path("-reverse.pdf")).startsWith("%PDF"));
+    const QByteArray shown = pdf_text(path("-reverse.pdf"));
+    for (const char* part : {"Change list: REEL 1 LOCK", "-platform", "-style", "SH010_COMP_v014"})
+        EXPECT_TRUE(shown.contains(part)) << part << "\n" << shown.toStdString();
 }
 
 TEST_F(ConformChangeList, AnExistingListIsKeptUnlessForcedAndNoInputIsReplaced)

@@ -25,5 +25,13 @@ kestrin_add_command_test(test_conform_file_limit)
 # kestrin-conform on an ALE bin and an EDL with event lines it passes over.
 kestrin_add_command_test(test_conform_passed_over)
 
-# kestrin-conform --change-list: CSV and PDF (read back with pdftotext).
-kestrin_add_command_test(test_conform_change_list)
+# kestrin-conform --change-list: CSV and PDF (read back with pdftotext),
+# also from a folder holding a library that gives itself away when loaded.
+add_library(kestrin_test_hostile_module MODULE "${CMAKE_CURRENT_LIST_DIR}/hostile_module.cpp")
+kestrin_add_command_test(test_conform_change_list
+  DEFINES KESTRIN_TEST_HOSTILE_MODULE="$<TARGET_FILE:kestrin_test_hostile_module>")
+add_dependencies(test_conform_change_list kestrin_test_hostile_module)
+
+# kestrin-conform run in this process, writing the EDL and its change list,
+# with steps of the writes made to fail.
+kestrin_add_command_test(test_conform_two_outputs LIBS kestrin_conform_command)

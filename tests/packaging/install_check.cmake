@@ -69,15 +69,22 @@ foreach(page kestrin kestrin-conform)
     message(FATAL_ERROR "share/man/man1/${page}.1.gz does not begin with its .TH line")
   endif()
 endforeach()
-# The installed command prints a change list: it finds the module it loads
-# for that under lib/.
+# The installed command prints a change list with what is linked into it:
+# nothing beside the programs is a library to load.
+file(GLOB_RECURSE libraries "${PREFIX}/*.so" "${PREFIX}/*.so.*")
+if(libraries)
+  message(FATAL_ERROR "libraries installed beside the programs: ${libraries}")
+endif()
 set(list "${PREFIX}-changes.pdf")
 file(REMOVE "${list}")
 execute_process(
   COMMAND "${PREFIX}/bin/kestrin-conform" --edl "${CUT}/cut.edl" --bin "${CUT}/bin.txt"
           --change-list "${list}" --no-edl
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT result EQUAL 0 OR NOT EXISTS "${list}")
+if(EXISTS "${list}")
+  file(READ "${list}" head LIMIT 4 HEX)
+endif()
+if(NOT result EQUAL 0 OR NOT head STREQUAL "25504446") # "%PDF"
   message(FATAL_ERROR "the installed kestrin-conform did not print a change list (${result}):\n${output}")
 endif()
 

@@ -1,6 +1,6 @@
 # The installed tree: `cmake --install` into a temporary prefix, then check
 # that the program finds its resources from there and starts, and that the
-# installed kestrin-conform finds its printing module.
+# installed kestrin-conform prints a change list.
 if(TARGET kestrin AND NOT APPLE)
   add_executable(resource_probe "${CMAKE_CURRENT_LIST_DIR}/resource_probe.cpp")
   target_link_libraries(resource_probe PRIVATE kestrin_gui kestrin_warnings)

@@ -413,6 +413,65 @@ TEST_F(AtomicWrite, NothingIsNamedUntilTheEnd)
     EXPECT_EQ(read_bytes(path), CONTENT);
 }
 
+TEST_F(AtomicWrite, PreparedFilesTakeTheirNamesOnlyWhenCommitted)
+{
+    // Two files written as one: both in full before either is renamed, and
+    // one given up leaves nothing of itself.
+    const QString kept = dir_.filePath(QStringLiteral("cut_matched.edl"));
+    const QString dropped = dir_.filePath(QStringLiteral("changes.csv"));
+    write_bytes(kept, PREVIOUS);
+    const OutputTarget kept_target(kept);
+    const OutputTarget dropped_target(dropped);
+    {
+        PreparedFile first(kept_target, FileIdentity::of(*kept_target.look()),
+                           [](ByteSink& sink) { sink.write(CONTENT); });
+        const PreparedFile second(dropped_target, std::nullopt, [](ByteSink& sink) { sink.write(CONTENT); });
+        EXPECT_EQ(read_bytes(kept), PREVIOUS);
+        EXPECT_FALSE(QFileInfo::exists(dropped));
+        first.commit();
+        EXPECT_EQ(read_bytes(kept), CONTENT);
+    }
+    EXPECT_EQ(folder_entries(dir_.path()), QStringList{QStringLiteral("cut_matched.edl")})
+        << "the uncommitted file left its temporary file behind";
+}
+
+TEST_F(AtomicWrite, TwoPathsToOneFileAreToldWhateverLeadsThere)
+{
+    const QDir dir(dir_.path());
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("x")));
+    ASSERT_TRUE(dir.mkdir(QStringLiteral("other")));
+    ASSERT_EQ(::symlink(".", QFile::encodeName(dir_.filePath(QStringLiteral("alias"))).constData()), 0);
+    ASSERT_EQ(::symlink("x/../cut_matched.edl", QFile::encodeName(dir_.filePath(QStringLiteral("link.csv"))).constData()),
+              0);
+    write_bytes(dir_.filePath(QStringLiteral("existing.edl")), PREVIOUS);
+    write_bytes(dir_.filePath(QStringLiteral("copy.csv")), PREVIOUS);
+    ASSERT_EQ(::link(QFile::encodeName(dir_.filePath(QStringLiteral("existing.edl"))).constData(),
+                     QFile::encodeName(dir_.filePath(QStringLiteral("hard.csv"))).constData()),
+              0);
+
+    const struct {
+        const char* first;
+        const char* second;
+        bool same;
+    } cases[] = {
+        {"cut_matched.edl", "cut_matched.edl", true},
+        {"cut_matched.edl", "x/../cut_matched.edl", true},
+        {"cut_matched.edl", "alias/cut_matched.edl", true},
+        {"cut_matched.edl", "link.csv", true}, // nothing at either yet
+        {"existing.edl", "hard.csv", true},
+        {"cut_matched.edl", "changes.csv", false},
+        {"cut_matched.edl", "other/cut_matched.edl", false},
+        {"existing.edl", "copy.csv", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " and " + c.second);
+        const OutputTarget first(dir_.filePath(QString::fromLatin1(c.first)));
+        const OutputTarget second(dir_.filePath(QString::fromLatin1(c.second)));
+        EXPECT_EQ(first.same_file_as(second), c.same);
+        EXPECT_EQ(second.same_file_as(first), c.same);
+    }
+}
+
 TEST_F(AtomicWrite, AReplacedFileKeepsItsOwnerAndMode)
 {
     const QString path = dir_.filePath(QStringLiteral("cut_matched.edl"));
