@@ -327,19 +327,23 @@ void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* paren
     list_layout->addWidget(analysis_tree, 1);
     group_layout->addWidget(list_frame, 1);
 
-    // The selected row in full, below the list.
-    details_label = new QLabel(group);
+    // The selected row in full, below the list. A clip name may be of any
+    // length: the line elides within the window's width (all of it in its
+    // tooltip) rather than make the window as wide as the row.
+    details_label = new SummaryLabel(group);
     details_label->setObjectName(QStringLiteral("details_line"));
+    details_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     details_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details_label->setTextFormat(Qt::PlainText);
     details_label->setContentsMargins(5, 2, 5, 0);
     group_layout->addWidget(details_label);
     connect(analysis_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                details_label->setText(current.isValid() ? row_details(analysis_model->row_at(current.row()))
-                                                         : QString());
+                details_label->set_summary(
+                    current.isValid() ? row_details(analysis_model->row_at(current.row())) : QString());
             });
-    connect(analysis_model, &QAbstractItemModel::modelReset, details_label, [this] { details_label->clear(); });
+    connect(analysis_model, &QAbstractItemModel::modelReset, details_label,
+            [this] { details_label->set_summary(QString()); });
 
     main_layout->addSpacing(5);
     main_layout->addWidget(group, 1);

@@ -136,8 +136,9 @@ public:
     AnalysisModel* analysis_model = nullptr;
     QComboBox* row_filter_box = nullptr;
     /// The selected row in full below the list: event, record timecodes,
-    /// reel, and the clip name as read and as the export writes it.
-    QLabel* details_label = nullptr;
+    /// reel, and the clip name as read and as the export writes it; elided
+    /// when the window is too narrow for it.
+    SummaryLabel* details_label = nullptr;
     QCheckBox* allow_downgrades_check = nullptr;
     QCheckBox* keep_unmatched_check = nullptr;
     QLabel* status_label = nullptr;
