@@ -354,9 +354,12 @@ void KestrinApp::_create_export_frame(QVBoxLayout* main_layout, QWidget* parent)
 {
     auto* group = new QGroupBox(QStringLiteral("Export Files"), parent);
     group->setObjectName(QStringLiteral("export_frame"));
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(10 + 5, 10 + 2, 10 + 5, 10 + 2);
-    layout->setSpacing(2 + 2);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(10 + 5, 10 + 2, 10 + 5, 10 + 2);
+    grid->setVerticalSpacing(2 + 2);
+    // A wider gap between the options and the mode beside them.
+    grid->setHorizontalSpacing(4 * (5 + 5));
+    grid->setColumnStretch(2, 1);
 
     struct Option {
         const char* text;
@@ -370,6 +373,7 @@ void KestrinApp::_create_export_frame(QVBoxLayout* main_layout, QWidget* parent)
         {"Export EDL clips without a version update", "keep_unmatched_check",
          &KestrinApp::keep_unmatched_check, &KestrinApp::keep_unmatched_clips},
     };
+    int row = 0;
     for (const Option& option : options) {
         auto* check = new QCheckBox(QString::fromLatin1(option.text), group);
         check->setObjectName(QString::fromLatin1(option.name));
@@ -379,9 +383,23 @@ void KestrinApp::_create_export_frame(QVBoxLayout* main_layout, QWidget* parent)
             this->*value = on ? 1 : 0;
             _run_guarded([this] { update_analysis(); });
         });
-        layout->addWidget(check, 0, Qt::AlignLeft);
+        grid->addWidget(check, row++, 0, Qt::AlignLeft);
         this->*option.check = check;
     }
+
+    // The mode decides what is exported, so it stands with the options,
+    // visible before anything is loaded: beside them, not below, since a
+    // third row would make the window's least height more than a small
+    // screen holds. It is the preference of the same name (its whole text
+    // in the tooltip): a toggle here reads the EDL again as the dialog's
+    // does, and one that fails turns back (set_whole_cut).
+    whole_cut_check = new QCheckBox(QStringLiteral("Whole cut"), group);
+    whole_cut_check->setObjectName(QStringLiteral("whole_cut_check"));
+    whole_cut_check->setToolTip(QString::fromUtf16(conform_text::WHOLE_CUT_OPTION));
+    whole_cut_check->setChecked(whole_cut != 0);
+    connect(whole_cut_check, &QCheckBox::toggled, this,
+            [this](bool on) { _run_guarded([this, on] { set_whole_cut(on); }); });
+    grid->addWidget(whole_cut_check, 0, 1, Qt::AlignLeft);
 
     main_layout->addSpacing(5);
     main_layout->addWidget(group);
@@ -491,7 +509,7 @@ QString KestrinApp::analysis_summary_text() const
     // A delivery folder's scan says what it found, beside the EDL's line.
     if (bin_scan && !summary.isEmpty())
         summary += QStringLiteral(" \u00b7 ") + folder_scan_summary(*bin_scan);
-    // The mode lives in the Preferences dialog: the window says when it is on.
+    // The summary says which reading its counts are of.
     if (whole_cut != 0 && !summary.isEmpty())
         return QStringLiteral("Whole cut \u00b7 ") + summary;
     return summary;
@@ -568,12 +586,19 @@ ExportOptions KestrinApp::export_options() const
 
 void KestrinApp::_show_whole_cut_on_options()
 {
+    const bool on = whole_cut != 0;
+    // Set quietly: a box that shows the mode must not toggle it again.
+    for (QCheckBox* check : {whole_cut_check, prefs_window ? prefs_window->whole_cut_check() : nullptr}) {
+        if (check != nullptr) {
+            const QSignalBlocker quiet(check);
+            check->setChecked(on);
+        }
+    }
     // The whole cut keeps every event whatever this option says: it is set
     // aside (its value stays for when the mode is off again).
-    const bool on = whole_cut != 0;
     keep_unmatched_check->setEnabled(!on);
     keep_unmatched_check->setToolTip(
-        on ? QStringLiteral("The whole cut is written: every event is kept (Preferences: Whole cut)") : QString());
+        on ? QStringLiteral("The whole cut is written: every event is kept (Whole cut)") : QString());
 }
 
 } // namespace kestrin

@@ -141,6 +141,9 @@ public:
     SummaryLabel* details_label = nullptr;
     QCheckBox* allow_downgrades_check = nullptr;
     QCheckBox* keep_unmatched_check = nullptr;
+    /// The whole-cut mode beside the export options it decides over, in
+    /// step with the Preferences dialog's box: both toggle through set_whole_cut.
+    QCheckBox* whole_cut_check = nullptr;
     QLabel* status_label = nullptr;
     /// The analysis summary at the right of the status bar; its full text,
     /// elided when the window is too narrow for it.
@@ -162,7 +165,8 @@ public:
     /// in that mode, then matches again: the events of the two readings
     /// differ, and the window always shows those it would export. When the
     /// EDL can no longer be read, shows why and changes nothing (whole_cut
-    /// included); false then.
+    /// included); false then. Either way every check box of the mode (the
+    /// export area's, the open Preferences dialog's) shows whole_cut after.
     bool set_whole_cut(bool on);
 
     // ---- Analysis view ------------------------------------------------------
@@ -269,7 +273,8 @@ private:
     /// cursor; nothing, and the error box's text in @p failure, when the
     /// file is no ordinary file or cannot be read.
     std::optional<EdlImport> _read_edl_input(const QString& path, QString& failure) const;
-    /// @brief The export option that whole_cut overrides shows it.
+    /// @brief The check boxes of the mode show whole_cut, and the export
+    /// option that it overrides shows that it is set aside.
     void _show_whole_cut_on_options();
     void _start_secondary_import_timer();
     /// @brief Both paths are set and both lists hold something: the matching

@@ -119,10 +119,11 @@ bool KestrinApp::set_whole_cut(bool on)
     QString failure;
     std::optional<EdlImport> import = _read_edl_input(edl_file, failure);
     if (!import) {
-        // As any failed read: nothing changes. The mode goes back to the
-        // one the events shown were read in, so that the window, its
+        // As any failed read: nothing changes. The mode and its boxes go
+        // back to the reading of the events shown, so that the window, its
         // options and an export still agree.
         whole_cut = previous;
+        _show_whole_cut_on_options();
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
         return false;
     }
@@ -371,6 +372,12 @@ public:
     bool replace_existing(const ExistingOutput& existing) override
     {
         return dialogs_.ask_ok_cancel(app_.root, QStringLiteral("File Exists"), overwrite_question(existing));
+    }
+
+    // The window's own setting: the command's option means nothing here.
+    QString how_to_read_whole() const override
+    {
+        return QString::fromUtf16(conform_text::WINDOW_READS_WHOLE);
     }
 
 private:
