@@ -197,6 +197,48 @@ TEST_F(DeliveryAndDrops, WhatKestrinCannotTakeIsRefusedAndChangesNothing)
     EXPECT_EQ(app->edl_file, cut());
 }
 
+/// What a drag's source offers, and how the window takes the files.
+struct OfferedActions {
+    const char* name;
+    Qt::DropActions offered;
+    Qt::DropAction taken; ///< IgnoreAction: refused
+};
+
+const OfferedActions OFFERS[] = {
+    {"copy_or_move", Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+    {"every_action", Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction},
+    {"move_or_link", Qt::MoveAction | Qt::LinkAction, Qt::LinkAction},
+    {"move_alone", Qt::MoveAction, Qt::IgnoreAction},
+};
+
+class DropActions : public DeliveryAndDrops, public ::testing::WithParamInterface<OfferedActions> {};
+
+TEST_P(DropActions, AreACopyOrALinkNeverAMove)
+{
+    const OfferedActions& c = GetParam();
+    build_shown();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(cut())});
+    QWidget* target = app->search_entry;
+    const QPoint where = target->rect().center();
+    // Shift proposes a move, as a file manager does within one disk.
+    QDragEnterEvent enter(where, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QDragMoveEvent move(where, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QDropEvent dropped(QPointF(where), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    for (QDropEvent* event : {static_cast<QDropEvent*>(&enter), static_cast<QDropEvent*>(&move), &dropped}) {
+        QApplication::sendEvent(target, event);
+        EXPECT_EQ(event->isAccepted(), c.taken != Qt::IgnoreAction) << event->type();
+        if (c.taken != Qt::IgnoreAction)
+            EXPECT_EQ(event->dropAction(), c.taken) << event->type();
+    }
+    QTest::qWait(300); // the import runs once the drop has ended
+    EXPECT_EQ(app->edl_file, c.taken == Qt::IgnoreAction ? QString() : cut());
+    EXPECT_TRUE(app->search_entry->text().isEmpty()) << "refused, it is no text for the field under it either";
+}
+
+INSTANTIATE_TEST_SUITE_P(Offered, DropActions, ::testing::ValuesIn(OFFERS), RowName());
+
 TEST_F(DeliveryAndDrops, OpenRecentListsTheImportsNewestFirstAndForgetsWhatIsGone)
 {
     build_shown();
