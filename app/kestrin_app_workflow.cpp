@@ -185,6 +185,9 @@ void KestrinApp::import_edl(const QString& path, bool follow_up)
     std::optional<EdlImport> import = _read_edl_input(path, failure);
     if (!import) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
+        // A failed import ends the chain: its path stays unset, and the
+        // timer would open the dialog again and again until a cancel.
+        follow_up = false;
     } else {
         if (import->generated
             && !dialogs_.ask_yes_no_warning(
@@ -220,6 +223,7 @@ void KestrinApp::import_bin(const QString& path, bool follow_up, bool folders)
     }
     if (!bin) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
+        follow_up = false; // as for the EDL: the chain ends here
     } else {
         const WaitCursor busy;
         bin_file = path;
