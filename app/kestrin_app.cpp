@@ -536,12 +536,17 @@ void KestrinApp::show_edl_order()
 
 void KestrinApp::set_row_filter(RowFilter filter)
 {
+    _show_row_filter(filter);
+    on_search_changed();
+}
+
+void KestrinApp::_show_row_filter(RowFilter filter)
+{
     row_filter = filter;
     if (row_filter_box != nullptr) {
         const QSignalBlocker quiet(row_filter_box);
         row_filter_box->setCurrentIndex(row_filter_box->findData(int(filter)));
     }
-    on_search_changed();
 }
 
 QString KestrinApp::row_details(const AnalysisRow& row) const
@@ -576,6 +581,9 @@ void KestrinApp::set_search_var(const QString& text)
 
 void KestrinApp::clear_search()
 {
+    // Every stored row shows again: the filter beside the search goes back
+    // to "All" too, and the list is filtered once, by the write below.
+    _show_row_filter(RowFilter::all);
     set_search_var(QString());
 }
 

@@ -182,6 +182,7 @@ public:
     void set_row_filter(RowFilter filter);
     /// @brief The details line's text for the stored row @p row.
     QString row_details(const AnalysisRow& row) const;
+    /// @brief Empties the search text and sets the filter back to "All".
     void clear_search();
     /// @brief Writes the search text; every write runs on_search_changed.
     void set_search_var(const QString& text);
@@ -281,6 +282,8 @@ private:
     /// that follows an import runs and rebuilds the view itself.
     bool _matching_follows() const;
     void _update_summary();
+    /// @brief Sets row_filter and the box that shows it, without filtering.
+    void _show_row_filter(RowFilter filter);
 
     /// @brief Quit, Preferences and Export, on @p window in @p context. The
     /// main window has them application-wide; modal windows carry their own
@@ -291,6 +294,9 @@ private:
     QAction* _add_menu_entry(QMenu* menu, const QString& label, const QString& accelerator,
                              const QKeySequence& keys, Qt::ShortcutContext context,
                              void (KestrinApp::*command)());
+    /// The success box of an export, @p text over @p detail, whose "Show in
+    /// Folder" shows the file @p written in the file manager.
+    void _show_success(const QString& text, const QString& detail, const QString& written);
     /// The error box of a failed export; a failure to write sets "Error".
     void _show_export_failure(const ConformError& failure);
     void _quit();

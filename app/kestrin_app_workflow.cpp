@@ -392,6 +392,20 @@ private:
 
 } // namespace
 
+void KestrinApp::_show_success(const QString& text, const QString& detail, const QString& written)
+{
+    if (!dialogs_.show_information_with_action(root, QStringLiteral("Success"), text, detail,
+                                               QStringLiteral("Show in Folder")))
+        return;
+    try {
+        launcher_->show_in_folder(written);
+    } catch (const std::exception& failure) {
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
+                            QStringLiteral("Could not show the folder: ") + message_of(failure),
+                            QDir::toNativeSeparators(written));
+    }
+}
+
 void KestrinApp::_show_export_failure(const ConformError& failure)
 {
     dialogs_.show_error(root, failure.title(), failure.message());
@@ -406,18 +420,8 @@ void KestrinApp::process_files()
     try {
         const ExportOutcome outcome = export_conform(inputs, questions);
         questions.finished();
-        if (outcome.written
-            && dialogs_.show_information_with_action(root, QStringLiteral("Success"),
-                                                     QString::fromUtf16(conform_text::EXPORT_DONE),
-                                                     export_detail(outcome), QStringLiteral("Show in Folder"))) {
-            try {
-                launcher_->show_in_folder(outcome.output_path);
-            } catch (const std::exception& failure) {
-                dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
-                                    QStringLiteral("Could not show the folder: ") + message_of(failure),
-                                    QDir::toNativeSeparators(outcome.output_path));
-            }
-        }
+        if (outcome.written)
+            _show_success(QString::fromUtf16(conform_text::EXPORT_DONE), export_detail(outcome), outcome.output_path);
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {
         questions.finished();
@@ -463,11 +467,8 @@ void KestrinApp::export_change_list()
             inputs, questions, path, *format,
             [&](const ChangeList& list) { return print_change_list(list, edl_file, bin_file); });
         questions.finished();
-        if (written) {
-            dialogs_.show_information(root, QStringLiteral("Success"),
-                                      QString::fromUtf16(conform_text::CHANGE_LIST_DONE),
-                                      QDir::toNativeSeparators(path));
-        }
+        if (written)
+            _show_success(QString::fromUtf16(conform_text::CHANGE_LIST_DONE), QDir::toNativeSeparators(path), path);
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {
         questions.finished();

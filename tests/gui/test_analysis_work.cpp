@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include <string>
 
@@ -128,6 +129,17 @@ TEST_F(AnalysisWork, TheFilterNarrowsTheListWithTheSearchText)
     box->setCurrentText(u"All"_s);
     app->search_entry->clear();
     EXPECT_EQ(shown(), all);
+
+    // "Clear" shows every row again: the search text and the filter go.
+    box->setCurrentText(u"Not in bin"_s);
+    app->search_entry->setText(u"SH"_s);
+    ASSERT_EQ(shown().size(), 1);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"clear_button"_s), Qt::LeftButton);
+    EXPECT_EQ(shown(), all);
+    EXPECT_EQ(box->currentText(), u"All"_s);
+    EXPECT_EQ(app->row_filter, RowFilter::all);
+    EXPECT_TRUE(app->search_entry->text().isEmpty());
+    EXPECT_TRUE(app->search_var.isEmpty());
 }
 
 TEST_F(AnalysisWork, TheSelectedRowIsShownInFullBelowTheList)
