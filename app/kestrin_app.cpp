@@ -331,19 +331,23 @@ void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* paren
     list_layout->addWidget(analysis_tree, 1);
     group_layout->addWidget(list_frame, 1);
 
-    // The selected row in full, below the list.
-    details_label = new QLabel(group);
+    // The selected row in full, below the list. A clip name may be of any
+    // length: the line elides within the window's width (all of it in its
+    // tooltip) rather than make the window as wide as the row.
+    details_label = new SummaryLabel(group);
     details_label->setObjectName(QStringLiteral("details_line"));
+    details_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     details_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details_label->setTextFormat(Qt::PlainText);
     details_label->setContentsMargins(5, 2, 5, 0);
     group_layout->addWidget(details_label);
     connect(analysis_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                details_label->setText(current.isValid() ? row_details(analysis_model->row_at(current.row()))
-                                                         : QString());
+                details_label->set_summary(
+                    current.isValid() ? row_details(analysis_model->row_at(current.row())) : QString());
             });
-    connect(analysis_model, &QAbstractItemModel::modelReset, details_label, [this] { details_label->clear(); });
+    connect(analysis_model, &QAbstractItemModel::modelReset, details_label,
+            [this] { details_label->set_summary(QString()); });
 
     main_layout->addSpacing(5);
     main_layout->addWidget(group, 1);
@@ -354,9 +358,12 @@ void KestrinApp::_create_export_frame(QVBoxLayout* main_layout, QWidget* parent)
 {
     auto* group = new QGroupBox(QStringLiteral("Export Files"), parent);
     group->setObjectName(QStringLiteral("export_frame"));
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(10 + 5, 10 + 2, 10 + 5, 10 + 2);
-    layout->setSpacing(2 + 2);
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(10 + 5, 10 + 2, 10 + 5, 10 + 2);
+    grid->setVerticalSpacing(2 + 2);
+    // A wider gap between the options and the mode beside them.
+    grid->setHorizontalSpacing(4 * (5 + 5));
+    grid->setColumnStretch(2, 1);
 
     struct Option {
         const char* text;
@@ -370,6 +377,7 @@ void KestrinApp::_create_export_frame(QVBoxLayout* main_layout, QWidget* parent)
         {"Export EDL clips without a version update", "keep_unmatched_check",
          &KestrinApp::keep_unmatched_check, &KestrinApp::keep_unmatched_clips},
     };
+    int row = 0;
     for (const Option& option : options) {
         auto* check = new QCheckBox(QString::fromLatin1(option.text), group);
         check->setObjectName(QString::fromLatin1(option.name));
@@ -379,9 +387,23 @@ void KestrinApp::_create_export_frame(QVBoxLayout* main_layout, QWidget* parent)
             this->*value = on ? 1 : 0;
             _run_guarded([this] { update_analysis(); });
         });
-        layout->addWidget(check, 0, Qt::AlignLeft);
+        grid->addWidget(check, row++, 0, Qt::AlignLeft);
         this->*option.check = check;
     }
+
+    // The mode decides what is exported, so it stands with the options,
+    // visible before anything is loaded: beside them, not below, since a
+    // third row would make the window's least height more than a small
+    // screen holds. It is the preference of the same name (its whole text
+    // in the tooltip): a toggle here reads the EDL again as the dialog's
+    // does, and one that fails turns back (set_whole_cut).
+    whole_cut_check = new QCheckBox(QStringLiteral("Whole cut"), group);
+    whole_cut_check->setObjectName(QStringLiteral("whole_cut_check"));
+    whole_cut_check->setToolTip(QString::fromUtf16(conform_text::WHOLE_CUT_OPTION));
+    whole_cut_check->setChecked(whole_cut != 0);
+    connect(whole_cut_check, &QCheckBox::toggled, this,
+            [this](bool on) { _run_guarded([this, on] { set_whole_cut(on); }); });
+    grid->addWidget(whole_cut_check, 0, 1, Qt::AlignLeft);
 
     main_layout->addSpacing(5);
     main_layout->addWidget(group);
@@ -491,7 +513,7 @@ QString KestrinApp::analysis_summary_text() const
     // A delivery folder's scan says what it found, beside the EDL's line.
     if (bin_scan && !summary.isEmpty())
         summary += QStringLiteral(" \u00b7 ") + folder_scan_summary(*bin_scan);
-    // The mode lives in the Preferences dialog: the window says when it is on.
+    // The summary says which reading its counts are of.
     if (whole_cut != 0 && !summary.isEmpty())
         return QStringLiteral("Whole cut \u00b7 ") + summary;
     return summary;
@@ -518,12 +540,17 @@ void KestrinApp::show_edl_order()
 
 void KestrinApp::set_row_filter(RowFilter filter)
 {
+    _show_row_filter(filter);
+    on_search_changed();
+}
+
+void KestrinApp::_show_row_filter(RowFilter filter)
+{
     row_filter = filter;
     if (row_filter_box != nullptr) {
         const QSignalBlocker quiet(row_filter_box);
         row_filter_box->setCurrentIndex(row_filter_box->findData(int(filter)));
     }
-    on_search_changed();
 }
 
 QString KestrinApp::row_details(const AnalysisRow& row) const
@@ -558,6 +585,9 @@ void KestrinApp::set_search_var(const QString& text)
 
 void KestrinApp::clear_search()
 {
+    // Every stored row shows again: the filter beside the search goes back
+    // to "All" too, and the list is filtered once, by the write below.
+    _show_row_filter(RowFilter::all);
     set_search_var(QString());
 }
 
@@ -568,12 +598,19 @@ ExportOptions KestrinApp::export_options() const
 
 void KestrinApp::_show_whole_cut_on_options()
 {
+    const bool on = whole_cut != 0;
+    // Set quietly: a box that shows the mode must not toggle it again.
+    for (QCheckBox* check : {whole_cut_check, prefs_window ? prefs_window->whole_cut_check() : nullptr}) {
+        if (check != nullptr) {
+            const QSignalBlocker quiet(check);
+            check->setChecked(on);
+        }
+    }
     // The whole cut keeps every event whatever this option says: it is set
     // aside (its value stays for when the mode is off again).
-    const bool on = whole_cut != 0;
     keep_unmatched_check->setEnabled(!on);
     keep_unmatched_check->setToolTip(
-        on ? QStringLiteral("The whole cut is written: every event is kept (Preferences: Whole cut)") : QString());
+        on ? QStringLiteral("The whole cut is written: every event is kept (Whole cut)") : QString());
 }
 
 } // namespace kestrin

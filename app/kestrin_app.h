@@ -136,10 +136,14 @@ public:
     AnalysisModel* analysis_model = nullptr;
     QComboBox* row_filter_box = nullptr;
     /// The selected row in full below the list: event, record timecodes,
-    /// reel, and the clip name as read and as the export writes it.
-    QLabel* details_label = nullptr;
+    /// reel, and the clip name as read and as the export writes it; elided
+    /// when the window is too narrow for it.
+    SummaryLabel* details_label = nullptr;
     QCheckBox* allow_downgrades_check = nullptr;
     QCheckBox* keep_unmatched_check = nullptr;
+    /// The whole-cut mode beside the export options it decides over, in
+    /// step with the Preferences dialog's box: both toggle through set_whole_cut.
+    QCheckBox* whole_cut_check = nullptr;
     /// The status text at the left of the status bar, elided like the
     /// summary: a long notice (naming a file) never widens the window.
     SummaryLabel* status_label = nullptr;
@@ -163,7 +167,8 @@ public:
     /// in that mode, then matches again: the events of the two readings
     /// differ, and the window always shows those it would export. When the
     /// EDL can no longer be read, shows why and changes nothing (whole_cut
-    /// included); false then.
+    /// included); false then. Either way every check box of the mode (the
+    /// export area's, the open Preferences dialog's) shows whole_cut after.
     bool set_whole_cut(bool on);
 
     // ---- Analysis view ------------------------------------------------------
@@ -179,6 +184,7 @@ public:
     void set_row_filter(RowFilter filter);
     /// @brief The details line's text for the stored row @p row.
     QString row_details(const AnalysisRow& row) const;
+    /// @brief Empties the search text and sets the filter back to "All".
     void clear_search();
     /// @brief Writes the search text; every write runs on_search_changed.
     void set_search_var(const QString& text);
@@ -270,13 +276,16 @@ private:
     /// cursor; nothing, and the error box's text in @p failure, when the
     /// file is no ordinary file or cannot be read.
     std::optional<EdlImport> _read_edl_input(const QString& path, QString& failure) const;
-    /// @brief The export option that whole_cut overrides shows it.
+    /// @brief The check boxes of the mode show whole_cut, and the export
+    /// option that it overrides shows that it is set aside.
     void _show_whole_cut_on_options();
     void _start_secondary_import_timer();
     /// @brief Both paths are set and both lists hold something: the matching
     /// that follows an import runs and rebuilds the view itself.
     bool _matching_follows() const;
     void _update_summary();
+    /// @brief Sets row_filter and the box that shows it, without filtering.
+    void _show_row_filter(RowFilter filter);
 
     /// @brief Quit, Preferences and Export, on @p window in @p context. The
     /// main window has them application-wide; modal windows carry their own
@@ -287,6 +296,9 @@ private:
     QAction* _add_menu_entry(QMenu* menu, const QString& label, const QString& accelerator,
                              const QKeySequence& keys, Qt::ShortcutContext context,
                              void (KestrinApp::*command)());
+    /// The success box of an export, @p text over @p detail, whose "Show in
+    /// Folder" shows the file @p written in the file manager.
+    void _show_success(const QString& text, const QString& detail, const QString& written);
     /// The error box of a failed export; a failure to write sets "Error".
     void _show_export_failure(const ConformError& failure);
     void _quit();

@@ -211,6 +211,25 @@ void KestrinApp::setup_menu_bar()
 
 namespace {
 
+/// Accepts @p drop as a copy, or else as a link: Kestrin only reads what is
+/// dropped, and a source told that its files moved may delete them (the
+/// proposed action is often a move, within one disk). Refuses a drop that
+/// offers neither.
+bool _take_as_copy(QDropEvent* drop)
+{
+    const Qt::DropActions offered = drop->possibleActions();
+    if (offered.testFlag(Qt::CopyAction)) {
+        drop->setDropAction(Qt::CopyAction);
+    } else if (offered.testFlag(Qt::LinkAction)) {
+        drop->setDropAction(Qt::LinkAction);
+    } else {
+        drop->ignore();
+        return false;
+    }
+    drop->accept();
+    return true;
+}
+
 /// The local files and folders of a drag, or nothing when it carries other things.
 QStringList _dropped_paths(const QMimeData* data)
 {
@@ -263,21 +282,16 @@ bool KestrinApp::eventFilter(QObject* watched, QEvent* event)
     // Files dragged over any part of the window are the window's to take
     // (a text field would take their names as text).
     const QEvent::Type type = event->type();
-    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (_dropped_paths(drag->mimeData()).isEmpty())
-            return false;
-        drag->acceptProposedAction();
-        return true;
-    }
-    if (type == QEvent::Drop) {
+    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
         auto* drop = static_cast<QDropEvent*>(event);
         const QStringList paths = _dropped_paths(drop->mimeData());
         if (paths.isEmpty())
             return false;
-        drop->acceptProposedAction();
+        if (!_take_as_copy(drop))
+            return true; // refused here, and by no widget under it either
         // After the drop has ended: the imports may open dialogs of their own.
-        QTimer::singleShot(0, this, [this, paths] { _run_guarded([this, &paths] { import_dropped(paths); }); });
+        if (type == QEvent::Drop)
+            QTimer::singleShot(0, this, [this, paths] { _run_guarded([this, &paths] { import_dropped(paths); }); });
         return true;
     }
     if (type != QEvent::ShortcutOverride)

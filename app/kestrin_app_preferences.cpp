@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 namespace kestrin {
 
@@ -36,15 +35,10 @@ void KestrinApp::show_preferences()
             [this](bool on) { auto_prompt_secondary = on ? 1 : 0; });
     // The whole-cut mode changes how the EDL is read: the window reads the
     // current EDL again at once and shows its events as the mode sees them.
-    // When the EDL cannot be read again, the box goes back with the mode.
-    connect(dialog->whole_cut_check(), &QCheckBox::toggled, this, [this, dialog](bool on) {
-        _run_guarded([this, dialog, on] {
-            if (!set_whole_cut(on)) {
-                const QSignalBlocker quiet(dialog->whole_cut_check());
-                dialog->whole_cut_check()->setChecked(!on);
-            }
-        });
-    });
+    // set_whole_cut keeps this box and the export area's in step, and turns
+    // both back when the EDL cannot be read again.
+    connect(dialog->whole_cut_check(), &QCheckBox::toggled, this,
+            [this](bool on) { _run_guarded([this, on] { set_whole_cut(on); }); });
     connect(dialog->save_button(), &QPushButton::clicked, this,
             [this] { _run_guarded([this] { save_preferences(); }); });
     // Escape and the close control reject the dialog, which closes it and

@@ -119,10 +119,11 @@ bool KestrinApp::set_whole_cut(bool on)
     QString failure;
     std::optional<EdlImport> import = _read_edl_input(edl_file, failure);
     if (!import) {
-        // As any failed read: nothing changes. The mode goes back to the
-        // one the events shown were read in, so that the window, its
+        // As any failed read: nothing changes. The mode and its boxes go
+        // back to the reading of the events shown, so that the window, its
         // options and an export still agree.
         whole_cut = previous;
+        _show_whole_cut_on_options();
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
         return false;
     }
@@ -184,6 +185,9 @@ void KestrinApp::import_edl(const QString& path, bool follow_up)
     std::optional<EdlImport> import = _read_edl_input(path, failure);
     if (!import) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
+        // A failed import ends the chain: its path stays unset, and the
+        // timer would open the dialog again and again until a cancel.
+        follow_up = false;
     } else {
         if (import->generated
             && !dialogs_.ask_yes_no_warning(
@@ -219,6 +223,7 @@ void KestrinApp::import_bin(const QString& path, bool follow_up, bool folders)
     }
     if (!bin) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), failure);
+        follow_up = false; // as for the EDL: the chain ends here
     } else {
         const WaitCursor busy;
         bin_file = path;
@@ -373,6 +378,12 @@ public:
         return dialogs_.ask_ok_cancel(app_.root, QStringLiteral("File Exists"), overwrite_question(existing));
     }
 
+    // The window's own setting: the command's option means nothing here.
+    QString how_to_read_whole() const override
+    {
+        return QString::fromUtf16(conform_text::WINDOW_READS_WHOLE);
+    }
+
 private:
     KestrinApp& app_;
     UserDialogs& dialogs_;
@@ -380,6 +391,20 @@ private:
 };
 
 } // namespace
+
+void KestrinApp::_show_success(const QString& text, const QString& detail, const QString& written)
+{
+    if (!dialogs_.show_information_with_action(root, QStringLiteral("Success"), text, detail,
+                                               QStringLiteral("Show in Folder")))
+        return;
+    try {
+        launcher_->show_in_folder(written);
+    } catch (const std::exception& failure) {
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
+                            QStringLiteral("Could not show the folder: ") + message_of(failure),
+                            QDir::toNativeSeparators(written));
+    }
+}
 
 void KestrinApp::_show_export_failure(const ConformError& failure)
 {
@@ -395,18 +420,8 @@ void KestrinApp::process_files()
     try {
         const ExportOutcome outcome = export_conform(inputs, questions);
         questions.finished();
-        if (outcome.written
-            && dialogs_.show_information_with_action(root, QStringLiteral("Success"),
-                                                     QString::fromUtf16(conform_text::EXPORT_DONE),
-                                                     export_detail(outcome), QStringLiteral("Show in Folder"))) {
-            try {
-                launcher_->show_in_folder(outcome.output_path);
-            } catch (const std::exception& failure) {
-                dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
-                                    QStringLiteral("Could not show the folder: ") + message_of(failure),
-                                    QDir::toNativeSeparators(outcome.output_path));
-            }
-        }
+        if (outcome.written)
+            _show_success(QString::fromUtf16(conform_text::EXPORT_DONE), export_detail(outcome), outcome.output_path);
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {
         questions.finished();
@@ -452,11 +467,8 @@ void KestrinApp::export_change_list()
             inputs, questions, path, *format,
             [&](const ChangeList& list) { return print_change_list(list, edl_file, bin_file); });
         questions.finished();
-        if (written) {
-            dialogs_.show_information(root, QStringLiteral("Success"),
-                                      QString::fromUtf16(conform_text::CHANGE_LIST_DONE),
-                                      QDir::toNativeSeparators(path));
-        }
+        if (written)
+            _show_success(QString::fromUtf16(conform_text::CHANGE_LIST_DONE), QDir::toNativeSeparators(path), path);
         set_status(QStringLiteral("Ready"));
     } catch (const ConformError& failure) {
         questions.finished();

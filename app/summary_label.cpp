@@ -34,13 +34,18 @@ QSize SummaryLabel::minimumSizeHint() const
     return {frame, whole.height()};
 }
 
-void SummaryLabel::paintEvent(QPaintEvent*)
+void SummaryLabel::paintEvent(QPaintEvent* event)
 {
+    const QString shown = shown_text();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
     QPainter painter(this);
     drawFrame(&painter);
     const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(room, int(alignment()), shown_text());
+    painter.drawText(room, int(alignment()), shown);
 }
 
 void SummaryLabel::resizeEvent(QResizeEvent* event)

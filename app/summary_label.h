@@ -1,9 +1,12 @@
 #pragma once
 
-// The texts of the status bar: the summary at its right, the status text at
-// its left. Each asks for the width of its whole text but takes less without
-// complaint, eliding the text at its end and showing all of it as a tooltip,
-// so that a long text never makes the window wider.
+// One line of text that asks for the width of its whole text but takes less
+// without complaint, eliding the text at its end and showing all of it as a
+// tooltip, so that a long text never makes the window wider: the summary at
+// the right of the status bar, the status text at its left, and the details
+// line below the list, whose row may hold a clip name of any length. A text
+// that fits is drawn as any label draws it, selectable where the label lets
+// it be selected.
 
 #include <QLabel>
 
@@ -15,7 +18,8 @@ class SummaryLabel : public QLabel {
 public:
     explicit SummaryLabel(QWidget* parent = nullptr);
 
-    /// @brief Shows @p text (all of it in the tooltip when it is elided).
+    /// @brief Shows @p text (all of it in the tooltip when it is elided);
+    /// text() stays the whole of it.
     void set_summary(const QString& text);
 
     /// @brief The text as drawn at the label's present width.

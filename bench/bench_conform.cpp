@@ -74,6 +74,7 @@ public:
     void match() override { throw std::logic_error("matching did not run"); }
     std::optional<QString> output_folder(const QString& edl_folder) override { return edl_folder; }
     bool replace_existing(const ExistingOutput&) override { return true; }
+    QString how_to_read_whole() const override { return {}; }
 };
 
 enum Step { READ_EDL, READ_BIN, MATCH, ROWS, COUNT_WRITE, FREE, STEP_COUNT };

@@ -339,7 +339,8 @@ void check_change_list(const ExportInputs& inputs, ExportQuestions& questions)
         if (inputs.document.whole_cut || passed_over.total() == 0)
             throw ConformError(_text(conform_text::NO_EVENTS));
         throw ConformError(_text(conform_text::NO_EVENTS) + u'\n'
-                           + _text(conform_text::NO_EVENTS_READ_WHOLE).arg(passed_over_summary(passed_over)));
+                           + _text(conform_text::NO_EVENTS_READ_WHOLE)
+                                 .arg(passed_over_summary(passed_over), questions.how_to_read_whole()));
     }
     if (inputs.tables.empty())
         questions.match();
@@ -575,6 +576,11 @@ bool RequestAnswers::replace_existing(const ExistingOutput& existing)
     if (!request_.replace_existing)
         throw ConformError(_text(conform_text::OUTPUT_EXISTS).arg(existing.name));
     return true;
+}
+
+QString RequestAnswers::how_to_read_whole() const
+{
+    return _text(conform_text::COMMAND_READS_WHOLE);
 }
 
 ExportInputs request_inputs(const ConformRequest& request, const PreparedConform& prepared)

@@ -32,9 +32,16 @@ inline constexpr char16_t NO_EDL_CHOSEN[] = u"Please select an EDL file";
 inline constexpr char16_t NO_BIN_CHOSEN[] = u"Please select a bin file";
 inline constexpr char16_t NO_EVENTS[] = u"No clips found in EDL file";
 /// The second line of NO_EVENTS when the EDL's event lines were all passed
-/// over; "%1" is the passed-over line.
-inline constexpr char16_t NO_EVENTS_READ_WHOLE[] = u"%1. The whole cut reads them: turn it on in Preferences "
-                                                   u"(or give --whole-cut).";
+/// over; "%1" is the passed-over line, "%2" how the user turns the whole cut
+/// on where they are (ExportQuestions::how_to_read_whole).
+inline constexpr char16_t NO_EVENTS_READ_WHOLE[] = u"%1. The whole cut reads them: %2.";
+/// The whole cut's setting, in the window's export area and in Preferences.
+inline constexpr char16_t WHOLE_CUT_OPTION[] = u"Whole cut: keep every line of the EDL and update versions in place";
+/// How the window's user turns the whole cut on: its check box beside the
+/// export options, or the preference.
+inline constexpr char16_t WINDOW_READS_WHOLE[] = u"turn on \"Whole cut\" under Export Files (or in Preferences)";
+/// How the command's user turns the whole cut on.
+inline constexpr char16_t COMMAND_READS_WHOLE[] = u"give --whole-cut";
 inline constexpr char16_t EMPTY_EDL_TITLE[] = u"Empty EDL";
 inline constexpr char16_t EMPTY_EDL[] = u"Empty EDL\n Adjust your export settings.";
 inline constexpr char16_t WRITE_FAILED[] = u"Error generating EDL: ";
@@ -210,6 +217,9 @@ public:
     virtual std::optional<QString> output_folder(const QString& edl_folder) = 0;
     /// Whether to replace what stands at the output path.
     virtual bool replace_existing(const ExistingOutput& existing) = 0;
+    /// How the user turns the whole cut on where they are: the window's
+    /// setting or the command's option, for the hint after NO_EVENTS.
+    virtual QString how_to_read_whole() const = 0;
 };
 
 /// @brief What an export works on: the state of the conform as it stands.
@@ -357,6 +367,8 @@ public:
     void match() override;
     std::optional<QString> output_folder(const QString& edl_folder) override;
     bool replace_existing(const ExistingOutput& existing) override;
+    /// "give --whole-cut".
+    QString how_to_read_whole() const override;
 
 private:
     const ConformRequest& request_;

@@ -1,5 +1,7 @@
 #include "prefs/preferences_dialog.h"
 
+#include "conform/conform.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -27,25 +29,31 @@ PreferencesDialog::PreferencesDialog(QWidget* main_window, bool auto_prompt_seco
     main_layout->setContentsMargins(10, 10, 10, 10);
     main_layout->setSpacing(0);
 
-    // Labelled frame with the check boxes; outer spacing 5 above and below.
-    auto* import_group = new QGroupBox(QStringLiteral("Import Files"), main_frame);
-    import_group->setObjectName(QStringLiteral("prefs_import_group"));
-    auto* group_layout = new QVBoxLayout(import_group);
-    group_layout->setContentsMargins(10 + 5, 10 + 2, 10 + 5, 10 + 2);
-    auto_prompt_check_ = new QCheckBox(
+    // A labelled frame with one check box; outer spacing 5 above and below.
+    const auto add_group = [main_frame, main_layout](const QString& title, const QString& name,
+                                                     const QString& text, const QString& check_name, bool on) {
+        auto* group = new QGroupBox(title, main_frame);
+        group->setObjectName(name);
+        auto* group_layout = new QVBoxLayout(group);
+        group_layout->setContentsMargins(10 + 5, 10 + 2, 10 + 5, 10 + 2);
+        auto* check = new QCheckBox(text, group);
+        check->setObjectName(check_name);
+        check->setChecked(on);
+        group_layout->addWidget(check, 0, Qt::AlignLeft);
+        main_layout->addSpacing(5);
+        main_layout->addWidget(group);
+        main_layout->addSpacing(5);
+        return check;
+    };
+    auto_prompt_check_ = add_group(
+        QStringLiteral("Import Files"), QStringLiteral("prefs_import_group"),
         QStringLiteral("Open second import window automatically after importing the first item"),
-        import_group);
-    auto_prompt_check_->setObjectName(QStringLiteral("auto_prompt_check"));
-    auto_prompt_check_->setChecked(auto_prompt_secondary);
-    group_layout->addWidget(auto_prompt_check_, 0, Qt::AlignLeft);
-    whole_cut_check_ = new QCheckBox(
-        QStringLiteral("Whole cut: keep every line of the EDL and update versions in place"), import_group);
-    whole_cut_check_->setObjectName(QStringLiteral("whole_cut_check"));
-    whole_cut_check_->setChecked(whole_cut);
-    group_layout->addWidget(whole_cut_check_, 0, Qt::AlignLeft);
-    main_layout->addSpacing(5);
-    main_layout->addWidget(import_group);
-    main_layout->addSpacing(5);
+        QStringLiteral("auto_prompt_check"), auto_prompt_secondary);
+    // The whole cut decides what is exported, as the main window's export
+    // area, where it stands too, shows.
+    whole_cut_check_ = add_group(QStringLiteral("Export Files"), QStringLiteral("prefs_export_group"),
+                                 QString::fromUtf16(conform_text::WHOLE_CUT_OPTION),
+                                 QStringLiteral("whole_cut_check"), whole_cut);
 
     // Button row: a plain frame with an inner frame centred in it.
     auto* button_frame = new QFrame(main_frame);

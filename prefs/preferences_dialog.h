@@ -1,9 +1,9 @@
 #pragma once
 
-// The Preferences dialog: a check box for the automatic second import, one
-// for the whole-cut conform, and a "Save and Close" button. It only shows; the
-// application binds the check boxes to its live values and the button to its
-// save operation.
+// The Preferences dialog: a check box for the automatic second import under
+// "Import Files", one for the whole-cut conform under "Export Files", and a
+// "Save and Close" button. It only shows; the application binds the check
+// boxes to its live values and the button to its save operation.
 
 #include <QDialog>
 
@@ -17,8 +17,9 @@ class PreferencesDialog : public QDialog {
 
 public:
     static constexpr int WIDTH = 520;
-    /// Taller than the one check box needed, by the row of the second.
-    static constexpr int HEIGHT = 175;
+    /// Taller than the one labelled frame of the import needed, by the
+    /// export's below it.
+    static constexpr int HEIGHT = 215;
 
     /// @brief Builds the content; the caller sizes, places and opens it.
     /// @param auto_prompt_secondary the live value the first check box starts with.

@@ -105,7 +105,7 @@ TEST_F(ConformRealInput, TheCountStandsBeforeTheFailureItExplains)
     EXPECT_EQ(run.err, "1 event line passed over: 1 on an AX reel \xC2\xB7 1 other line left out: 1 comment (the "
                        "whole cut keeps every line)\n"
                        "No clips found in EDL file: 1 event line passed over: 1 on an AX reel. The whole cut reads "
-                       "them: turn it on in Preferences (or give --whole-cut).\n");
+                       "them: give --whole-cut.\n");
     EXPECT_FALSE(QFile::exists(path("files_matched.edl")));
 }
 
@@ -150,7 +150,7 @@ TEST_F(ConformRealInput, TheWholeCutSaysWhatItPassesOverToo)
     EXPECT_EQ(standard.err, "3 event lines passed over: 3 in other forms \xC2\xB7 3 other lines left out: 3 comments "
                             "(the whole cut keeps every line)\n"
                             "No clips found in EDL file: 3 event lines passed over: 3 in other forms. The whole cut "
-                            "reads them: turn it on in Preferences (or give --whole-cut).\n");
+                            "reads them: give --whole-cut.\n");
 }
 
 TEST_F(ConformRealInput, ADeliveryFolderIsABin)

@@ -6,6 +6,7 @@
 
 #include "analysis/analysis_model.h"
 #include "analysis/analysis_tree.h"
+#include "app/summary_label.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include <string>
 
@@ -127,6 +129,17 @@ TEST_F(AnalysisWork, TheFilterNarrowsTheListWithTheSearchText)
     box->setCurrentText(u"All"_s);
     app->search_entry->clear();
     EXPECT_EQ(shown(), all);
+
+    // "Clear" shows every row again: the search text and the filter go.
+    box->setCurrentText(u"Not in bin"_s);
+    app->search_entry->setText(u"SH"_s);
+    ASSERT_EQ(shown().size(), 1);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"clear_button"_s), Qt::LeftButton);
+    EXPECT_EQ(shown(), all);
+    EXPECT_EQ(box->currentText(), u"All"_s);
+    EXPECT_EQ(app->row_filter, RowFilter::all);
+    EXPECT_TRUE(app->search_entry->text().isEmpty());
+    EXPECT_TRUE(app->search_var.isEmpty());
 }
 
 TEST_F(AnalysisWork, TheSelectedRowIsShownInFullBelowTheList)
@@ -149,6 +162,47 @@ TEST_F(AnalysisWork, TheSelectedRowIsShownInFullBelowTheList)
     // A new list clears it.
     app->search_entry->setText(u"SH"_s);
     EXPECT_TRUE(details->text().isEmpty());
+}
+
+TEST_F(AnalysisWork, ARowOfAnyLengthNeverWidensTheWindow)
+{
+    // A clip name far wider than any screen, updated: the details line holds
+    // it twice, as read and as written.
+    const QByteArray base = "SH010_" + QByteArray("A_VERY_LONG_DESCRIPTIVE_NAME_").repeated(20);
+    const QString edl = write(u"long.edl"_s, "TITLE: LONG\n"
+                                             "001  R1 V     C        00:00:00:00 00:00:01:00 01:00:00:00 01:00:01:00\n"
+                                             "* FROM CLIP NAME: " + base + "v001\n");
+    const QString bin = write(u"long_bin.txt"_s, "Name\n" + base + "v002\nSH020_COMP_v001\n");
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised ? "maximised" : "at its own size");
+        build();
+        if (maximised)
+            window->showMaximized();
+        else
+            window->show();
+        ASSERT_TRUE(wait_until_active(window.get()));
+        import_both(edl, bin);
+        QApplication::processEvents();
+        const QSize size = window->size();
+        const QSize least = window->minimumSize();
+        ASSERT_LT(least.width(), 1000);
+
+        app->analysis_tree->setCurrentIndex(app->analysis_model->index(0, 0));
+        QApplication::processEvents(); // the layout takes a new least size here
+        const QString details = app->details_label->text();
+        EXPECT_TRUE(details.endsWith(QString::fromLatin1(base + "v002"))) << "the whole text is kept";
+        EXPECT_EQ(window->minimumSize(), least);
+        EXPECT_EQ(window->size(), size);
+        EXPECT_LE(app->details_label->width(), window->width());
+        EXPECT_TRUE(app->details_label->shown_text().endsWith(QChar(0x2026)));
+        EXPECT_EQ(app->details_label->toolTip(), details);
+
+        // A row that fits is shown as it is, with no tooltip.
+        app->analysis_tree->setCurrentIndex(app->analysis_model->index(1, 0));
+        EXPECT_EQ(app->details_label->shown_text(), app->details_label->text());
+        EXPECT_TRUE(app->details_label->toolTip().isEmpty());
+        window.reset();
+    }
 }
 
 TEST_F(AnalysisWork, AWidenedVersionColumnKeepsItsWidthAndTheNameTakesTheRest)

@@ -1,7 +1,7 @@
 // The window's ways in beside the two file dialogs: a delivery folder as the
 // bin (scanned in the background, cancellable), files dropped on the window,
 // File › Open Recent with the folder each dialog opens in, and "Show in
-// Folder" after an export.
+// Folder" after either export.
 
 #include "tests/support/window_test.h"
 
@@ -202,6 +202,49 @@ TEST_F(DeliveryAndDrops, WhatKestrinCannotTakeIsRefusedAndChangesNothing)
     EXPECT_EQ(app->edl_file, cut());
 }
 
+/// What a drag's source offers, and how the window takes the files.
+struct OfferedActions {
+    const char* name;
+    Qt::DropActions offered;
+    Qt::DropAction taken; ///< IgnoreAction: refused
+};
+
+const OfferedActions OFFERS[] = {
+    {"copy_or_move", Qt::CopyAction | Qt::MoveAction, Qt::CopyAction},
+    {"every_action", Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction},
+    {"move_or_link", Qt::MoveAction | Qt::LinkAction, Qt::LinkAction},
+    {"move_alone", Qt::MoveAction, Qt::IgnoreAction},
+};
+
+class DropActions : public DeliveryAndDrops, public ::testing::WithParamInterface<OfferedActions> {};
+
+TEST_P(DropActions, AreACopyOrALinkNeverAMove)
+{
+    const OfferedActions& c = GetParam();
+    build_shown();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(cut())});
+    QWidget* target = app->search_entry;
+    const QPoint where = target->rect().center();
+    // Shift proposes a move, as a file manager does within one disk.
+    QDragEnterEvent enter(where, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_EQ(enter.proposedAction(), Qt::MoveAction);
+    QDragMoveEvent move(where, c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QDropEvent dropped(QPointF(where), c.offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+    for (QDropEvent* event : {static_cast<QDropEvent*>(&enter), static_cast<QDropEvent*>(&move), &dropped}) {
+        QApplication::sendEvent(target, event);
+        EXPECT_EQ(event->isAccepted(), c.taken != Qt::IgnoreAction) << event->type();
+        if (c.taken != Qt::IgnoreAction) {
+            EXPECT_EQ(event->dropAction(), c.taken) << event->type();
+        }
+    }
+    QTest::qWait(300); // the import runs once the drop has ended
+    EXPECT_EQ(app->edl_file, c.taken == Qt::IgnoreAction ? QString() : cut());
+    EXPECT_TRUE(app->search_entry->text().isEmpty()) << "refused, it is no text for the field under it either";
+}
+
+INSTANTIATE_TEST_SUITE_P(Offered, DropActions, ::testing::ValuesIn(OFFERS), RowName());
+
 TEST_F(DeliveryAndDrops, OpenRecentListsTheImportsNewestFirstAndForgetsWhatIsGone)
 {
     build_shown();
@@ -345,33 +388,58 @@ TEST_F(DeliveryAndDrops, EachDialogOpensInTheFolderLastUsedForItsKind)
         << "the folder that holds the last delivery";
 }
 
-TEST_F(DeliveryAndDrops, ShowInFolderOpensTheOutputsFolder)
+/// An export whose success box offers "Show in Folder".
+struct ExportKind {
+    const char* name;
+    bool change_list; ///< else the EDL
+};
+
+class ShowInFolder : public DeliveryAndDrops, public ::testing::WithParamInterface<ExportKind> {
+protected:
+    QString written() const { return GetParam().change_list ? path(u"out/changes.csv"_s) : output(); }
+
+    /// Runs the export into written(), replacing it when it is there, and
+    /// answers @p show to its success box.
+    void export_and_answer(bool show)
+    {
+        dialogs.answer(GetParam().change_list ? written() : out_dir());
+        if (QFileInfo::exists(written()))
+            dialogs.answer(true); // File Exists: replace
+        dialogs.answer(show);
+        if (GetParam().change_list)
+            app->export_change_list();
+        else
+            app->process_files();
+    }
+};
+
+TEST_P(ShowInFolder, OpensTheFolderOfTheFileWritten)
 {
     build_shown();
     import_both(cut(), bin());
     for (const bool show : {true, false}) {
         dialogs.calls.clear();
-        dialogs.answer(out_dir());
-        if (QFileInfo::exists(output()))
-            dialogs.answer(true); // File Exists: replace
-        dialogs.answer(show);
-        app->process_files();
+        dialogs.action_label.clear();
+        export_and_answer(show);
+        ASSERT_FALSE(dialogs.calls.empty());
         EXPECT_EQ(dialogs.calls.back().kind, u"information"_s);
+        EXPECT_EQ(dialogs.calls.back().title, u"Success"_s);
         EXPECT_EQ(dialogs.action_label, u"Show in Folder"_s);
     }
-    EXPECT_EQ(launcher.shown_in_folder, QStringList{output()});
+    EXPECT_EQ(launcher.shown_in_folder, QStringList{written()});
 
     // A desktop that cannot show folders says so.
     launcher.failure = u"no program to show folders is set up"_s;
     dialogs.calls.clear();
-    dialogs.answer(out_dir());
-    dialogs.answer(true);
-    dialogs.answer(true);
-    app->process_files();
+    export_and_answer(true);
     ASSERT_FALSE(dialogs.calls.empty());
-    EXPECT_EQ(dialogs.calls.back().kind, u"error"_s);
-    EXPECT_EQ(dialogs.calls.back().text, u"Could not show the folder: no program to show folders is set up"_s);
+    EXPECT_EQ(dialogs.calls.back(), (DialogCall{"error", window.get(), "Error",
+                                                "Could not show the folder: no program to show folders is set up",
+                                                QDir::toNativeSeparators(written())}));
 }
+
+INSTANTIATE_TEST_SUITE_P(AfterEach, ShowInFolder,
+                         ::testing::Values(ExportKind{"edl", false}, ExportKind{"change_list", true}), RowName());
 
 } // namespace
 } // namespace kestrin::test

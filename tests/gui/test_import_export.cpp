@@ -173,25 +173,60 @@ TEST_P(ReadFailures, KeepThePreviousListAndGoOn)
 
 INSTANTIATE_TEST_SUITE_P(EachReader, ReadFailures, ::testing::ValuesIn(READ_FAILURES), RowName());
 
-TEST_F(Workflow, ReadFailureStillStartsTheSecondImport)
+/// An import that fails while the automatic second import is on.
+struct FailedInChain {
+    const char* name;
+    bool bin_fails;  ///< else the EDL fails, with the bin imported first
+    bool prompted;   ///< opened by the first import's timer, else by hand
+};
+
+class AFailedImport : public Workflow, public ::testing::WithParamInterface<FailedInChain> {};
+
+TEST_P(AFailedImport, EndsTheChainWithoutOpeningItsDialogAgain)
 {
-    // The failed bin read records no path, so the timer finds the EDL alone
-    // and offers the bin dialog again.
+    // A failed read records no path: a timer would find that path still
+    // missing and open the same dialog again, until the user cancelled.
+    const FailedInChain& c = GetParam();
     build_shown();
-    dialogs.answer(cut());
-    app->select_edl_file();
-    let_timers_fire();
-    app->auto_prompt_secondary = 1;
     const QString broken = dir_.filePath(QStringLiteral("broken.txt"));
     write_bytes(broken, "");
-    dialogs.answer(broken);
-    app->select_bin_file();
-    dialogs.answer(QString());
-    QTRY_COMPARE(dialogs.calls.size(), 4u);
-    EXPECT_EQ(dialogs.calls[2], error("Error parsing bin file: Empty bin file"));
-    EXPECT_EQ(dialogs.calls[3], bin_dialog());
-    EXPECT_TRUE(app->bin_file.isEmpty());
+    if (!c.prompted) {
+        if (c.bin_fails)
+            dialogs.answer(cut());
+        else
+            dialogs.answer(bin());
+        c.bin_fails ? app->select_edl_file() : app->select_bin_file();
+        let_timers_fire(); // its own timer, while the option is off
+    }
+    app->auto_prompt_secondary = 1;
+    if (c.prompted)
+        dialogs.answer(c.bin_fails ? cut() : bin());
+    dialogs.answer(c.bin_fails ? broken : undecodable_edl());
+    if (c.prompted)
+        c.bin_fails ? app->select_edl_file() : app->select_bin_file();
+    else
+        c.bin_fails ? app->select_bin_file() : app->select_edl_file();
+    QTRY_COMPARE(dialogs.of_kind(QStringLiteral("error")).size(), 1u);
+    let_timers_fire();
+    let_timers_fire();
+
+    const DialogCall failed_dialog = c.bin_fails ? bin_dialog() : edl_dialog();
+    std::size_t times = 0;
+    for (const DialogCall& call : dialogs.calls)
+        times += call == failed_dialog ? 1 : 0;
+    EXPECT_EQ(times, 1u) << "exactly one dialog for the file that failed";
+    EXPECT_EQ(dialogs.calls.back().kind, QStringLiteral("error")) << "nothing after the error box";
+    expect_read_failure_box(dialogs.calls.back(), !c.bin_fails);
+    EXPECT_TRUE((c.bin_fails ? app->bin_file : app->edl_file).isEmpty());
+    EXPECT_FALSE((c.bin_fails ? app->edl_file : app->bin_file).isEmpty()) << "the first import stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(WhileTheSecondImportIsOn, AFailedImport,
+                         ::testing::Values(FailedInChain{"prompted_bin", true, true},
+                                           FailedInChain{"prompted_edl", false, true},
+                                           FailedInChain{"bin_by_hand", true, false},
+                                           FailedInChain{"edl_by_hand", false, false}),
+                         RowName());
 
 // ---- Generated EDL --------------------------------------------------------------------
 

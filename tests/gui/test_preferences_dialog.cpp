@@ -52,14 +52,14 @@ TEST_F(PreferencesWindow, OpensModalFixedAndCentredWithItsContent)
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Preferences"));
     EXPECT_EQ(dialog->parentWidget(), window.get());
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-    // 150 high for the one check box of the import; 25 more for the whole cut's.
-    EXPECT_EQ(dialog->size(), QSize(520, 175));
-    EXPECT_EQ(dialog->minimumSize(), QSize(520, 175));
-    EXPECT_EQ(dialog->maximumSize(), QSize(520, 175));
+    // 150 high for the labelled frame of the import; 65 more for the export's.
+    EXPECT_EQ(dialog->size(), QSize(520, 215));
+    EXPECT_EQ(dialog->minimumSize(), QSize(520, 215));
+    EXPECT_EQ(dialog->maximumSize(), QSize(520, 215));
     const QRect screen = dialog->screen()->geometry();
-    EXPECT_EQ(dialog->pos(), screen.topLeft() + centred_position(screen.size(), {520, 175}));
+    EXPECT_EQ(dialog->pos(), screen.topLeft() + centred_position(screen.size(), {520, 215}));
 
-    auto* group = dialog->findChild<QGroupBox*>();
+    auto* group = dialog->findChild<QGroupBox*>(QStringLiteral("prefs_import_group"));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), QStringLiteral("Import Files"));
     EXPECT_EQ(dialog->auto_prompt_check()->text(),

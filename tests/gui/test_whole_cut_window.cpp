@@ -1,7 +1,7 @@
-// The whole-cut mode in the window: its check box in the Preferences dialog,
-// bound to the live value, which reads the current EDL again at once; what
-// the window shows in the mode; the export of the whole cut; and the
-// preference, stored only once it was set.
+// The whole-cut mode in the window: its check boxes beside the export options
+// and in the Preferences dialog, in step and bound to the live value, which
+// reads the current EDL again at once; what the window shows in the mode; the
+// export of the whole cut; and the preference, stored only once it was set.
 
 #include "tests/support/window_test.h"
 
@@ -16,6 +16,8 @@
 
 namespace kestrin::test {
 namespace {
+
+const QString WHOLE_CUT = QStringLiteral("Whole cut: keep every line of the EDL and update versions in place");
 
 class WholeCutWindow : public WindowTest {
 protected:
@@ -59,22 +61,117 @@ protected:
 
 } // namespace
 
-TEST_F(WholeCutWindow, ItsCheckBoxStandsBelowTheFirstInTheDialog)
+TEST_F(WholeCutWindow, ItsCheckBoxesStandWithTheExportOptions)
 {
+    // In the window, beside the export options, before anything is loaded.
+    auto* export_frame = window->findChild<QGroupBox*>(QStringLiteral("export_frame"));
+    ASSERT_NE(app->whole_cut_check, nullptr);
+    EXPECT_EQ(app->whole_cut_check->parentWidget(), export_frame);
+    EXPECT_EQ(app->whole_cut_check->text(), QStringLiteral("Whole cut"));
+    EXPECT_EQ(app->whole_cut_check->toolTip(), WHOLE_CUT);
+    EXPECT_TRUE(app->whole_cut_check->isVisible());
+    EXPECT_FALSE(app->whole_cut_check->isChecked());
+    EXPECT_EQ(app->whole_cut_check->y(), app->allow_downgrades_check->y()) << "beside the options, not below";
+    EXPECT_GT(app->whole_cut_check->x(), app->allow_downgrades_check->geometry().right());
+
+    // In Preferences, under "Export Files", below the import's frame.
     PreferencesDialog* dialog = open_dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->size(), QSize(PreferencesDialog::WIDTH, PreferencesDialog::HEIGHT));
     QCheckBox* check = dialog->whole_cut_check();
-    EXPECT_EQ(check->text(), QStringLiteral("Whole cut: keep every line of the EDL and update versions in place"));
-    EXPECT_EQ(check->parentWidget(), dialog->auto_prompt_check()->parentWidget());
-    EXPECT_GT(check->y(), dialog->auto_prompt_check()->y());
+    EXPECT_EQ(check->text(), WHOLE_CUT);
+    auto* group = qobject_cast<QGroupBox*>(check->parentWidget());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->title(), QStringLiteral("Export Files"));
+    EXPECT_GT(group->y(), dialog->auto_prompt_check()->parentWidget()->geometry().bottom());
     EXPECT_FALSE(check->isChecked());
     // Both check boxes and the button show whole in the dialog's size.
-    for (QWidget* widget : {static_cast<QWidget*>(check), static_cast<QWidget*>(dialog->save_button())}) {
+    for (QWidget* widget : {static_cast<QWidget*>(check), static_cast<QWidget*>(dialog->auto_prompt_check()),
+                            static_cast<QWidget*>(dialog->save_button())}) {
         const QRect shown(widget->mapTo(dialog, QPoint()), widget->size());
         EXPECT_TRUE(dialog->rect().contains(shown)) << widget->objectName().toStdString();
         EXPECT_GE(widget->width(), widget->sizeHint().width()) << widget->objectName().toStdString();
+        EXPECT_GE(widget->height(), widget->sizeHint().height()) << widget->objectName().toStdString();
     }
+    app->close_preferences();
+}
+
+TEST_F(WholeCutWindow, TheWindowsBoxAndThePreferenceMoveTogether)
+{
+    import_both(cut(), bin());
+    ASSERT_EQ(app->edl_clips.size(), 2u);
+
+    // The window's box toggles the mode as the preference does.
+    app->whole_cut_check->click();
+    EXPECT_EQ(app->whole_cut, 1);
+    EXPECT_EQ(app->edl_clips.size(), 5u) << "read again, whole";
+    EXPECT_FALSE(app->keep_unmatched_check->isEnabled());
+    PreferencesDialog* dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->whole_cut_check()->isChecked()) << "the dialog opens on the live value";
+
+    // And the preference's box, while the dialog is open, moves the window's.
+    dialog->whole_cut_check()->click();
+    EXPECT_EQ(app->whole_cut, 0);
+    EXPECT_FALSE(app->whole_cut_check->isChecked());
+    EXPECT_EQ(app->edl_clips.size(), 2u);
+    dialog->whole_cut_check()->click();
+    EXPECT_TRUE(app->whole_cut_check->isChecked());
+    EXPECT_EQ(app->edl_clips.size(), 5u);
+    app->close_preferences();
+
+    // Saved from the dialog, the mode starts on next time, its box ticked.
+    open_dialog()->save_button()->click();
+    restart();
+    EXPECT_TRUE(app->whole_cut_check->isChecked());
+}
+
+TEST_F(WholeCutWindow, AToggleThatCannotReadTheEdlTurnsBothBoxesBack)
+{
+    const QString edl = write(QStringLiteral("cut.edl"), read_bytes(cut()));
+    import_both(edl, bin());
+    const auto rows = app->all_tree_items;
+    ASSERT_TRUE(QFile::remove(edl));
+    PreferencesDialog* dialog = open_dialog();
+    ASSERT_NE(dialog, nullptr);
+
+    // The window's box, with the dialog open (the commands that act while
+    // it is open go through the same toggle): both boxes show the mode.
+    app->whole_cut_check->click();
+    const std::vector<DialogCall> errors = dialogs.of_kind(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    expect_read_failure_box(errors[0], true);
+    EXPECT_EQ(app->whole_cut, 0);
+    EXPECT_FALSE(app->whole_cut_check->isChecked()) << "turned back";
+    EXPECT_FALSE(dialog->whole_cut_check()->isChecked());
+    EXPECT_TRUE(app->keep_unmatched_check->isEnabled());
+    EXPECT_EQ(app->edl_clips.size(), 2u);
+    EXPECT_EQ(app->all_tree_items, rows);
+    app->close_preferences();
+}
+
+TEST_F(WholeCutWindow, AnEdlOfAxReelsAloneNamesTheWindowsSettingWhichReadsIt)
+{
+    const QString edl = write(QStringLiteral("files.edl"),
+                              "TITLE: FILES\n"
+                              "001  AX       V     C        00:00:00:00 00:00:02:00 01:00:00:00 01:00:02:00\n"
+                              "* FROM CLIP NAME: SH010_COMP_v012\n");
+    import_both(edl, bin());
+    dialogs.calls.clear();
+    app->process_files();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    // The window's own words: no command-line option.
+    EXPECT_EQ(dialogs.calls[0].text,
+              QStringLiteral("No clips found in EDL file\n1 event line passed over: 1 on an AX reel. The whole cut "
+                             "reads them: turn on \"Whole cut\" under Export Files (or in Preferences)."));
+    EXPECT_FALSE(dialogs.calls[0].text.contains(QStringLiteral("--")));
+
+    // Which is so.
+    app->whole_cut_check->click();
+    ASSERT_EQ(app->edl_clips.size(), 1u);
+    dialogs.answer(out_dir());
+    app->process_files();
+    EXPECT_EQ(dialogs.of_kind(QStringLiteral("information")).size(), 1u);
 }
 
 TEST_F(WholeCutWindow, TogglingReadsTheCurrentEdlAgainInTheOtherMode)
@@ -137,6 +234,7 @@ TEST_F(WholeCutWindow, TogglingReadsTheFileAsItStandsAndAFileGoneChangesNothing)
     ASSERT_EQ(errors.size(), 1u);
     expect_read_failure_box(errors[0], true);
     EXPECT_TRUE(dialog->whole_cut_check()->isChecked()) << "the box goes back";
+    EXPECT_TRUE(app->whole_cut_check->isChecked()) << "and the window's stays";
     EXPECT_EQ(app->whole_cut, 1);
     EXPECT_FALSE(app->keep_unmatched_check->isEnabled());
     EXPECT_EQ(app->edl_file, edl);

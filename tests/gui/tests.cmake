@@ -25,6 +25,8 @@ if(KESTRIN_BUILD_GUI AND UNIX AND NOT APPLE)
   kestrin_add_window_manager_test(window_size_under_a_window_manager test_main_window
                                   "MainWindow.OpensWithinTheScreenAndKeepsThreeRowsOfTheList")
   kestrin_add_window_manager_test(about_title_under_a_window_manager test_help "Help.AboutBoxTitleStaysEmpty")
+  kestrin_add_window_manager_test(details_line_under_a_window_manager test_analysis_work
+                                  "AnalysisWork.ARowOfAnyLengthNeverWidensTheWindow")
 endif()
 if(TARGET test_platform_conventions AND TARGET kestrin)
   # It runs the program itself (kestrin --version).

@@ -63,6 +63,7 @@ public:
             while_asked();
         return replace;
     }
+    QString how_to_read_whole() const override { return {}; }
 };
 
 /// The outcome of an export, or the ConformError it ended with.

@@ -130,9 +130,9 @@ TEST_F(WholeCutConform, KeepsTheChecksBeforeAnExport)
                                "* FROM CLIP NAME: TEMP_TITLE_v001.mov\n";
     ConformRequest standard = request(ax_only);
     standard.edl_reading = EdlReading::standard;
-    // The second line says why, and what reads them.
+    // The second line says why, and what reads them: the command's option.
     EXPECT_EQ(failure_of(standard), u"No clips found in EDL file\n1 event line passed over: 1 on an AX reel. The "
-                                    u"whole cut reads them: turn it on in Preferences (or give --whole-cut)."_s);
+                                    u"whole cut reads them: give --whole-cut."_s);
     EXPECT_EQ(failure_of(request(ax_only)), std::nullopt);
 
     EXPECT_EQ(failure_of(request("TITLE: NOTHING\nFCM: NON-DROP FRAME\n")), u"No clips found in EDL file"_s);
