@@ -127,8 +127,8 @@ std::optional<ChangeListFormat> change_list_format_of(QStringView path);
 
 /// @brief The list as CSV (RFC 4180): UTF-8, CRLF line ends, a header row,
 /// a row per line of the EDL, an empty row, then a row per total with its
-/// label in the first field and the count in the second. A field holding a
-/// comma, a double quote, CR or LF is quoted, its quotes doubled.
+/// label in the first field and the count in the second. Every field is
+/// written by csv_field: the cells of the rows as text, the counts as numbers.
 void write_change_list_csv(ByteSink& sink, const ChangeList& list);
 
 /// @brief The same into bytes.
@@ -148,7 +148,16 @@ using ChangeListPrinter = std::function<QByteArray(const ChangeList& list)>;
 bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
                         ChangeListFormat format, const ChangeListPrinter& print);
 
-/// @brief One CSV field as written.
-QString csv_field(const QString& text);
+/// @brief What a CSV field holds: text, most of it from outside (clip
+/// names, reels and file names as an EDL, a bin or a delivery gave them), or
+/// a number that Kestrin itself wrote (a count).
+enum class CsvValue { text, number };
+
+/// @brief One CSV field as written. A text beginning with "=", "+", "-",
+/// "@", TAB or CR, which a spreadsheet would take for a formula and run, gets
+/// a leading apostrophe (') so that it is shown as the text it is; a number
+/// is written as it is, so that it stays a number. Then a field holding a
+/// comma, a double quote, CR or LF is quoted, its quotes doubled.
+QString csv_field(const QString& text, CsvValue value = CsvValue::text);
 
 } // namespace kestrin
