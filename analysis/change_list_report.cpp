@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #ifndef KESTRIN_VERSION
@@ -178,18 +180,36 @@ public:
         }
     }
 
+    /// Paints the whole list and finishes the document.
+    /// @throws what painting throws (std::bad_alloc when memory runs out);
+    /// the document is then unfinished, to be thrown away.
     void paint()
     {
-        QPainter painter(&writer_);
-        painter_ = &painter;
-        _lay_out();
-        _fit_repeated_texts();
-        for (std::size_t page = 0; page < pages_.size(); ++page) {
-            if (page != 0)
-                writer_.newPage();
-            _paint_page(page);
+        // Ending a painter on the writer finishes the document: the last
+        // page, the fonts and the tail are written then, which takes memory.
+        // Its destructor would do that work while a failure unwinds, and a
+        // second failure there ends the program; so the painter is ended
+        // here, on either path, and never left to its destructor.
+        auto painter = std::make_unique<QPainter>();
+        bool ending = false;
+        try {
+            if (!painter->begin(&writer_))
+                throw std::runtime_error("the printer cannot start the document");
+            painter_ = painter.get();
+            _lay_out();
+            _fit_repeated_texts();
+            for (std::size_t page = 0; page < pages_.size(); ++page) {
+                if (page != 0)
+                    writer_.newPage();
+                _paint_page(page);
+            }
+            ending = true;
+            if (!painter->end())
+                throw std::runtime_error("the printer cannot finish the document");
+        } catch (...) {
+            _abandon(std::move(painter), ending);
+            throw;
         }
-        painter.end();
     }
 
 private:
@@ -201,6 +221,29 @@ private:
         std::size_t first_row;
         std::size_t end_row;
     };
+
+    /// After a failure: gives back the layout's memory and ends @p painter
+    /// if it can be ended without a failure escaping. A painter whose end
+    /// failed part-way (@p ending) is not ended again: the work would start
+    /// over on a half-written document. One that cannot be ended is let go
+    /// without its destructor, which would try again; the writer it paints
+    /// on is destroyed with everything it wrote.
+    void _abandon(std::unique_ptr<QPainter> painter, bool ending) noexcept
+    {
+        painter_ = nullptr;
+        std::vector<std::vector<QString>>().swap(cells_);
+        std::vector<qreal>().swap(heights_);
+        std::vector<Page>().swap(pages_);
+        if (!ending && painter->isActive()) {
+            try {
+                painter->end();
+            } catch (...) {
+                // Still active: let go of below.
+            }
+        }
+        if (painter->isActive())
+            (void)painter.release();
+    }
 
     static QFont _font(qreal points, bool bold)
     {

@@ -5,7 +5,10 @@
 #include "records/whole_cut_layout.h"
 #include "versioning/clip_names.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <exception>
 
 namespace kestrin {
 
@@ -372,15 +375,26 @@ bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, 
                         ChangeListFormat format, const ChangeListPrinter& print)
 {
     check_change_list(inputs, questions);
-    const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
     const QString prefix = QString::fromUtf16(conform_text::CHANGE_LIST_FAILED);
-    if (format == ChangeListFormat::csv)
-        return write_export_file(inputs, questions, path,
-                                 [&](ByteSink& sink) { write_change_list_csv(sink, list); }, prefix);
-    // Laid out before the file is touched; a PDF of ten thousand rows is a
-    // few megabytes.
-    const QByteArray bytes = print(list);
-    return write_export_file(inputs, questions, path, [&](ByteSink& sink) { sink.write(bytes); }, prefix);
+    const bool csv = format == ChangeListFormat::csv;
+    try {
+        const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
+        if (csv)
+            return write_export_file(inputs, questions, path,
+                                     [&](ByteSink& sink) { write_change_list_csv(sink, list); }, prefix);
+        // Laid out before the file is touched; a PDF of ten thousand rows is
+        // a few megabytes.
+        const QByteArray bytes = print(list);
+        return write_export_file(inputs, questions, path, [&](ByteSink& sink) { sink.write(bytes); }, prefix);
+    } catch (const ConformError&) {
+        throw;
+    } catch (const std::exception& failure) {
+        // Making the rows or printing them; the writing says its own.
+        const QString out_of_memory = QString::fromUtf16(csv ? conform_text::WRITING_OUT_OF_MEMORY
+                                                             : conform_text::PRINTING_OUT_OF_MEMORY)
+                                          .arg(QDir::toNativeSeparators(path));
+        throw ConformError(prefix + message_of(failure, out_of_memory), ConformError::Stage::writing);
+    }
 }
 
 } // namespace kestrin

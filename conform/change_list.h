@@ -22,6 +22,11 @@
 
 namespace kestrin {
 
+namespace conform_text {
+/// After CHANGE_LIST_FAILED, for a printed list; "%1" is the output path.
+inline constexpr char16_t PRINTING_OUT_OF_MEMORY[] = u"Out of memory while printing \"%1\"";
+} // namespace conform_text
+
 /// @brief What the export does with one event line, in the list's words.
 enum class ChangeOutcome {
     updated,            ///< written under the bin clip's newer (or other) version
@@ -144,7 +149,10 @@ using ChangeListPrinter = std::function<QByteArray(const ChangeList& list)>;
 /// over an existing file, no input replaced, an atomic write). A PDF is laid
 /// out by @p print before the file is touched.
 /// Returns false when the user declined to replace the file.
-/// @throws ConformError.
+/// @throws ConformError; at stage writing when making, printing or writing
+/// the list fails ("Error writing the change list: " and the reason, for
+/// memory that ran out "Out of memory while printing "PATH"" or "... while
+/// writing "PATH"").
 bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
                         ChangeListFormat format, const ChangeListPrinter& print);
 

@@ -418,3 +418,32 @@ TEST(ChangeListExport, WritesWithTheRulesOfTheEdlExport)
     ASSERT_TRUE(input.open(QIODevice::ReadOnly));
     EXPECT_EQ(input.readAll(), CUT.toUtf8());
 }
+
+TEST(ChangeListExport, APrinterThatRunsOutOfMemoryEndsInTheExportsErrorAndWritesNothing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString edl = folder.filePath(u"cut.edl"_s);
+    const QString bin = folder.filePath(u"bin.txt"_s);
+    for (const auto& [path, text] : {std::pair{edl, CUT}, std::pair{bin, BIN}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    ConformRequest request;
+    request.edl_file = edl;
+    request.bin_file = bin;
+    const PreparedConform prepared = prepare_conform(request);
+    RequestAnswers answers(request);
+    const QString out = folder.filePath(u"changes.pdf"_s);
+    try {
+        export_change_list(request_inputs(request, prepared), answers, out, ChangeListFormat::pdf,
+                           [](const ChangeList&) -> QByteArray { throw std::bad_alloc(); });
+        ADD_FAILURE() << "no failure";
+    } catch (const ConformError& error) {
+        EXPECT_EQ(error.message(), u"Error writing the change list: Out of memory while printing \"%1\""_s.arg(out));
+        EXPECT_EQ(error.stage(), ConformError::Stage::writing);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{u"bin.txt"_s, u"cut.edl"_s}));
+}
