@@ -368,20 +368,33 @@ TEST(ChangeList, TheOutcomeInWords)
     }
 }
 
-TEST(ChangeListExport, WritesWithTheRulesOfTheEdlExport)
-{
+namespace {
+
+/// The small cut and its bin in a folder of their own, as a conform request.
+class ChangeListExport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        for (const auto& [path, text] : {std::pair{edl, CUT}, std::pair{bin, BIN}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text.toUtf8());
+        }
+        request.edl_file = edl;
+        request.bin_file = bin;
+    }
+
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
     const QString edl = folder.filePath(u"cut.edl"_s);
     const QString bin = folder.filePath(u"bin.txt"_s);
-    for (const auto& [path, text] : {std::pair{edl, CUT}, std::pair{bin, BIN}}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
     ConformRequest request;
-    request.edl_file = edl;
-    request.bin_file = bin;
+};
+
+} // namespace
+
+TEST_F(ChangeListExport, WritesWithTheRulesOfTheEdlExport)
+{
     const PreparedConform prepared = prepare_conform(request);
     const ExportInputs inputs = request_inputs(request, prepared);
     const ChangeList list = make_change_list(prepared.document, prepared.tables, request.options);
@@ -419,20 +432,8 @@ TEST(ChangeListExport, WritesWithTheRulesOfTheEdlExport)
     EXPECT_EQ(input.readAll(), CUT.toUtf8());
 }
 
-TEST(ChangeListExport, APrinterThatRunsOutOfMemoryEndsInTheExportsErrorAndWritesNothing)
+TEST_F(ChangeListExport, APrinterThatRunsOutOfMemoryEndsInTheExportsErrorAndWritesNothing)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString edl = folder.filePath(u"cut.edl"_s);
-    const QString bin = folder.filePath(u"bin.txt"_s);
-    for (const auto& [path, text] : {std::pair{edl, CUT}, std::pair{bin, BIN}}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-    }
-    ConformRequest request;
-    request.edl_file = edl;
-    request.bin_file = bin;
     const PreparedConform prepared = prepare_conform(request);
     RequestAnswers answers(request);
     const QString out = folder.filePath(u"changes.pdf"_s);
