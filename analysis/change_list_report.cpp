@@ -9,17 +9,23 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #ifndef KESTRIN_VERSION
@@ -49,7 +55,9 @@ constexpr qreal MARGIN = 28;      // about 10 mm
 constexpr qreal CELL_PAD = 2.5;
 constexpr qreal BODY_POINTS = 7;
 constexpr int MAX_CELL_LINES = 6; // a longer cell is cut: the CSV has it whole
+constexpr QChar ELLIPSIS = u'\u2026';
 constexpr int CELL_WRAP_FLAGS = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+constexpr int CUT_CELL_FLAGS = Qt::AlignLeft | Qt::AlignTop; // its lines are laid out already
 /// The share of the table's width each column takes, left to right.
 constexpr std::array<qreal, 11> COLUMN_SHARES = {4, 7, 7, 9, 9, 15.5, 15.5, 6.5, 6.5, 12.5, 5};
 
@@ -178,18 +186,36 @@ public:
         }
     }
 
+    /// Paints the whole list and finishes the document.
+    /// @throws what painting throws (std::bad_alloc when memory runs out);
+    /// the document is then unfinished, to be thrown away.
     void paint()
     {
-        QPainter painter(&writer_);
-        painter_ = &painter;
-        _lay_out();
-        _fit_repeated_texts();
-        for (std::size_t page = 0; page < pages_.size(); ++page) {
-            if (page != 0)
-                writer_.newPage();
-            _paint_page(page);
+        // Ending a painter on the writer finishes the document: the last
+        // page, the fonts and the tail are written then, which takes memory.
+        // Its destructor would do that work while a failure unwinds, and a
+        // second failure there ends the program; so the painter is ended
+        // here, on either path, and never left to its destructor.
+        auto painter = std::make_unique<QPainter>();
+        bool ending = false;
+        try {
+            if (!painter->begin(&writer_))
+                throw std::runtime_error("the printer cannot start the document");
+            painter_ = painter.get();
+            _lay_out();
+            _fit_repeated_texts();
+            for (std::size_t page = 0; page < pages_.size(); ++page) {
+                if (page != 0)
+                    writer_.newPage();
+                _paint_page(page);
+            }
+            ending = true;
+            if (!painter->end())
+                throw std::runtime_error("the printer cannot finish the document");
+        } catch (...) {
+            _abandon(std::move(painter), ending);
+            throw;
         }
-        painter.end();
     }
 
 private:
@@ -201,6 +227,29 @@ private:
         std::size_t first_row;
         std::size_t end_row;
     };
+
+    /// After a failure: gives back the layout's memory and ends @p painter
+    /// if it can be ended without a failure escaping. A painter whose end
+    /// failed part-way (@p ending) is not ended again: the work would start
+    /// over on a half-written document. One that cannot be ended is let go
+    /// without its destructor, which would try again; the writer it paints
+    /// on is destroyed with everything it wrote.
+    void _abandon(std::unique_ptr<QPainter> painter, bool ending) noexcept
+    {
+        painter_ = nullptr;
+        std::vector<std::vector<QString>>().swap(cells_);
+        std::vector<qreal>().swap(heights_);
+        std::vector<Page>().swap(pages_);
+        if (!ending && painter->isActive()) {
+            try {
+                painter->end();
+            } catch (...) {
+                // Still active: let go of below.
+            }
+        }
+        if (painter->isActive())
+            (void)painter.release();
+    }
 
     static QFont _font(qreal points, bool bold)
     {
@@ -242,21 +291,98 @@ private:
             + _totals_height();
     }
 
-    /// The height of one cell's text in @p column, in lines.
+    /// Fits one cell's text to @p column, as _paint_row draws it, and gives
+    /// the height it takes. A text that wraps to more than MAX_CELL_LINES
+    /// lines is cut to them, its last line ending in an ellipsis so that
+    /// the cut shows (the CSV has the text whole), and given as its lines
+    /// joined by LF, which marks a cut cell: any other has its line breaks
+    /// written out by _printable.
     /// A cell that wraps is measured by the painter that draws it, with the
     /// flags it is drawn with: the font's metrics alone can break the lines
-    /// elsewhere, and a row one line short would cut the cell's last line.
-    int _cell_lines(const QString& text, const Column& column) const
+    /// elsewhere, and put less leading between them than the painter does.
+    qreal _fit_cell(QString& text, const Column& column) const
     {
         const qreal room = column.width - 2 * CELL_PAD;
         if (text.isEmpty() || _width(text) <= room)
-            return 1;
+            return line_;
+        const qreal TALL = line_ * MAX_CELL_LINES * 4; // room for more lines than a cell has
         painter_->setFont(body_);
-        const QRectF bounds = painter_->boundingRect(QRectF(0, 0, room, line_ * MAX_CELL_LINES * 4),
-                                                     CELL_WRAP_FLAGS, text);
-        // N lines are N line spacings give or take the leading, which may be
-        // negative: rounded, not rounded up.
-        return std::clamp(int(std::lround(bounds.height() / line_)), 1, MAX_CELL_LINES);
+        const qreal height = painter_->boundingRect(QRectF(0, 0, room, TALL), CELL_WRAP_FLAGS, text).height();
+        // Every line takes a line spacing or more: a text not taller than
+        // the lines a cell holds, and half a line, has no more of them.
+        if (height < line_ * (MAX_CELL_LINES + 0.5))
+            return height;
+        QTextLayout layout(text, body_, &writer_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        int rest = 0; // where the text after the lines taken begins
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            if (lines.size() == MAX_CELL_LINES - 1) {
+                rest = line.textStart();
+                break;
+            }
+            lines << text.mid(line.textStart(), line.textLength());
+        }
+        const bool cut = lines.size() == MAX_CELL_LINES - 1 && layout.createLine().isValid();
+        layout.endLayout();
+        if (!cut)
+            return height;
+        QString last = body_metrics_.elidedText(text.mid(rest), Qt::ElideRight, room);
+        if (!last.endsWith(ELLIPSIS))
+            last = body_metrics_.elidedText(last, Qt::ElideRight, room - body_metrics_.horizontalAdvance(ELLIPSIS))
+                + ELLIPSIS;
+        lines << last;
+        text = lines.join(u'\n');
+        return painter_->boundingRect(QRectF(0, 0, room, TALL), CUT_CELL_FLAGS, text).height();
+    }
+
+    /// @p text as it is printed: _printable, and every character that no
+    /// font of this system can draw given as U+FFFD. Drawn, such a character
+    /// would be a box with nothing behind it in the PDF's text, and a
+    /// script that needs shaping would take the digits and punctuation after
+    /// it into its boxes; in its place they keep their text.
+    QString _shown(const QString& text)
+    {
+        const QString printable = _printable(text);
+        QString shown;
+        bool replaced = false;
+        for (qsizetype i = 0; i < printable.size();) {
+            char32_t c = printable[i].unicode();
+            qsizetype length = 1;
+            if (QChar::isHighSurrogate(c) && i + 1 < printable.size() && printable[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(printable[i], printable[i + 1]);
+                length = 2;
+            }
+            const bool drawn = c < 0x80 || _drawable(c);
+            if (!drawn && !replaced) {
+                shown = printable.left(i);
+                replaced = true;
+            }
+            if (!drawn)
+                shown += QChar::ReplacementCharacter;
+            else if (replaced)
+                shown += QStringView(printable).sliced(i, length);
+            i += length;
+        }
+        return replaced ? shown : printable;
+    }
+
+    /// Whether some font of this system can draw @p c: the body font or one
+    /// that Qt falls back to, as the painter does. Characters that draw
+    /// nothing of their own (joiners, marks of direction, variation
+    /// selectors) count as drawn.
+    bool _drawable(char32_t c)
+    {
+        if (const auto known = drawable_.constFind(c); known != drawable_.cend())
+            return *known;
+        const bool drawn = QChar::category(c) == QChar::Other_Format || (c >= 0xFE00 && c <= 0xFE0F)
+            || (c >= 0xE0100 && c <= 0xE01EF) || body_metrics_.inFontUcs4(c);
+        drawable_.insert(c, drawn);
+        return drawn;
     }
 
     qreal _width(const QString& text) const
@@ -269,9 +395,9 @@ private:
     /// The texts every page repeats, fitted to their room once.
     void _fit_repeated_texts()
     {
-        const QString title = QStringLiteral("Kestrin change list \u00b7 ") + _printable(report_.list.title);
+        const QString title = QStringLiteral("Kestrin change list \u00b7 ") + _shown(report_.list.title);
         repeated_.title = bold_metrics_.elidedText(title, Qt::ElideRight, width_ * 0.6);
-        const QString file = _printable(QFileInfo(report_.edl_file).fileName());
+        const QString file = _shown(QFileInfo(report_.edl_file).fileName());
         repeated_.file = body_metrics_.elidedText(file, Qt::ElideMiddle, width_ * 0.4);
         const std::vector<QString>& headings = change_list_headings();
         for (std::size_t c = 0; c < headings.size(); ++c)
@@ -286,13 +412,13 @@ private:
         heights_.resize(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
             std::vector<QString> cells = change_list_cells(rows[i]);
-            int lines = 1;
+            qreal height = line_;
             for (std::size_t c = 0; c < cells.size(); ++c) {
-                cells[c] = _printable(cells[c]);
-                lines = std::max(lines, _cell_lines(cells[c], columns_[c]));
+                cells[c] = _shown(cells[c]);
+                height = std::max(height, _fit_cell(cells[c], columns_[c]));
             }
             cells_[i] = std::move(cells);
-            heights_[i] = line_ * lines + 2 * CELL_PAD;
+            heights_[i] = height + 2 * CELL_PAD;
         }
         const qreal header_row = line_ + 2 * CELL_PAD;
         const qreal body_top = _page_header_height();
@@ -358,7 +484,7 @@ private:
         const ChangeList& list = report_.list;
         p.setPen(Qt::black);
         p.setFont(heading_);
-        const QString title = QStringLiteral("Change list: ") + _printable(list.title);
+        const QString title = QStringLiteral("Change list: ") + _shown(list.title);
         p.drawText(QRectF(0, y, width_, heading_metrics_.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
                    heading_metrics_.elidedText(title, Qt::ElideRight, width_));
         y += heading_metrics_.lineSpacing() * 1.5;
@@ -368,7 +494,7 @@ private:
             p.drawText(QRectF(0, y, label_width, line_), Qt::AlignLeft | Qt::AlignVCenter, label + u':');
             p.setFont(body_);
             p.drawText(QRectF(label_width, y, width_ - label_width, line_), Qt::AlignLeft | Qt::AlignVCenter,
-                       body_metrics_.elidedText(_printable(text), Qt::ElideMiddle, width_ - label_width));
+                       body_metrics_.elidedText(_shown(text), Qt::ElideMiddle, width_ - label_width));
             y += line_;
         }
         y += line_ * 0.5;
@@ -423,6 +549,12 @@ private:
             // Most cells fit on their line: drawn at the baseline, they skip
             // the layout that wrapping takes.
             const QPointF baseline(column.x + CELL_PAD, y + CELL_PAD + body_metrics_.ascent());
+            if (cells[c].contains(u'\n')) {
+                // Cut to lines that fit already (_fit_cell).
+                p.drawText(QRectF(column.x + CELL_PAD, y + CELL_PAD, room, height - 2 * CELL_PAD), CUT_CELL_FLAGS,
+                           cells[c]);
+                continue;
+            }
             if (const std::optional<AsciiCells::Run> run = ascii_.shape(cells[c])) {
                 if (run->width <= room) {
                     AsciiCells::add(*run, baseline, line);
@@ -458,6 +590,7 @@ private:
     std::vector<std::vector<QString>> cells_;
     std::vector<qreal> heights_;
     std::vector<Page> pages_;
+    QHash<char32_t, bool> drawable_; ///< _drawable's answers
     struct {
         QString title;
         QString file;

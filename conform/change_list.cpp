@@ -5,7 +5,10 @@
 #include "records/whole_cut_layout.h"
 #include "versioning/clip_names.h"
 
+#include <QDir>
 #include <QStringList>
+
+#include <exception>
 
 namespace kestrin {
 
@@ -250,8 +253,31 @@ std::optional<ChangeListFormat> change_list_format_of(QStringView path)
     return std::nullopt;
 }
 
-QString csv_field(const QString& text)
+namespace {
+
+/// Whether a spreadsheet opening @p text from a CSV field may take it for a
+/// formula: "=", "+", "-" and "@" begin one, and some spreadsheets pass over
+/// a TAB or CR at the start and find the formula behind it.
+bool _reads_as_formula(const QString& text)
 {
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r': return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+QString csv_field(const QString& text, CsvValue value)
+{
+    const bool guarded = value == CsvValue::text && _reads_as_formula(text);
     bool quoted = false;
     for (const QChar c : text) {
         if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') {
@@ -260,10 +286,12 @@ QString csv_field(const QString& text)
         }
     }
     if (!quoted)
-        return text;
+        return guarded ? u'\'' + text : text;
     QString field;
-    field.reserve(text.size() + 2);
+    field.reserve(text.size() + 3);
     field += u'"';
+    if (guarded)
+        field += u'\'';
     for (const QChar c : text) {
         if (c == u'"')
             field += u'"';
@@ -280,12 +308,14 @@ class CsvOut {
 public:
     explicit CsvOut(ByteSink& sink) : sink_(sink) {}
 
-    void record(const std::vector<QString>& fields)
+    /// One record of text fields, but for the field at @p number_field, a
+    /// number.
+    void record(const std::vector<QString>& fields, std::size_t number_field = NO_NUMBER)
     {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i != 0)
                 text_ += u',';
-            text_ += csv_field(fields[i]);
+            text_ += csv_field(fields[i], i == number_field ? CsvValue::number : CsvValue::text);
         }
         text_ += QStringLiteral("\r\n");
         if (text_.size() >= CHUNK)
@@ -299,6 +329,8 @@ public:
         sink_.write(text_.toUtf8());
         text_.clear();
     }
+
+    static constexpr std::size_t NO_NUMBER = std::size_t(-1);
 
 private:
     static constexpr qsizetype CHUNK = 64 * 1024;
@@ -327,7 +359,7 @@ void write_change_list_csv(ByteSink& sink, const ChangeList& list)
     for (const ChangeListTotal& total : total_lines(list)) {
         fields[0] = total.label;
         fields[1] = QString::number(total.count);
-        out.record(fields);
+        out.record(fields, 1);
     }
     out.flush();
 }
@@ -348,12 +380,26 @@ CompanionFile _change_list_file(const ExportInputs& inputs, const QString& path,
 {
     return CompanionFile{
         path, QStringLiteral("the change list"), QString::fromUtf16(conform_text::CHANGE_LIST_FAILED),
-        [&inputs, format, print](ByteSink& sink) {
+        [&inputs, path, format, print](ByteSink& sink) {
             const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
-            if (format == ChangeListFormat::csv)
+            if (format == ChangeListFormat::csv) {
                 write_change_list_csv(sink, list);
-            else
-                sink.write(print(list)); // a PDF of ten thousand rows is a few megabytes
+                return;
+            }
+            QByteArray bytes;
+            try {
+                bytes = print(list); // a PDF of ten thousand rows is a few megabytes
+            } catch (const ConformError&) {
+                throw;
+            } catch (const std::exception& failure) {
+                // The writing says its own; memory that runs out while the
+                // pages are laid out is the printing's.
+                throw ConformError(QString::fromUtf16(conform_text::CHANGE_LIST_FAILED)
+                                       + message_of(failure, QString::fromUtf16(conform_text::PRINTING_OUT_OF_MEMORY)
+                                                                 .arg(QDir::toNativeSeparators(path))),
+                                   ConformError::Stage::writing);
+            }
+            sink.write(bytes);
         }};
 }
 

@@ -22,6 +22,11 @@
 
 namespace kestrin {
 
+namespace conform_text {
+/// After CHANGE_LIST_FAILED, for a printed list; "%1" is the output path.
+inline constexpr char16_t PRINTING_OUT_OF_MEMORY[] = u"Out of memory while printing \"%1\"";
+} // namespace conform_text
+
 /// @brief What the export does with one event line, in the list's words.
 enum class ChangeOutcome {
     updated,            ///< written under the bin clip's newer (or other) version
@@ -127,8 +132,8 @@ std::optional<ChangeListFormat> change_list_format_of(QStringView path);
 
 /// @brief The list as CSV (RFC 4180): UTF-8, CRLF line ends, a header row,
 /// a row per line of the EDL, an empty row, then a row per total with its
-/// label in the first field and the count in the second. A field holding a
-/// comma, a double quote, CR or LF is quoted, its quotes doubled.
+/// label in the first field and the count in the second. Every field is
+/// written by csv_field: the cells of the rows as text, the counts as numbers.
 void write_change_list_csv(ByteSink& sink, const ChangeList& list);
 
 /// @brief The same into bytes.
@@ -144,7 +149,10 @@ using ChangeListPrinter = std::function<QByteArray(const ChangeList& list)>;
 /// over an existing file, no input replaced, an atomic write). A PDF is laid
 /// out by @p print before the file takes its name.
 /// Returns false when the user declined to replace the file.
-/// @throws ConformError.
+/// @throws ConformError; at stage writing when making, printing or writing
+/// the list fails ("Error writing the change list: " and the reason, for
+/// memory that ran out "Out of memory while printing "PATH"" or "... while
+/// writing "PATH"").
 bool export_change_list(const ExportInputs& inputs, ExportQuestions& questions, const QString& path,
                         ChangeListFormat format, const ChangeListPrinter& print);
 
@@ -157,7 +165,16 @@ ExportOutcome export_conform_with_change_list(const ExportInputs& inputs, Export
                                               const QString& path, ChangeListFormat format,
                                               const ChangeListPrinter& print);
 
-/// @brief One CSV field as written.
-QString csv_field(const QString& text);
+/// @brief What a CSV field holds: text, most of it from outside (clip
+/// names, reels and file names as an EDL, a bin or a delivery gave them), or
+/// a number that Kestrin itself wrote (a count).
+enum class CsvValue { text, number };
+
+/// @brief One CSV field as written. A text beginning with "=", "+", "-",
+/// "@", TAB or CR, which a spreadsheet would take for a formula and run, gets
+/// a leading apostrophe (') so that it is shown as the text it is; a number
+/// is written as it is, so that it stays a number. Then a field holding a
+/// comma, a double quote, CR or LF is quoted, its quotes doubled.
+QString csv_field(const QString& text, CsvValue value = CsvValue::text);
 
 } // namespace kestrin

@@ -77,10 +77,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # dpkg-shlibdeps finds the libraries the program links; Qt's plugins are
 # loaded at run time and have to be named: the window-system plugins and the
-# image plugin that reads the .icns icon. xdg-open shows the manual.
+# image plugin that reads the .icns icon. xdg-open shows the manual; the
+# Noto fonts print clip names in scripts beyond the list's own font
+# (Devanagari, Thai, Japanese ...), which would otherwise print as U+FFFD.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-core, fonts-noto-cjk")
 set(CPACK_PACKAGE_DESCRIPTION
     "Kestrin reads an EDL (CMX 3600) and a bin listing (an Avid bin exported as tab-delimited text, or an ALE), finds for every event the newest version of its clip in the bin, shows a colour-coded table of the changes and writes <name>_matched.edl. Its command kestrin-conform runs the same conform from scripts; it can also keep every line of the EDL and update the versions in place (the whole cut).")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")

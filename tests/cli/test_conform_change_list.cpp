@@ -3,6 +3,7 @@
 
 #include "tests/support/file_bytes.h"
 #include "tests/support/program_run.h"
+#include "tests/support/sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
 
+using kestrin::test::folder_entries;
 using kestrin::test::ProgramRun;
 using kestrin::test::read_bytes;
 using kestrin::test::run_program;
@@ -196,6 +205,125 @@ TEST_F(ConformChangeList, WrongArgumentsAreRefusedBeforeAnythingIsRead)
         EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
     }
     EXPECT_TRUE(new_entries().isEmpty()) << new_entries().join(' ').toStdString();
+}
+
+// ---- Out of memory ---------------------------------------------------------------------------
+
+/// A cut of @p events events on reels of their own and its bin, which holds
+/// the next version of every clip: every row of the list is an update.
+std::pair<QByteArray, QByteArray> cut_and_bin(int events)
+{
+    QString edl = "TITLE: MEMORY\nFCM: NON-DROP FRAME\n\n";
+    QString bin = "Name\tTape\n";
+    const auto timecode = [](int frames) {
+        return QString::asprintf("%02d:%02d:%02d:%02d", frames / 90000, frames / 1500 % 60, frames / 25 % 60,
+                                 frames % 25);
+    };
+    for (int i = 1; i <= events; ++i) {
+        const int at = 90000 + (i - 1) * 125;
+        edl += QString::asprintf("%03d  R%05d   V     C        ", i, i) + timecode(250) + ' ' + timecode(375) + ' '
+            + timecode(at) + ' ' + timecode(at + 125) + "\n";
+        edl += QString::asprintf("* FROM CLIP NAME: SH%05d_COMP_v001\n\n", i);
+        bin += QString::asprintf("SH%05d_COMP_v002\tT%05d\n", i, i);
+    }
+    return {edl.toLatin1(), bin.toLatin1()};
+}
+
+/// kestrin-conform run with @p arguments in a child process whose address
+/// space is held to @p megabytes (ulimit -v). Nothing when it did not end
+/// by itself: killed by a signal (std::terminate aborts) or hung.
+std::optional<ProgramRun> run_in(rlim_t megabytes, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(KESTRIN_CONFORM_PROGRAM);
+    process.setArguments(arguments);
+    process.setChildProcessModifier([megabytes] {
+        const rlimit limit{megabytes << 20, megabytes << 20};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    return ProgramRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+/// The smallest limit in megabytes, to within @p step, between @p low and
+/// @p high at which @p succeeds: the limits below fail and @p high succeeds.
+rlim_t smallest_limit(rlim_t low, rlim_t high, rlim_t step, const std::function<bool(rlim_t)>& succeeds)
+{
+    while (high - low > step) {
+        const rlim_t middle = low + (high - low) / 2;
+        (succeeds(middle) ? high : low) = middle;
+    }
+    return high;
+}
+
+class ConformChangeListMemory : public kestrin::test::TemporaryFolderTest {};
+
+TEST_F(ConformChangeListMemory, RunningOutWhilePrintingSaysSoAndWritesNothing)
+{
+    if (kestrin::test::UNDER_SANITIZER)
+        GTEST_SKIP() << "a sanitizer reserves more address space than the limits allow";
+    const auto [edl, bin] = cut_and_bin(10000);
+    write("cut.edl", edl);
+    write("bin.txt", bin);
+    ASSERT_TRUE(QFile::copy(QDir(FIXTURES).filePath("cut.edl"), path("small.edl")));
+    const QStringList inputs = folder_entries(dir_.path());
+    const QString pdf = path("changes.pdf");
+    const QStringList print = {"--edl", path("cut.edl"), "--bin", path("bin.txt"), "--change-list", pdf, "--no-edl"};
+    const QStringList print_small = {"--edl", path("small.edl"), "--bin", path("bin.txt"), "--change-list", pdf,
+                                     "--no-edl", "--force"};
+    const auto printed = [&](const QStringList& arguments, rlim_t megabytes) {
+        const std::optional<ProgramRun> run = run_in(megabytes, arguments);
+        const bool done = run && run->exit_code == 0;
+        QFile::remove(pdf);
+        return done;
+    };
+
+    // Where start-up succeeds: the least memory in which the program prints
+    // the list of a small cut. Where printing finishes: the least in which
+    // it prints the list of the large one.
+    constexpr rlim_t MOST = 4096;
+    ASSERT_TRUE(printed(print, MOST)) << "the list is not printed even with " << MOST << " MB";
+    const rlim_t start_up = smallest_limit(16, MOST, 4, [&](rlim_t mb) { return printed(print_small, mb); });
+    rlim_t enough = start_up + 16;
+    while (enough < MOST && !printed(print, enough))
+        enough = std::min(MOST, start_up + (enough - start_up) * 2);
+    const rlim_t finished
+        = smallest_limit(start_up + (enough - start_up) / 2, enough, 1, [&](rlim_t mb) { return printed(print, mb); });
+    ASSERT_GT(finished, start_up + 4) << "printing the large list takes no memory to speak of";
+
+    // The limits between: each run prints the list or ends in one line that
+    // names the step that ran out and the file, with nothing written.
+    const QString printing = "Error writing the change list: Out of memory while printing \"" + pdf + "\"\n";
+    const QRegularExpression other_steps(
+        "^(Error writing the change list: Out of memory while writing \"" + QRegularExpression::escape(pdf)
+        + "\"|Error parsing (EDL|bin) file: Cannot read \"[^\"]+\": the file is too large to read \\(out of "
+          "memory\\)|Out of memory while matching \"[^\"]+\" with \"[^\"]+\")\n$");
+    constexpr int LIMITS = 10;
+    int ran_out_printing = 0;
+    for (int k = 0; k < LIMITS; ++k) {
+        const rlim_t megabytes = start_up + (finished - start_up) * rlim_t(k) / LIMITS;
+        SCOPED_TRACE(std::to_string(megabytes) + " MB (start-up " + std::to_string(start_up) + ", finished "
+                     + std::to_string(finished) + ")");
+        const std::optional<ProgramRun> run = run_in(megabytes, print);
+        ASSERT_TRUE(run) << "killed by a signal";
+        if (run->exit_code == 0) {
+            EXPECT_TRUE(read_bytes(pdf).startsWith("%PDF"));
+            ASSERT_TRUE(QFile::remove(pdf));
+        } else {
+            EXPECT_EQ(run->exit_code, 1);
+            const QString err = QString::fromUtf8(run->err);
+            EXPECT_TRUE(err == printing || other_steps.match(err).hasMatch()) << err.toStdString();
+            ran_out_printing += err == printing ? 1 : 0;
+            EXPECT_EQ(run->out, "");
+        }
+        EXPECT_EQ(folder_entries(dir_.path()), inputs) << "nothing written, no temporary file left";
+    }
+    EXPECT_GT(ran_out_printing, 0) << "no limit ran out while printing";
 }
 
 } // namespace

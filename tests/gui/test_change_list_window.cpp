@@ -14,10 +14,14 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <optional>
 #include <string>
 
 namespace kestrin::test {
@@ -246,6 +250,99 @@ TEST_F(ChangeListPdf, HasTheHeadingTheTotalsAndTheRows)
         "0006\\s+01:00:00:00\\s+01:00:01:00\\s+R6\\s+T6\\s+SH0006_COMP_v001\\s+SH0006_COMP_v002\\s+V001\\s+V002\\s+"
         "updated\\s+yes"))))
         << page.toStdString();
+}
+
+/// The text of the one page of the printed list of @p list.
+QString printed_page(const ChangeList& list, const QString& folder)
+{
+    const QByteArray pdf = render_change_list_pdf(ChangeListReport{
+        list, QStringLiteral("/cuts/names.edl"), QStringLiteral("/bins/bin.txt"), QDateTime::currentDateTime(),
+        kestrin_version()});
+    const QStringList pages = pdf_pages(pdf, folder);
+    EXPECT_EQ(pages.size(), 1);
+    return pages.isEmpty() ? QString() : pages[0];
+}
+
+TEST_F(ChangeListPdf, NamesInScriptsBeyondTheFontArePrintedInTheSystemsFontsAndKeptInTheText)
+{
+    // The fonts that scripts/install-deps installs for these tests.
+    const struct {
+        QFontDatabase::WritingSystem system;
+        const char* package;
+    } fonts[] = {{QFontDatabase::Japanese, "fonts-vlgothic"}, {QFontDatabase::Devanagari, "fonts-lohit-deva"}};
+    for (const auto& font : fonts)
+        ASSERT_FALSE(QFontDatabase::families(font.system).isEmpty())
+            << "no font for " << QFontDatabase::writingSystemName(font.system).toStdString() << ": install "
+            << font.package << " (scripts/install-deps)";
+
+    const QString names[] = {
+        QStringLiteral("渋谷_夜景_v003"),            // Japanese
+        QStringLiteral("कमल_SH010_v002"),             // Devanagari, then ASCII
+        QStringLiteral("कमल_010 2.5-x"),              // and digits and punctuation
+        QStringLiteral("SH020_कमल.渋谷_v004"), // both within ASCII
+    };
+    ChangeList list = numbered_list(int(std::size(names)));
+    for (std::size_t r = 0; r < std::size(names); ++r)
+        list.rows[r].clip_name = names[r];
+    const QString page = printed_page(list, path(QString()));
+    for (const QString& name : names)
+        EXPECT_TRUE(page.contains(name)) << name.toStdString() << "\n" << page.toStdString();
+}
+
+TEST_F(ChangeListPdf, ACharacterNoFontHasIsMarkedAndTheTextAroundItKept)
+{
+    // A script that needs shaping takes the digits and punctuation after it
+    // into its run: without a font, all of them would be boxes, with nothing
+    // in the PDF's text.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(7);
+    const QFontMetricsF metrics(font);
+    std::optional<char32_t> missing;
+    // Sinhala, Malayalam, Tamil, Telugu, Kannada, Gujarati, Gurmukhi, Oriya,
+    // Bengali, Khmer.
+    for (const char32_t c : {0x0D9A, 0x0D15, 0x0B95, 0x0C15, 0x0C95, 0x0A95, 0x0A15, 0x0B15, 0x0995, 0x1780})
+        if (!metrics.inFontUcs4(c)) {
+            missing = c;
+            break;
+        }
+    if (!missing)
+        GTEST_SKIP() << "this system has a font for every script tried";
+
+    ChangeList list = numbered_list(2);
+    const QString letter = QString::fromUcs4(&*missing, 1);
+    list.rows[0].clip_name = letter + letter + QStringLiteral("_010 2.5-x");
+    list.rows[1].clip_name = QStringLiteral("SH_") + letter + QStringLiteral("_v002");
+    const QString page = printed_page(list, path(QString()));
+    EXPECT_TRUE(page.contains(QStringLiteral("��_010 2.5-x"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("SH_�_v002"))) << page.toStdString();
+}
+
+TEST_F(ChangeListPdf, ACellCutAfterSixLinesEndsInAnEllipsis)
+{
+    ChangeList list = numbered_list(3);
+    list.rows[0].clip_name = QString(600, u'W') + QStringLiteral("TAIL");
+    list.rows[1].clip_name = QString(40, u'Q') + QStringLiteral("END"); // a few lines: whole
+    const QStringList lines = printed_page(list, path(QString())).split(u'\n');
+
+    QStringList cut;
+    QStringList whole;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch w = QRegularExpression(QStringLiteral("W{4,}\u2026?")).match(line);
+        if (w.hasMatch())
+            cut << w.captured();
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Q+(END)?|(?<=\\s)END\\b")).match(line);
+        if (m.hasMatch())
+            whole << m.captured();
+    }
+    ASSERT_EQ(cut.size(), 6) << lines.join(u'\n').toStdString();
+    for (int n = 0; n < 5; ++n)
+        EXPECT_FALSE(cut[n].endsWith(u'\u2026')) << n;
+    EXPECT_TRUE(cut.back().endsWith(u'\u2026')) << cut.back().toStdString();
+    EXPECT_FALSE(lines.join(u'\n').contains(QStringLiteral("TAIL")));
+    ASSERT_FALSE(whole.isEmpty());
+    EXPECT_EQ(whole.join(QString()), QString(40, u'Q') + QStringLiteral("END"));
+    EXPECT_EQ(lines.join(u'\n').count(u'\u2026'), 1);
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("SH0003_COMP_v001"))) << "the row after it";
 }
 
 TEST_F(ChangeListPdf, ALongListTakesPagesEachWithItsHeaderAndNumber)
