@@ -178,6 +178,7 @@ struct DirCloser {
 /// below it down to the one whose entries are being taken.
 struct Level {
     QString name;                          ///< composed
+    QByteArray raw;                        ///< the name as the system's bytes
     std::unique_ptr<DIR, DirCloser> dir;   ///< null while closed
     dev_t device = 0;                      ///< who the folder is, taken when it is closed, to know it again
     ino_t inode = 0;
@@ -189,9 +190,10 @@ struct Level {
     bool version_folder = false;
 };
 
-/// How many folders the scan holds open at most: the folders it stands in
-/// below them are opened again from their child ("..") when it comes back
-/// up, so that no tree is too deep for the limit on open files.
+/// How many folders the scan holds open at most. The folders it stands in
+/// above them are closed, and opened again when it comes back up to them,
+/// so that no tree is too deep for the limit on open files (1,024 by
+/// default); a delivery a few folders deep never closes one.
 constexpr std::size_t MAX_OPEN_FOLDERS = 16;
 
 constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -204,10 +206,10 @@ public:
 
     DeliveryBin run(const QString& path)
     {
-        const QByteArray native = native_path(path);
+        root_native_ = native_path(path);
         int fd = -1;
         do
-            fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+            fd = ::open(root_native_.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
         while (fd < 0 && errno == EINTR);
         DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
         if (dir == nullptr) {
@@ -219,7 +221,7 @@ public:
             throw KestrinError(
                 QStringLiteral("Cannot read the folder \"%1\": %2").arg(QDir::toNativeSeparators(path), _reason(error)));
         }
-        _enter(QFileInfo(path).fileName().normalized(QString::NormalizationForm_C), dir);
+        _enter(SortKey{QFileInfo(path).fileName().normalized(QString::NormalizationForm_C), {}}, dir);
 
         while (!levels_.empty()) {
             _check_cancel();
@@ -244,11 +246,12 @@ private:
 
     /// Takes the entries of the folder open in @p dir, named @p name, and
     /// stands in it.
-    void _enter(QString name, DIR* dir)
+    void _enter(SortKey name, DIR* dir)
     {
         Level level;
-        level.version_folder = _holds_version(name);
-        level.name = std::move(name);
+        level.version_folder = _holds_version(name.name);
+        level.name = std::move(name.name);
+        level.raw = std::move(name.raw);
         level.dir.reset(dir);
         level.first_candidate = candidates_.size();
         levels_.push_back(std::move(level));
@@ -294,7 +297,7 @@ private:
                 _unreadable(folder.name, _reason(error));
             return;
         }
-        _enter(folder.name, dir);
+        _enter(folder, dir);
     }
 
     /// Ends the folder the scan stands in, and goes back up to its parent,
@@ -311,47 +314,77 @@ private:
             }
         }
         const std::size_t at = levels_.size() - 1;
-        if (at > 0 && first_open_ == at)
-            _reopen_parent();
-        else if (at > 0 && first_open_ > at)
-            levels_[at - 1].lost = top.lost;
+        if (at > 0 && first_open_ >= at)
+            _reopen_parent(); // closed to bound the folders held open
         levels_.pop_back();
         first_open_ = std::min(first_open_, levels_.size());
     }
 
-    /// Opens the closed parent of the folder the scan stands in through its
-    /// ".." entry, and takes it only when it is the same folder as before:
-    /// one that was moved meanwhile is not read on.
+    /// Opens the closed parent of the folder the scan stands in again:
+    /// through the folder's ".." while it is open, else (or when ".." is
+    /// another folder now) down from the delivery folder by the names the
+    /// folders had. Either way only the same folder as before is taken, so
+    /// one moved meanwhile leads the scan nowhere outside the tree; a parent
+    /// not found again has its folders still to read named as unreadable.
     void _reopen_parent()
     {
+        const std::size_t parent_at = levels_.size() - 2;
         Level& top = levels_.back();
-        Level& parent = levels_[levels_.size() - 2];
-        int fd = -1;
-        do
-            fd = ::openat(::dirfd(top.dir.get()), "..", FOLDER_FLAGS);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            parent.lost = _reason(errno);
-            return;
-        }
-        struct stat status {};
-        if (::fstat(fd, &status) != 0 || !parent.identified || status.st_dev != parent.device
-            || status.st_ino != parent.inode) {
-            ::close(fd);
-            parent.lost = QStringLiteral("Moved while it was read");
-            return;
-        }
-        DIR* dir = ::fdopendir(fd);
+        Level& parent = levels_[parent_at];
+        int fd = top.dir ? _open_again(::dirfd(top.dir.get()), "..", parent) : -1;
+        if (fd < 0)
+            fd = _open_from_root(parent_at);
+        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
         if (dir == nullptr) {
             const int error = errno;
-            ::close(fd);
+            if (fd >= 0)
+                ::close(fd);
             if (error == ENOMEM)
                 throw std::bad_alloc();
-            parent.lost = _reason(error);
+            parent.lost = fd >= 0 ? _reason(error) : QStringLiteral("Moved while it was read");
             return;
         }
         parent.dir.reset(dir);
-        --first_open_;
+        first_open_ = parent_at;
+    }
+
+    /// Opens @p name in the folder @p from, and keeps it only when it is the
+    /// folder @p expected was; -1 otherwise.
+    static int _open_again(int from, const char* name, const Level& expected)
+    {
+        int fd = -1;
+        do
+            fd = ::openat(from, name, FOLDER_FLAGS);
+        while (fd < 0 && errno == EINTR);
+        struct stat status {};
+        if (fd >= 0 && (::fstat(fd, &status) != 0 || !expected.identified || status.st_dev != expected.device
+                        || status.st_ino != expected.inode)) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    /// The folder of levels_[@p at] opened down from the delivery folder,
+    /// each folder on the way the same as before; -1 when one is not.
+    int _open_from_root(std::size_t at) const
+    {
+        // The delivery folder as the user named it, links and all.
+        int fd = -1;
+        do
+            fd = ::open(root_native_.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            const int same = _open_again(fd, ".", levels_.front());
+            ::close(fd);
+            fd = same;
+        }
+        for (std::size_t level = 1; level <= at && fd >= 0; ++level) {
+            const int next = _open_again(fd, levels_[level].raw.constData(), levels_[level]);
+            ::close(fd);
+            fd = next;
+        }
+        return fd;
     }
 
     /// Closes the open folder highest up, but never the one the scan stands
@@ -572,6 +605,7 @@ private:
     }
 
     FolderScanControl* control_;
+    QByteArray root_native_;
     DeliveryBin result_;
     std::vector<Level> levels_;
     std::size_t first_open_ = 0; ///< levels_ from here on are open, those before it closed

@@ -1,0 +1,76 @@
+#pragma once
+
+// Work that must not touch the test process, run in a child made by fork: a
+// resource limit set for it alone (open files, address space), memory that
+// runs out. What the work answers comes back through a pipe.
+
+#include <cerrno>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kestrin::test {
+
+/// @brief Runs @p work in a child process and gives back the text it
+/// answered; a child that threw says what it threw, and one that did not end
+/// by itself says so after what it wrote.
+inline std::string run_in_child(const std::function<std::string()>& work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return "no child";
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string said;
+        try {
+            said = work();
+        } catch (const std::exception& failure) {
+            said = std::string("failure: ") + failure.what();
+        } catch (...) {
+            said = "failure";
+        }
+        const char* at = said.data();
+        std::size_t left = said.size();
+        while (left > 0) {
+            const ssize_t written = ::write(channel[1], at, left);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                break;
+            at += written;
+            left -= std::size_t(written);
+        }
+        // Nothing of the test program runs on in the child: no destructors,
+        // no buffered output written twice.
+        ::_exit(left == 0 ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string said;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(channel[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        said.append(buffer, std::size_t(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        said += " (the child did not end normally)";
+    return said;
+}
+
+} // namespace kestrin::test
