@@ -5,6 +5,7 @@
 #include "common/native_path.h"
 #include "files/delivery_folder.h"
 #include "tests/support/child_process.h"
+#include "tests/support/memory_folder.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@
 
 using namespace kestrin;
 using namespace Qt::StringLiterals;
+using kestrin::test::memory_folder_template;
 using kestrin::test::run_in_child;
 
 namespace {
@@ -134,18 +136,6 @@ private:
     int depth_;
 };
 
-/// Where a test makes its trees: in memory (/dev/shm) where the system has
-/// such a folder. A chain of 20,000 folders is made and removed there in
-/// under a second, where a disk may take a minute; and such a folder lists
-/// its entries in an order that follows the order they were made in.
-QString tree_folder_template()
-{
-    struct stat status {};
-    if (::stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode) && ::access("/dev/shm", W_OK | X_OK) == 0)
-        return u"/dev/shm/kestrin-XXXXXX"_s;
-    return QDir::tempPath() + u"/kestrin-XXXXXX"_s;
-}
-
 /// The descriptors open below @p limit.
 int open_descriptors(int limit)
 {
@@ -159,7 +149,7 @@ int open_descriptors(int limit)
 
 TEST(DeliveryFolderTree, ATreeDeeperThanTheOpenFilesAllowedIsReadToItsBottom)
 {
-    QTemporaryDir dir(tree_folder_template());
+    QTemporaryDir dir(memory_folder_template());
     ASSERT_TRUE(dir.isValid());
     constexpr int DEPTH = 20000;
     const FolderChain chain(dir.path(), DEPTH);
@@ -250,7 +240,7 @@ TEST(DeliveryFolderTree, AFolderSwappedForALinkWhileTheScanRunsIsNeverFollowed)
 
 TEST(DeliveryFolderTree, FoldersMovedWhileTheScanIsBelowThemLeadItNowhereOutsideTheTree)
 {
-    QTemporaryDir dir(tree_folder_template());
+    QTemporaryDir dir(memory_folder_template());
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.filePath(u"delivery"_s);
     const QString outside = dir.filePath(u"outside"_s);
@@ -642,7 +632,7 @@ protected:
 
     static constexpr std::uint32_t TREES = 300;
 
-    QTemporaryDir dir_{tree_folder_template()};
+    QTemporaryDir dir_{memory_folder_template()};
     bool devices_ = false;
 };
 
