@@ -200,6 +200,33 @@ constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | 
 
 QString _reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+/// The delivery folder as the user named it, links and all; -1 and errno
+/// when it cannot be opened.
+int _open_root(const QByteArray& path)
+{
+    int fd = -1;
+    do
+        fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+/// The entries of the folder open as @p fd; null with the reason in errno
+/// when @p fd is -1 or they cannot be listed (@p fd is closed then).
+DIR* _entries_of(int fd)
+{
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (dir == nullptr) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (error == ENOMEM)
+            throw std::bad_alloc();
+        errno = error;
+    }
+    return dir;
+}
+
 class Scan {
 public:
     explicit Scan(FolderScanControl* control) : control_(control) {}
@@ -207,19 +234,10 @@ public:
     DeliveryBin run(const QString& path)
     {
         root_native_ = native_path(path);
-        int fd = -1;
-        do
-            fd = ::open(root_native_.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
-        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        DIR* dir = _entries_of(_open_root(root_native_));
         if (dir == nullptr) {
-            const int error = errno;
-            if (fd >= 0)
-                ::close(fd);
-            if (error == ENOMEM)
-                throw std::bad_alloc();
             throw KestrinError(
-                QStringLiteral("Cannot read the folder \"%1\": %2").arg(QDir::toNativeSeparators(path), _reason(error)));
+                QStringLiteral("Cannot read the folder \"%1\": %2").arg(QDir::toNativeSeparators(path), _reason(errno)));
         }
         _enter(SortKey{QFileInfo(path).fileName().normalized(QString::NormalizationForm_C), {}}, dir);
 
@@ -284,17 +302,12 @@ private:
                 continue;
             break;
         }
-        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        DIR* dir = _entries_of(fd);
         if (dir == nullptr) {
-            const int error = errno;
-            if (fd >= 0)
-                ::close(fd);
-            if (error == ENOMEM)
-                throw std::bad_alloc();
-            if (error == ELOOP)
+            if (errno == ELOOP)
                 ++result_.counts.folder_links; // a link now: not followed
             else
-                _unreadable(folder.name, _reason(error));
+                _unreadable(folder.name, _reason(errno));
             return;
         }
         _enter(folder, dir);
@@ -334,14 +347,10 @@ private:
         int fd = top.dir ? _open_again(::dirfd(top.dir.get()), "..", parent) : -1;
         if (fd < 0)
             fd = _open_from_root(parent_at);
-        DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        const bool found = fd >= 0;
+        DIR* dir = _entries_of(fd);
         if (dir == nullptr) {
-            const int error = errno;
-            if (fd >= 0)
-                ::close(fd);
-            if (error == ENOMEM)
-                throw std::bad_alloc();
-            parent.lost = fd >= 0 ? _reason(error) : QStringLiteral("Moved while it was read");
+            parent.lost = found ? _reason(errno) : QStringLiteral("Moved while it was read");
             return;
         }
         parent.dir.reset(dir);
@@ -369,11 +378,7 @@ private:
     /// each folder on the way the same as before; -1 when one is not.
     int _open_from_root(std::size_t at) const
     {
-        // The delivery folder as the user named it, links and all.
-        int fd = -1;
-        do
-            fd = ::open(root_native_.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-        while (fd < 0 && errno == EINTR);
+        int fd = _open_root(root_native_);
         if (fd >= 0) {
             const int same = _open_again(fd, ".", levels_.front());
             ::close(fd);

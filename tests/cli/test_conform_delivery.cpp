@@ -16,11 +16,9 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -83,15 +81,7 @@ TEST(ConformDelivery, MemoryThatRunsOutWhileTheFolderIsReadNamesTheFolderAndWrit
     ::close(folder);
 
     const std::string said = run_in_child([&] {
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
-        }
-        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(16) << 20);
-        const rlimit low{limit, limit};
-        if (pages == 0 || ::setrlimit(RLIMIT_AS, &low) != 0)
+        if (!kestrin::test::limit_address_space(rlim_t(16) << 20))
             return std::string("cannot limit memory");
         std::ostringstream out;
         std::ostringstream err;

@@ -9,8 +9,11 @@
 #include <functional>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace kestrin::test {
 
@@ -71,6 +74,23 @@ inline std::string run_in_child(const std::function<std::string()>& work)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         said += " (the child did not end normally)";
     return said;
+}
+
+/// @brief Holds this process's address space to what it maps now and
+/// @p headroom bytes more (ulimit -v), for the child that runs out of
+/// memory; false when the limit cannot be set or the mapping not told
+/// (there is no /proc/self/statm).
+inline bool limit_address_space(rlim_t headroom)
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + headroom;
+    const rlimit low{limit, limit};
+    return pages != 0 && ::setrlimit(RLIMIT_AS, &low) == 0;
 }
 
 } // namespace kestrin::test

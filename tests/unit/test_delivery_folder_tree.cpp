@@ -136,6 +136,14 @@ private:
     int depth_;
 };
 
+/// Makes an empty file at @p path, and its folders.
+bool touch(const QString& path)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
 /// The descriptors open below @p limit.
 int open_descriptors(int limit)
 {
@@ -184,11 +192,6 @@ TEST(DeliveryFolderTree, AFolderSwappedForALinkWhileTheScanRunsIsNeverFollowed)
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.filePath(u"delivery"_s);
     const QString outside = dir.filePath(u"outside"_s);
-    const auto touch = [](const QString& path) {
-        QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
     // Outside, the names the swapped folders hold, and clips of their own.
     for (const QString& name : {u"SH900_outside_v001.mov"_s, u"SH010/SH901_outside_v001.mov"_s})
         ASSERT_TRUE(touch(outside + u'/' + name));
@@ -244,11 +247,6 @@ TEST(DeliveryFolderTree, FoldersMovedWhileTheScanIsBelowThemLeadItNowhereOutside
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.filePath(u"delivery"_s);
     const QString outside = dir.filePath(u"outside"_s);
-    const auto touch = [](const QString& path) {
-        QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    };
     // A chain deeper than the folders the scan holds open, with a folder
     // beside the chain here and there, which the scan reads on its way back.
     QString chain = root;
@@ -606,12 +604,8 @@ protected:
         // A scan that opened a named pipe would wait for ever: the alarm
         // ends the program instead, and the test with it.
         ::alarm(120);
-        for (const char* name : {"ZZOUT_comp_v001.mov", "ZZOUT_v002/render.1001.exr", "ZZOUT_v002/render.1002.exr"}) {
-            const QString path = outside() + u'/' + QString::fromLatin1(name);
-            QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        }
+        for (const char* name : {"ZZOUT_comp_v001.mov", "ZZOUT_v002/render.1001.exr", "ZZOUT_v002/render.1002.exr"})
+            ASSERT_TRUE(touch(outside() + u'/' + QString::fromLatin1(name)));
         devices_ = can_make_devices(native(dir_.path()));
     }
     void TearDown() override
