@@ -1,6 +1,8 @@
 // A delivery folder read as a bin: which files are clips and under which
-// names, their order, what is passed over and why, a scan told to stop, and
-// a conform from a folder against the same conform from a bin listing.
+// names (a version however it was delivered, names composed), their order,
+// what is passed over and why, the folders that could not be read, a scan
+// told to stop, and a conform from a folder against the same conform from a
+// bin listing.
 
 #include "conform/conform.h"
 #include "files/delivery_folder.h"

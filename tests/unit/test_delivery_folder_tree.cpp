@@ -228,9 +228,10 @@ TEST(DeliveryFolderTree, AFolderSwappedForALinkWhileTheScanRunsIsNeverFollowed)
         ::_exit(0);
     }
 
-    constexpr int RUNS = 400;
-    int raced = 0; // runs that met a folder while it was swapped
-    for (int run = 0; run < RUNS; ++run) {
+    // At least 400 runs, and on a busy machine more, until 20 of them met
+    // a folder while it was swapped.
+    int raced = 0;
+    for (int run = 0; run < 400 || (raced < 20 && run < 20000); ++run) {
         const DeliveryBin read = read_delivery_folder(root);
         for (const QString& name : clip_names(read.bin))
             EXPECT_FALSE(name.contains(u"outside"_s)) << "run " << run << ": " << name.toStdString();
