@@ -97,7 +97,7 @@ void _say_scanned(std::ostream& err, const std::optional<FolderScanCounts>& scan
 {
     if (!scan)
         return;
-    if (scan->not_media + scan->hidden + scan->without_version + scan->unreadable_folders + scan->dangling_links
+    if (scan->not_media + scan->hidden + scan->without_version + scan->unreadable.size() + scan->dangling_links
             + scan->folder_links
         != 0)
         write_message(err, folder_scan_summary(*scan));

@@ -183,15 +183,21 @@ EdlDocument parse_edl(const QString& text, EdlReading reading)
 
 BinImport read_bin_input(const QString& path, FolderScanControl* control)
 {
+    const bool folder = is_delivery_folder(path);
     try {
-        if (is_delivery_folder(path)) {
+        if (folder) {
             DeliveryBin delivery = read_delivery_folder(path, control);
-            return BinImport{std::move(delivery.bin), delivery.counts};
+            return BinImport{std::move(delivery.bin), std::move(delivery.counts)};
         }
         return BinImport{parse_bin_file(path), std::nullopt};
     } catch (const FolderScanCancelled&) {
         throw;
     } catch (const std::exception& failure) {
+        // A folder is no file too large to read: the step and the folder are named.
+        if (folder) {
+            throw ConformError(_text(conform_text::BIN_READ_FAILED)
+                               + message_of(failure, _text(conform_text::FOLDER_OUT_OF_MEMORY).arg(_shown(path))));
+        }
         throw ConformError(_text(conform_text::BIN_READ_FAILED) + _read_failure(failure, path));
     }
 }

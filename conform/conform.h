@@ -47,6 +47,8 @@ inline constexpr char16_t EMPTY_EDL[] = u"Empty EDL\n Adjust your export setting
 inline constexpr char16_t WRITE_FAILED[] = u"Error generating EDL: ";
 /// "%1" is the EDL's path, "%2" the bin's.
 inline constexpr char16_t MATCHING_OUT_OF_MEMORY[] = u"Out of memory while matching \"%1\" with \"%2\"";
+/// After BIN_READ_FAILED; "%1" is the delivery folder's path.
+inline constexpr char16_t FOLDER_OUT_OF_MEMORY[] = u"Out of memory while reading the delivery folder \"%1\"";
 /// After WRITE_FAILED; "%1" is the output path.
 inline constexpr char16_t WRITING_OUT_OF_MEMORY[] = u"Out of memory while writing \"%1\"";
 /// After WRITE_FAILED, for the EDL made to be written elsewhere; "%1" is the input EDL's path.

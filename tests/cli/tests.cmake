@@ -11,7 +11,13 @@ function(kestrin_add_command_test name)
     KESTRIN_TEST_DATA_DIR="${KESTRIN_TEST_DATA_DIR}"
     ${ARG_DEFINES})
   add_dependencies(${name} kestrin-conform)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Labelled "permissions" as the other test programs are (tests/CMakeLists.txt).
+  set(properties "")
+  file(STRINGS "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${name}.cpp" root_checks REGEX "geteuid\\(\\)")
+  if(root_checks)
+    list(APPEND properties LABELS permissions)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # kestrin-conform run end to end on the fixtures in data/cli.
@@ -35,3 +41,7 @@ add_dependencies(test_conform_change_list kestrin_test_hostile_module)
 # kestrin-conform run in this process, writing the EDL and its change list,
 # with steps of the writes made to fail.
 kestrin_add_command_test(test_conform_two_outputs LIBS kestrin_conform_command)
+
+# kestrin-conform on a delivery folder that cannot be read whole, and run
+# in-process in a child whose memory runs out while it reads one.
+kestrin_add_command_test(test_conform_delivery LIBS kestrin_conform_command)

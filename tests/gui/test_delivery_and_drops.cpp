@@ -6,6 +6,7 @@
 #include "tests/support/window_test.h"
 
 #include "analysis/analysis_model.h"
+#include "app/summary_label.h"
 #include "common/native_path.h"
 
 #include <QDir>
@@ -102,6 +103,30 @@ TEST_F(DeliveryAndDrops, ADeliveryFolderIsTheBinAndItsScanIsSummed)
     EXPECT_EQ(app->match_tables.matched_clips.size(), 2u) << "v012 → v014 and v005 → v006";
     EXPECT_TRUE(app->analysis_summary_text().endsWith(u"5 files: 2 clips \u00b7 1 passed over: 1 not media"_s))
         << app->analysis_summary_text().toStdString();
+}
+
+TEST_F(DeliveryAndDrops, AFolderThatCouldNotBeReadIsNamedInTheStatusLine)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    build_shown();
+    const QString folder = delivery();
+    write_bytes(folder + u"/VendorX/secret/SH030_COMP_v002.mov"_s, "x");
+    const QByteArray secret = QFile::encodeName(folder + u"/VendorX/secret"_s);
+    ASSERT_EQ(::chmod(secret.constData(), 0), 0);
+    dialogs.answer(cut());
+    app->select_edl_file();
+    dialogs.answer(folder);
+    app->select_delivery_folder();
+    ::chmod(secret.constData(), 0755);
+
+    EXPECT_TRUE(app->analysis_summary_text().endsWith(
+        u"5 files: 2 clips \u00b7 1 folder could not be read: VendorX/secret (Permission denied) \u00b7 1 passed "
+        u"over: 1 not media"_s))
+        << app->analysis_summary_text().toStdString();
+    auto* label = window->findChild<SummaryLabel*>(u"summary_label"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), app->analysis_summary_text());
 }
 
 TEST_F(DeliveryAndDrops, ACancelledOrFailedScanKeepsTheBinThatWasThere)

@@ -8,6 +8,7 @@
 
 #include "common/native_path.h"
 #include "files/edl_writer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/failing_allocations.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/sanitizer.h"
@@ -488,49 +489,18 @@ namespace {
 /// more than it uses now, and gives back the message it failed with.
 std::string failure_under_low_memory(const std::function<void()>& read)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string message = "no failure";
-        long pages = 0;
-        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(statm);
+    return kestrin::test::run_in_child([&] {
+        if (!kestrin::test::limit_address_space(rlim_t(256) << 20))
+            return std::string("cannot limit memory");
+        try {
+            read();
+        } catch (const KestrinError& error) {
+            return error.message().toStdString();
+        } catch (const std::exception& error) {
+            return std::string("other failure: ") + error.what();
         }
-        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
-        const rlimit low{limit, limit};
-        if (pages == 0 || ::setrlimit(RLIMIT_AS, &low) != 0) {
-            message = "cannot limit memory";
-        } else {
-            try {
-                read();
-            } catch (const KestrinError& error) {
-                message = error.message().toStdString();
-            } catch (const std::exception& error) {
-                message = std::string("other failure: ") + error.what();
-            }
-        }
-        const ssize_t written = ::write(channel[1], message.data(), message.size());
-        ::_exit(written == ssize_t(message.size()) ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string message;
-    char buffer[512];
-    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        message.append(buffer, std::size_t(got));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return message;
+        return std::string("no failure");
+    });
 }
 
 } // namespace

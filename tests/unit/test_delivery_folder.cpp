@@ -1,10 +1,13 @@
 // A delivery folder read as a bin: which files are clips and under which
-// names, their order, what is passed over and why, a scan told to stop, and
-// a conform from a folder against the same conform from a bin listing.
+// names (a version however it was delivered, names composed), their order,
+// what is passed over and why, the folders that could not be read, a scan
+// told to stop, and a conform from a folder against the same conform from a
+// bin listing.
 
 #include "conform/conform.h"
 #include "files/delivery_folder.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,13 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace kestrin {
+void PrintTo(const UnreadableFolder& folder, std::ostream* out)
+{
+    *out << folder.path.toStdString() << " (" << folder.reason.toStdString() << ")";
+}
+} // namespace kestrin
 
 using namespace kestrin;
 using namespace Qt::StringLiterals;
@@ -76,6 +86,99 @@ TEST_F(DeliveryFolder, MoviesSequencesAndVersionFoldersAreClipsInPathOrder)
     EXPECT_EQ(names(read_delivery_folder(root()).bin), names(read.bin));
 }
 
+TEST_F(DeliveryFolder, AVersionOfAShotIsOneClipWhereverItsMediaSitAndWhateverLiesBesideThem)
+{
+    // "#" stands for the frames 1001 to 1003.
+    struct Case {
+        const char* layout;
+        std::vector<const char*> files;
+        QStringList clips;
+        std::size_t without_version = 0;
+    };
+    const Case cases[] = {
+        {"a thumbnail beside the frames", {"SH010_comp_v014/render.#.exr", "SH010_comp_v014/thumb.jpg"},
+         {"SH010_comp_v014"}},
+        {"the movie of the same frames beside them", {"SH010_comp_v014/render.#.exr", "SH010_comp_v014/render.mov"},
+         {"SH010_comp_v014"}},
+        {"a preview movie named as the version",
+         {"SH010_comp_v014/SH010_comp_v014.#.exr", "SH010_comp_v014/SH010_comp_v014.mov"}, {"SH010_comp_v014"}},
+        {"sidecar files beside the frames",
+         {"SH010_comp_v014/render.#.exr", "SH010_comp_v014/render.xml", "SH010_comp_v014/.DS_Store"},
+         {"SH010_comp_v014"}},
+        {"the frames one folder down", {"SH010_comp_v014/exr/render.#.exr"}, {"SH010_comp_v014"}},
+        {"the frames in a folder of their size, named without the version",
+         {"SH010_comp_v014/4096x2160/SH010_comp.#.exr", "SH010_comp_v014/1920x1080/SH010_comp.#.jpg"},
+         {"SH010_comp_v014"}},
+        {"the frames two folders down, their movie one down",
+         {"VendorX/SH010_comp_v014/exr/linear/render.#.exr", "VendorX/SH010_comp_v014/mov/render.mov"},
+         {"SH010_comp_v014"}},
+        {"stereo eyes", {"SH010_comp_v014_left.#.exr", "SH010_comp_v014_right.#.exr"}, {"SH010_comp_v014"}},
+        {"stereo eyes as letters, in their version folder",
+         {"SH010_comp_v014/SH010_comp_v014_L.#.exr", "SH010_comp_v014/SH010_comp_v014.R.#.exr"}, {"SH010_comp_v014"}},
+        {"stereo eyes in folders of their own",
+         {"SH010_comp_v014/left/render.#.exr", "SH010_comp_v014/right/render.#.exr"}, {"SH010_comp_v014"}},
+        {"one eye delivered alone", {"SH010_comp_v014_left.#.exr"}, {"SH010_comp_v014"}},
+        {"a movie in one numbered part", {"SH010_comp_v014_1.mov"}, {"SH010_comp_v014"}},
+        {"a movie in two numbered parts", {"SH010_comp_v014_1.mov", "SH010_comp_v014_2.mov"}, {"SH010_comp_v014"}},
+        {"a movie's parts as an eye each", {"SH010_comp_v014_left_1.mov", "SH010_comp_v014_right_1.mov"},
+         {"SH010_comp_v014"}},
+        // What is no such layout keeps its clips apart.
+        {"a batch folder whose media name their own versions",
+         {"delivery_v2/SH010_comp_v014.mov", "delivery_v2/SH020_comp_v003/render.#.exr", "delivery_v2/thumb.jpg"},
+         {"SH010_comp_v014", "SH020_comp_v003"}, 1},
+        {"two versions in one version folder",
+         {"SH010_comp_v014/SH010_comp_v014.mov", "SH010_comp_v014/SH010_comp_v015.mov"},
+         {"SH010_comp_v014", "SH010_comp_v015"}},
+        {"a still keeps its frame", {"stills/SH060_frame_v002.0100.tif"}, {"SH060_frame_v002.0100"}},
+        {"an eye or a part behind a name without a version",
+         {"plates/A001C002_left.mov", "plates/A001C002_1.mov", "plates/A001C003_R.mov"}, {}, 3},
+        {"a word that only ends like an eye", {"SH010_comp_v014_overlay.mov", "SH010_comp_v014_fr.mov"}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const QString folder = root() + u'/' + QString::number(&c - cases);
+        for (const char* name : c.files) {
+            const QString relative = QString::fromLatin1(name);
+            if (!relative.contains(u'#'))
+                write_bytes(folder + u'/' + relative, "x");
+            for (const int frame : {1001, 1002, 1003})
+                if (relative.contains(u'#'))
+                    write_bytes(folder + u'/' + QString(relative).replace(u'#', QString::number(frame)), "x");
+        }
+        const DeliveryBin read = read_delivery_folder(folder);
+        EXPECT_EQ(names(read.bin), c.clips);
+        EXPECT_EQ(read.counts.clips, std::size_t(c.clips.size()));
+        EXPECT_EQ(read.counts.without_version, c.without_version);
+    }
+}
+
+TEST_F(DeliveryFolder, NamesAreComparedAndReportedComposed)
+{
+    // As macOS gives them: "é" as "e" and a combining acute accent.
+    const QString composed = u"SH010_S\u00e9ance_comp_v014"_s;
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(composed, decomposed);
+    file(decomposed + u".mov"_s);
+    file(composed + u".mov"_s); // the same name in the other form: one clip
+    frames(u"SH020_D\u00e9cor_comp_v003/render.%1.exr"_s.normalized(QString::NormalizationForm_D), {1001, 1002});
+    // The frames of one sequence in both forms are still one sequence.
+    frames(u"SH030_Caf\u00e9_v002.%1.exr"_s, {1001, 1003});
+    frames(u"SH030_Caf\u00e9_v002.%1.exr"_s.normalized(QString::NormalizationForm_D), {1002});
+
+    const DeliveryBin read = read_delivery_folder(root());
+    EXPECT_EQ(names(read.bin), (QStringList{composed, u"SH020_D\u00e9cor_comp_v003"_s, u"SH030_Caf\u00e9_v002"_s}));
+    EXPECT_EQ(read.counts.files, 7u);
+
+    // So an EDL that names the composed form finds the version.
+    write_bytes(path(u"cut.edl"_s), "TITLE: CUT\n"
+                                    "001  R1 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                                    "* FROM CLIP NAME: " + u"SH010_S\u00e9ance_comp_v012"_s.toUtf8() + "\n");
+    ConformRequest request;
+    request.edl_file = path(u"cut.edl"_s);
+    request.bin_file = root();
+    EXPECT_TRUE(render_conform(request).bytes.contains(composed.toUtf8() + " V     C"));
+}
+
 TEST_F(DeliveryFolder, WhatIsPassedOverIsCountedByCause)
 {
     file(u"SH010_comp_v014.mov"_s);
@@ -103,23 +206,45 @@ TEST_F(DeliveryFolder, WhatIsPassedOverIsCountedByCause)
     EXPECT_EQ(read.counts.without_version, 1u);
     EXPECT_EQ(read.counts.folder_links, 1u);
     EXPECT_EQ(read.counts.dangling_links, 1u);
-    EXPECT_EQ(read.counts.unreadable_folders, as_root ? 0u : 1u);
+    EXPECT_EQ(read.counts.unreadable.size(), as_root ? 0u : 1u);
     const QString summary = folder_scan_summary(read.counts);
     if (!as_root) {
-        EXPECT_EQ(summary, u"7 files: 2 clips \u00b7 1 folder could not be read (Permission denied) \u00b7 1 link leads "
-                           u"nowhere \u00b7 1 link to a folder not followed \u00b7 6 passed over: 2 not media, 3 "
-                           u"hidden, 1 without a version"_s);
+        EXPECT_EQ(summary, u"7 files: 2 clips \u00b7 1 folder could not be read: locked (Permission denied) \u00b7 1 "
+                           u"link leads nowhere \u00b7 1 link to a folder not followed \u00b7 6 passed over: 2 not "
+                           u"media, 3 hidden, 1 without a version"_s);
     }
 }
 
-TEST_F(DeliveryFolder, LargeCountsAreGroupedAndAFolderThatIsNotThereSaysSo)
+TEST_F(DeliveryFolder, TheLineNamesTheFoldersThatCouldNotBeReadAndGroupsLargeCounts)
 {
-    FolderScanCounts counts;
-    counts.files = 12480;
-    counts.clips = 212;
-    counts.unreadable_folders = 3;
-    counts.unreadable_reason = u"Permission denied"_s;
-    EXPECT_EQ(folder_scan_summary(counts), u"12,480 files: 212 clips \u00b7 3 folders could not be read (Permission denied)"_s);
+    const UnreadableFolder secret{u"VendorX/secret"_s, u"Permission denied"_s};
+    const UnreadableFolder gone{u"VendorY/SH020"_s, u"No such file or directory"_s};
+    const UnreadableFolder moved{u"VendorY/SH030"_s, u"Moved while it was read"_s};
+    const UnreadableFolder plates{u"plates"_s, u"Permission denied"_s};
+    struct Case {
+        std::vector<UnreadableFolder> folders;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{secret}, u"1 folder could not be read: VendorX/secret (Permission denied)"_s},
+        {{secret, gone}, u"2 folders could not be read: VendorX/secret (Permission denied) and VendorY/SH020 (No such "
+                         u"file or directory)"_s},
+        {{secret, gone, moved}, u"3 folders could not be read: VendorX/secret (Permission denied), VendorY/SH020 (No "
+                                u"such file or directory) and VendorY/SH030 (Moved while it was read)"_s},
+        {{secret, gone, moved, plates, plates}, u"5 folders could not be read: VendorX/secret (Permission denied), "
+                                                u"VendorY/SH020 (No such file or directory), VendorY/SH030 (Moved "
+                                                u"while it was read) and 2 more"_s},
+        {std::vector<UnreadableFolder>(1204, plates), u"1,204 folders could not be read: plates (Permission denied), "
+                                                      u"plates (Permission denied), plates (Permission denied) and "
+                                                      u"1,201 more"_s},
+    };
+    for (const Case& c : cases) {
+        FolderScanCounts counts;
+        counts.files = 12480;
+        counts.clips = 212;
+        counts.unreadable = c.folders;
+        EXPECT_EQ(folder_scan_summary(counts), u"12,480 files: 212 clips \u00b7 "_s + c.expected);
+    }
 
     try {
         read_delivery_folder(path(u"gone"_s));
@@ -128,6 +253,35 @@ TEST_F(DeliveryFolder, LargeCountsAreGroupedAndAFolderThatIsNotThereSaysSo)
         EXPECT_EQ(error.message(),
                   u"Cannot read the folder \"%1\": No such file or directory"_s.arg(QDir::toNativeSeparators(path(u"gone"_s))));
     }
+}
+
+TEST_F(DeliveryFolder, EveryFolderThatCouldNotBeReadIsNamedWithItsOwnReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    file(u"VendorX/SH010_comp_v014.mov"_s);
+    file(u"VendorX/secret/SH020_comp_v003.mov"_s);
+    file(u"VendorY/SH030_comp_v002/render.1001.exr"_s);
+    file(u"VendorY/SH040/SH040_comp_v001.mov"_s);
+    // Listed but not searchable: its folders can be seen, not opened.
+    file(u"VendorZ/SH050/SH050_comp_v001.mov"_s);
+    const QStringList locked{u"VendorX/secret"_s, u"VendorY/SH030_comp_v002"_s, u"VendorY/SH040"_s};
+    for (const QString& folder : locked)
+        ASSERT_EQ(::chmod(QFile::encodeName(root() + u'/' + folder).constData(), 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root() + u"/VendorZ"_s).constData(), 0444), 0);
+
+    const DeliveryBin read = read_delivery_folder(root());
+    for (const QString& folder : locked + QStringList{u"VendorZ"_s})
+        ::chmod(QFile::encodeName(root() + u'/' + folder).constData(), 0755);
+    EXPECT_EQ(names(read.bin), QStringList{u"SH010_comp_v014"_s});
+    EXPECT_EQ(read.counts.unreadable,
+              (std::vector<UnreadableFolder>{{u"VendorX/secret"_s, u"Permission denied"_s},
+                                             {u"VendorY/SH030_comp_v002"_s, u"Permission denied"_s},
+                                             {u"VendorY/SH040"_s, u"Permission denied"_s},
+                                             {u"VendorZ/SH050"_s, u"Permission denied"_s}}));
+    EXPECT_EQ(folder_scan_summary(read.counts),
+              u"1 file: 1 clip \u00b7 4 folders could not be read: VendorX/secret (Permission denied), "
+              u"VendorY/SH030_comp_v002 (Permission denied), VendorY/SH040 (Permission denied) and 1 more"_s);
 }
 
 TEST_F(DeliveryFolder, AScanToldToStopStops)
