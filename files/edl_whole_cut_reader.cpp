@@ -55,6 +55,49 @@ QLatin1StringView _comment_word(NameComment kind) noexcept
     return QLatin1StringView("from");
 }
 
+qsizetype _timecode_end(QStringView s, qsizetype i) noexcept;
+
+/// The reel of an "M2" line in the CMX layout, and the whitespace after it:
+/// "M2", the reel, the speed in frames per second (a sign, digits and a
+/// decimal point, as "050.0" or "-024.0") and the timecode where the effect
+/// begins, each a field of its own. False for any other line, which names
+/// no reel that can be told for certain.
+bool _motion_effect_reel(QStringView line, QStringView* reel, qsizetype* gap) noexcept
+{
+    if (!line.startsWith(u"M2"))
+        return false;
+    const qsizetype reel_begin = skip_whitespace(line, 2);
+    if (reel_begin == 2 || reel_begin == line.size())
+        return false;
+    const qsizetype reel_end = skip_non_whitespace(line, reel_begin);
+    const qsizetype speed_begin = skip_whitespace(line, reel_end);
+    const qsizetype speed_end = skip_non_whitespace(line, speed_begin);
+    if (speed_begin == reel_end || speed_begin == speed_end)
+        return false;
+    QStringView speed = line.sliced(speed_begin, speed_end - speed_begin);
+    if (speed.front() == u'-' || speed.front() == u'+')
+        speed = speed.sliced(1);
+    bool digit = false;
+    bool point = false;
+    for (const QChar c : speed) {
+        if (c == u'.' && !point)
+            point = true;
+        else if (is_ascii_digit(c.unicode()))
+            digit = true;
+        else
+            return false;
+    }
+    const qsizetype timecode_begin = skip_whitespace(line, speed_end);
+    if (!digit || timecode_begin == speed_end)
+        return false;
+    const qsizetype timecode_end = _timecode_end(line, timecode_begin);
+    if (timecode_end < 0 || (timecode_end < line.size() && !is_whitespace(line[timecode_end])))
+        return false;
+    *reel = line.sliced(reel_begin, reel_end - reel_begin);
+    *gap = speed_begin - reel_end;
+    return true;
+}
+
 /// Where a name comment's clip name stands.
 struct NameSpot {
     std::size_t line = 0;
@@ -82,8 +125,14 @@ public:
     /// written into it, whatever it holds, never makes it another comment.
     void look_at(QStringView line, std::size_t line_number)
     {
-        if (!line.contains(u'*'))
+        if (!line.contains(u'*')) {
+            // A speed change names the reel of the clip it changes.
+            QStringView reel;
+            qsizetype gap = 0;
+            if (_motion_effect_reel(line, &reel, &gap))
+                motion_reels_.push_back(MotionReel{line_number, reel, gap});
             return;
+        }
         int leftmost = -1;
         QStringView leftmost_name;
         for (const NameComment kind : {NameComment::from, NameComment::to, NameComment::key}) {
@@ -129,6 +178,21 @@ public:
                 clip.clip_name = clip.reel; // shared, not copied
             }
         }
+        // Each speed change is of the first line of the edit on its reel;
+        // one on a reel no line of the edit has stays as it is.
+        std::vector<bool> owned(motion_reels_.size(), false);
+        for (const Member& member : members_) {
+            const QString& reel = document.events[member.index].reel;
+            for (std::size_t k = 0; k < motion_reels_.size(); ++k) {
+                const MotionReel& motion = motion_reels_[k];
+                if (owned[k] || motion.reel != reel)
+                    continue;
+                owned[k] = true;
+                layout.reel_fields.push_back(ReelField{member.index, motion.line, motion.reel.utf16() - text.utf16(),
+                                                       motion.reel.size(), motion.gap});
+            }
+        }
+        motion_reels_.clear();
         members_.clear();
         for (std::optional<NameSpot>& spot : spots_)
             spot.reset();
@@ -151,7 +215,15 @@ private:
         return spots_[int(NameComment::to)];
     }
 
+    /// An "M2" line among the edit's comments.
+    struct MotionReel {
+        std::size_t line;
+        QStringView reel; ///< a view into the text
+        qsizetype gap;
+    };
+
     std::vector<Member> members_;
+    std::vector<MotionReel> motion_reels_;
     QStringView number_;
     bool named_ = false;
     std::optional<NameSpot> spots_[3];
