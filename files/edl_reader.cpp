@@ -4,6 +4,7 @@
 #include "files/edl_line_matcher.h"
 #include "files/event_fields.h"
 #include "files/line_kinds.h"
+#include "files/line_scan.h"
 
 #include <algorithm>
 #include <utility>
@@ -159,13 +160,14 @@ std::size_t _event_count_bound(QStringView text) noexcept
     return std::size_t(std::min(text.count(u':') / 12, text.size() / MIN_EVENT_LINE_SIZE + 1));
 }
 
-/// Whether a trimmed line that matches the event pattern is an event. The
-/// loop passes over empty lines, lines beginning with "TITLE:", "FCM:" or
-/// "*", and lines beginning with digits, whitespace and "AX"; a trimmed
-/// line that matches the event pattern begins with its digits, so of these
-/// rules only the last can apply to it, and it holds exactly when the reel
-/// (the run after the digits and the whitespace) begins with "AX".
-inline bool _is_event(const EventLineMatch& match) noexcept { return !match.reel.startsWith(u"AX"); }
+/// Whether a timecode field follows the fourth timecode of @p match, a
+/// match of the trimmed @p line.
+bool _has_fifth_timecode(QStringView line, const EventLineMatch& match) noexcept
+{
+    const qsizetype end = match.rec_out.utf16() + match.rec_out.size() - line.utf16();
+    const qsizetype next = line_scan::skip_whitespace(line, end);
+    return next > end && next < line.size() && line_scan::loose_timecode_end(line, next) >= 0;
+}
 
 /// How a look-ahead for an event's name comment ended.
 enum class LookAhead {
@@ -251,8 +253,13 @@ void EdlParser::feed(QStringView piece)
     while (!lines.at_end()) {
         const QStringView line = trimmed_view(lines.line());
         const bool matched = std::exchange(matched_ahead, false) || match_event_line(line, &match_);
-        if (!matched || !_is_event(match_)) {
+        if (!matched) {
             _note_other_line(line);
+            lines.advance();
+            continue;
+        }
+        if (const PassOverCause cause = event_line_passed_over(line, match_); cause != PassOverCause::none) {
+            passed_over_.add(cause);
             lines.advance();
             continue;
         }
@@ -310,6 +317,25 @@ EdlDocument EdlParser::finish()
         document.fcm_changes.push_back(std::move(change));
     }
     return document;
+}
+
+PassOverCause event_line_passed_over(QStringView line, const EventLineMatch& match) noexcept
+{
+    // The loop passes over empty lines, lines beginning with "TITLE:",
+    // "FCM:" or "*", and lines beginning with digits, whitespace and "AX";
+    // a trimmed line that matches the event pattern begins with its digits,
+    // so of these rules only the last can apply to it, and it holds exactly
+    // when the reel (the run after the digits and the whitespace) begins
+    // with "AX".
+    if (match.reel.startsWith(u"AX"))
+        return PassOverCause::ax_reel;
+    // The pattern looks no further than the fourth timecode: read as an
+    // event, a line with a fifth would lose that field without a word. It
+    // is no event line of the narrow form, and is counted as one in another
+    // form (whatever the field's separators: it is no drop-frame list).
+    if (_has_fifth_timecode(line, match))
+        return PassOverCause::other;
+    return PassOverCause::none;
 }
 
 EdlDocument parse_edl_text(QStringView text)

@@ -53,6 +53,13 @@ private:
     bool looking_ahead_ = false; // the last event still looks for its name comment
 };
 
+/// @brief Why the default reading does not read as an event a trimmed line
+/// that match_event_line took (@p match): its reel begins with "AX"
+/// (PassOverCause::ax_reel), or a timecode follows the fourth, a field the
+/// event would drop (PassOverCause::other). PassOverCause::none when it
+/// reads the line as an event.
+PassOverCause event_line_passed_over(QStringView line, const EventLineMatch& match) noexcept;
+
 /// @brief Parses decoded EDL text (LF line ends) into a new document.
 /// Never fails: lines that fit no rule are passed over, and those among
 /// them that look like event lines are counted in passed_over by cause.

@@ -129,17 +129,22 @@ TEST(PassedOverLines, TheReaderCountsEveryLineItPassesOverOnce)
                          u"003  R3       V     C        00:00:10;00 00:00:15;00 01:00:10;00 01:00:15;00\n"
                          u"004  R4       V     C        00:00:00:00 00:00:04:00 01:00:10:00 01:00:14:00\n"
                          u"M2   R4       050.0                00:00:00:00\n"
-                         u"005  R5 00:00:00:00 00:00:04:00 01:00:14:00 01:00:18:00\n"_s;
+                         u"005  R5 00:00:00:00 00:00:04:00 01:00:14:00 01:00:18:00\n"
+                         // A fifth timecode (here a drop-frame one): another
+                         // form, which keeps its comment from event 004.
+                         u"006  R6       V     C        00:00:00:00 00:00:04:00 01:00:18:00 01:00:22:00 01:00:22;00\n"
+                         u"* FROM CLIP NAME: SH060_COMP_v001\n"_s;
     const EdlDocument document = parse_edl_text(text);
     ASSERT_EQ(document.events.size(), 2u);
     EXPECT_EQ(document.events[0].clip_name, u"SH010_COMP_v012"_s);
     EXPECT_EQ(document.events[1].reel, u"R4"_s);
+    EXPECT_EQ(document.events[1].clip_name, u"R4"_s);
     PassedOverLines expected;
     expected.ax_reels = 1;
     expected.transitions = 1;
     expected.other_tracks = 2;
     expected.drop_frame = 1;
-    expected.other = 1;
+    expected.other = 2;
     EXPECT_EQ(document.passed_over, expected);
 }
 
