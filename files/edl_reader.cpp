@@ -2,6 +2,7 @@
 
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
+#include "files/edl_whole_cut_reader.h"
 #include "files/event_fields.h"
 #include "files/line_kinds.h"
 #include "files/line_scan.h"
@@ -215,7 +216,8 @@ std::size_t _event_room(qsizetype size) noexcept
 
 EdlParser::EdlParser(qsizetype expected_size)
     : title_(std::make_unique<HeaderSearch>(_title_pattern(), u"TITLE:", QStringLiteral("Untitled"))),
-      fcm_(std::make_unique<HeaderSearch>(_fcm_pattern(), u"FCM:", QStringLiteral("NON-DROP FRAME")))
+      fcm_(std::make_unique<HeaderSearch>(_fcm_pattern(), u"FCM:", QStringLiteral("NON-DROP FRAME"))),
+      passed_over_whole_(std::make_unique<PassedOverWholeReader>())
 {
     if (expected_size > 0)
         reserve_events(_event_room(expected_size));
@@ -236,7 +238,13 @@ void EdlParser::feed(QStringView piece)
 {
     title_->feed(piece);
     fcm_->feed(piece);
+    event_lines_.clear();
+    _read_events(piece);
+    passed_over_whole_->feed(piece, event_lines_);
+}
 
+void EdlParser::_read_events(QStringView piece)
+{
     LineCursor lines(piece);
     // True when the look-ahead stopped at the current line because it is an
     // event line: @c match_ already holds its groups.
@@ -264,6 +272,7 @@ void EdlParser::feed(QStringView piece)
             continue;
         }
 
+        event_lines_.push_back(line.utf16());
         // Built in place: nothing else is appended before the look-ahead ends.
         EdlClip& clip = events_.emplace_back();
         fill_event_fields(clip, match_);
@@ -307,6 +316,7 @@ EdlDocument EdlParser::finish()
     document.events = std::move(events_);
     document.passed_over = passed_over_;
     document.left_out = left_out_;
+    document.passed_over_read_whole = passed_over_whole_->finish();
     // Events before any "FCM:" line are under the list's mode; a change
     // back to the mode in force is none.
     QString in_force = document.fcm;

@@ -426,4 +426,114 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
     return document;
 }
 
+void PassedOverWholeReader::feed(QStringView piece, std::span<const char16_t* const> event_lines)
+{
+    // An event line of another number than the line before it begins a new
+    // edit (parse_whole_cut_edl_text also begins one after a name comment):
+    // what lies between two such lines is one edit or more, and read whole
+    // it gives what it gives in the whole text.
+    WholeCutLineMatch match;
+    qsizetype edit_begin = 0; // where the open edit's text begins in this piece
+    for (qsizetype begin = 0; begin < piece.size();) {
+        qsizetype end = piece.indexOf(u'\n', begin);
+        end = end < 0 ? piece.size() : end + 1;
+        // Most lines are comments: only one that begins with a digit (of any
+        // script) can be an event line.
+        qsizetype first = begin;
+        while (first < end && is_whitespace(piece[first]))
+            ++first;
+        if (first == end || (piece[first].unicode() < 0x80 && !is_ascii_digit(piece[first].unicode()))) {
+            begin = end;
+            continue;
+        }
+        const char16_t* const start = piece.utf16() + first;
+        while (!event_lines.empty() && event_lines.front() < start)
+            event_lines = event_lines.subspan(1);
+        const bool taken = !event_lines.empty() && event_lines.front() == start;
+        QStringView number;
+        if (taken) {
+            // Its event number: the digits it begins with.
+            number = piece.sliced(first, skip_digits(piece.first(end), first) - first);
+        } else if (match_whole_cut_event_line(trimmed_view(piece.sliced(first, end - first)), &match)) {
+            number = match.event;
+        } else {
+            begin = end;
+            continue;
+        }
+        if (open_ && number != number_)
+            _close_edit(piece.sliced(edit_begin, begin - edit_begin));
+        if (!open_) {
+            open_ = true;
+            edit_begin = begin;
+        }
+        number_.resize(0);
+        number_ += number;
+        taken_.push_back(taken);
+        passed_ = passed_ || !taken;
+        begin = end;
+    }
+    if (open_)
+        carried_ += piece.sliced(edit_begin);
+}
+
+void PassedOverWholeReader::_close_edit(QStringView rest_of_edit)
+{
+    if (passed_) {
+        // The edits kept follow each other in the run, read whole at once.
+        // The lines between two of them are left out; where the two have one
+        // number, which would join them into one edit, a line of another
+        // number parts them, and is no line of the cut.
+        if (!run_.isEmpty() && number_ == run_number_) {
+            run_ += number_ == u"0" ? QStringView(u"1") : QStringView(u"0");
+            run_ += u" PART V C 00:00:00:00 00:00:00:00 00:00:00:00 00:00:00:00\n";
+            run_taken_.push_back(true);
+        }
+        run_ += carried_;
+        run_ += rest_of_edit;
+        if (!run_.endsWith(u'\n'))
+            run_ += u'\n';
+        run_taken_.insert(run_taken_.end(), taken_.begin(), taken_.end());
+        std::swap(run_number_, number_);
+        // Read a run at a time, so that no more than a run is held.
+        if (run_.size() >= RUN_SIZE)
+            _read_run();
+    }
+    carried_.resize(0);
+    taken_.clear();
+    open_ = passed_ = false;
+}
+
+void PassedOverWholeReader::_read_run()
+{
+    if (run_.isEmpty())
+        return;
+    EdlDocument read = parse_whole_cut_edl_text(run_);
+    const std::vector<WholeCutPlace>& places = read.whole_cut->places;
+    const std::size_t count = std::min(read.events.size(), run_taken_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (run_taken_[i])
+            continue;
+        events_.push_back(std::move(read.events[i]));
+        places_.push_back(places[i]);
+    }
+    run_.resize(0);
+    run_taken_.clear();
+    run_number_.resize(0);
+}
+
+std::shared_ptr<const EdlDocument> PassedOverWholeReader::finish()
+{
+    if (open_)
+        _close_edit({});
+    _read_run();
+    if (events_.empty())
+        return nullptr;
+    auto document = std::make_shared<EdlDocument>();
+    auto layout = std::make_shared<WholeCutLayout>();
+    layout->places = std::move(places_);
+    document->events = std::move(events_);
+    document->whole_cut = std::move(layout);
+    return document;
+}
+
 } // namespace kestrin
