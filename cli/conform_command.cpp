@@ -140,6 +140,8 @@ void _write_change_list(const ConformArguments& args, const ConformRequest& requ
 int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
     ConformRequest request = _request_of(args);
+    // Updates that the whole cut would write and this export leaves out.
+    request.say = [&err](const QString& line) { write_message(err, line); };
     std::optional<PreparedConform> read;
     {
         ScanCount count(err);
