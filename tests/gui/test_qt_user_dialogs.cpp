@@ -102,6 +102,53 @@ TEST(GuardingQuestions, ReturnGivesTheSafeAnswer)
     }
 }
 
+TEST(QuestionWithChoices, EachButtonGivesItsChoiceAndEscapeCancels)
+{
+    QtUserDialogs dialogs;
+    const QStringList choices{QStringLiteral("Export the Whole Cut"), QStringLiteral("Export Without Them")};
+    // What answers the box once it shows: a key, or a click on a button by its text.
+    const struct {
+        const char* what;
+        std::function<void(QMessageBox*)> answer;
+        int expected;
+    } cases[] = {
+        {"Return takes the first choice", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, 0},
+        {"Escape cancels", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, -1},
+        {"the second button",
+         [](QMessageBox* box) {
+             for (QAbstractButton* button : box->buttons())
+                 if (button->text() == QStringLiteral("Export Without Them"))
+                     button->click();
+         },
+         1},
+        {"Cancel",
+         [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList shown;
+        QTimer presser;
+        presser.setInterval(10);
+        QObject::connect(&presser, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            presser.stop();
+            shown << box->text() << box->informativeText();
+            for (QAbstractButton* button : box->buttons())
+                shown << button->text().remove(u'&');
+            c.answer(box);
+        });
+        presser.start();
+        EXPECT_EQ(dialogs.ask_choice(nullptr, QStringLiteral("Updates Passed Over"), QStringLiteral("text"),
+                                     QStringLiteral("detail"), choices),
+                  c.expected);
+        EXPECT_TRUE(shown.size() == 5 && shown[0] == u"text" && shown[1] == u"detail" && shown.contains(choices[0])
+                    && shown.contains(choices[1]) && shown.contains(QStringLiteral("Cancel")))
+            << shown.join(u'|').toStdString();
+    }
+}
+
 TEST(WorkInTheBackground, ShowsItsProgressAfterAMomentAndStopsWhenCancelled)
 {
     QtUserDialogs dialogs;
