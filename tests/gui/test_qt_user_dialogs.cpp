@@ -68,6 +68,21 @@ TEST(FileDialogFilterPattern, EveryFileMatchesNamesWithoutAFullStop)
         EXPECT_TRUE(glob.match(QString::fromLatin1(name)).hasMatch()) << name;
 }
 
+/// Answers the next message box that shows with @p answer, as a user
+/// would, from @p presser (which must live until the box is answered).
+void answer_next_box(QTimer& presser, const std::function<void(QMessageBox*)>& answer)
+{
+    presser.setInterval(10);
+    QObject::connect(&presser, &QTimer::timeout, [&presser, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        presser.stop();
+        answer(box);
+    });
+    presser.start();
+}
+
 TEST(GuardingQuestions, ReturnGivesTheSafeAnswer)
 {
     // "File Exists" and the generated-EDL question guard against a mistake:
@@ -85,17 +100,11 @@ TEST(GuardingQuestions, ReturnGivesTheSafeAnswer)
         SCOPED_TRACE(name);
         QString default_button;
         QTimer presser;
-        presser.setInterval(10);
-        QObject::connect(&presser, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            presser.stop();
+        answer_next_box(presser, [&](QMessageBox* box) {
             if (box->defaultButton() != nullptr)
                 default_button = box->defaultButton()->text().remove(u'&');
             QTest::keyClick(box, Qt::Key_Return);
         });
-        presser.start();
         EXPECT_FALSE(ask());
         EXPECT_TRUE(default_button == QStringLiteral("Cancel") || default_button == QStringLiteral("No"))
             << default_button.toStdString();
@@ -128,18 +137,12 @@ TEST(QuestionWithChoices, EachButtonGivesItsChoiceAndEscapeCancels)
         SCOPED_TRACE(c.what);
         QStringList shown;
         QTimer presser;
-        presser.setInterval(10);
-        QObject::connect(&presser, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            presser.stop();
+        answer_next_box(presser, [&](QMessageBox* box) {
             shown << box->text() << box->informativeText();
             for (QAbstractButton* button : box->buttons())
                 shown << button->text().remove(u'&');
             c.answer(box);
         });
-        presser.start();
         EXPECT_EQ(dialogs.ask_choice(nullptr, QStringLiteral("Updates Passed Over"), QStringLiteral("text"),
                                      QStringLiteral("detail"), choices),
                   c.expected);
