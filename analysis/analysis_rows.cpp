@@ -156,6 +156,9 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
 
     // Lower-cased names of the bin clips that some event uses.
     QSet<QString> matched_bin_clips;
+    // By position in the bin index: the base names that some event uses,
+    // whose other clips are other versions of a shot in the cut.
+    std::vector<bool> used_shots(both_files_loaded ? bin_clips.key_count() : 0, false);
     QString lowered;
     for (std::size_t i = 0; i < edl_clips.size(); ++i) {
         // Version texts come upper-cased already; base names keep their case.
@@ -171,6 +174,16 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
                 unicode_lower_into(used->name, lowered);
                 if (!matched_bin_clips.contains(lowered))
                     matched_bin_clips.insert(QString(lowered.constData(), lowered.size()));
+                // The event's own base name; when the bin has none (the clip
+                // was found by its exact name), that of the clip it found.
+                unicode_lower_into(split.base_name, lowered);
+                std::size_t shot = bin_clips.position_of(lowered);
+                if (shot == BinIndex::npos) {
+                    unicode_lower_into(split_clip_name(used->name).base_name, lowered);
+                    shot = bin_clips.position_of(lowered);
+                }
+                if (shot != BinIndex::npos)
+                    used_shots[shot] = true;
             }
         } else if (const BinClip* earlier = matched != nullptr ? matched : downgrade) {
             // Tables an earlier run left behind: its bin version, no status.
@@ -183,9 +196,11 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
         }
     }
 
-    // Every bin clip when no EDL is loaded, else those that no event uses.
+    // Every bin clip when no EDL is loaded, else those that no event uses:
+    // other versions of a shot the cut uses, or shots it does not use.
     if (!bin_clips.empty()) {
-        for (const BinIndex::Entry& entry : bin_clips.entries()) {
+        for (std::size_t position = 0; position < bin_clips.key_count(); ++position) {
+            const BinIndex::Entry& entry = bin_clips.entries()[position];
             for (const BinClip& clip : entry.clips) {
                 if (both_files_loaded) {
                     unicode_lower_into(clip.name, lowered);
@@ -196,7 +211,10 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
                 const QStringView base = texts.upper(split.base_name);
                 const QString nv = texts.version({}, split.version_digits);
                 if (both_files_loaded)
-                    rows.push_back(texts.row(base, u"no EDL clip: will be skipped", {}, nv, RowTag::skipped));
+                    rows.push_back(texts.row(base,
+                                             used_shots[position] ? u"other version: will be skipped"
+                                                                  : u"no EDL clip: will be skipped",
+                                             {}, nv, RowTag::skipped));
                 else
                     rows.push_back(texts.row(base, {}, {}, nv, RowTag::none));
             }

@@ -48,7 +48,10 @@ struct AnalysisRow {
 /// what decide_export of @p document does with the event, so that no row
 /// promises what the export does not write: an update that keeps the
 /// event's own reel says so, and an event that the export writes as it was
-/// read although the bin holds another version says why.
+/// read although the bin holds another version says why. A bin row is
+/// "other version" when an event (of those @p document holds: read the
+/// default way, the event lines it passed over are none) uses its base
+/// name, else "no EDL clip".
 std::vector<AnalysisRow> build_analysis_rows(const EdlDocument& document, const BinIndex& bin_clips,
                                              const MatchTables& tables, const ExportOptions& options);
 

@@ -112,6 +112,9 @@ public:
     /// for a bin listing.
     std::optional<FolderScanCounts> bin_scan;
     MatchTables match_tables;         ///< matched_clips, unmatched_clips, downgrade_clips
+    /// What the whole cut would update among the event lines the default
+    /// reading passed over; worked out by each matching run.
+    PassedOverUpdates passed_over_updates;
     int keep_unmatched_clips = 0;     ///< 1 or 0, bound to keep_unmatched_check
     int allow_downgrades = 0;         ///< 1 or 0, bound to allow_downgrades_check
     std::vector<AnalysisRow> all_tree_items;

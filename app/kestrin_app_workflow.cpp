@@ -38,6 +38,7 @@ void KestrinApp::_use_edl(EdlDocument&& document)
     // would pair its events with the bin clips of the previous list's events,
     // and an export would write those names under the wrong timecodes.
     match_tables = MatchTables{};
+    passed_over_updates = PassedOverUpdates{};
 }
 
 void KestrinApp::parse_bin_file()
@@ -49,10 +50,11 @@ void KestrinApp::parse_bin_file()
 
 void KestrinApp::perform_matching()
 {
-    std::optional<MatchTables> tables = match_files(edl_clips, bin_clips, edl_file, bin_file);
-    if (!tables)
+    std::optional<DocumentMatch> matched = match_document(edl_document, bin_clips, edl_file, bin_file);
+    if (!matched)
         return; // either list empty: the last run's tables stay
-    match_tables = std::move(*tables);
+    match_tables = std::move(matched->tables);
+    passed_over_updates = matched->passed_over_updates;
     update_analysis();
 }
 
@@ -350,6 +352,27 @@ public:
 
     void match() override { app_.perform_matching(); }
 
+    // One box: how many updates the export leaves out, and the whole cut in
+    // its place; with nothing to write as it stands, that is the "Empty EDL"
+    // box, which offers the whole cut in place of its advice.
+    WholeCutAnswer offer_whole_cut(std::size_t updates, std::size_t events) override
+    {
+        const QString said = passed_over_updates_text(updates);
+        const QString whole_cut = QString::fromUtf16(conform_text::EXPORT_WHOLE_CUT);
+        if (events == 0) {
+            const int choice = dialogs_.ask_choice(app_.root, QString::fromUtf16(conform_text::EMPTY_EDL_TITLE),
+                                                   QString::fromUtf16(conform_text::EMPTY_EDL_WHOLE_CUT).arg(said),
+                                                   QString::fromUtf16(conform_text::WHOLE_CUT_QUESTION), {whole_cut});
+            return choice == 0 ? WholeCutAnswer::whole_cut : WholeCutAnswer::cancel;
+        }
+        const int choice = dialogs_.ask_choice(app_.root, QString::fromUtf16(conform_text::WHOLE_CUT_OFFER_TITLE),
+                                               said, QString::fromUtf16(conform_text::WHOLE_CUT_QUESTION),
+                                               {whole_cut, QString::fromUtf16(conform_text::EXPORT_WITHOUT_THEM)});
+        return choice == 0 ? WholeCutAnswer::whole_cut
+            : choice == 1  ? WholeCutAnswer::plain
+                           : WholeCutAnswer::cancel;
+    }
+
     void started() override
     {
         app_.set_status(QStringLiteral("Processing..."));
@@ -416,10 +439,17 @@ void KestrinApp::_show_export_failure(const ConformError& failure)
 void KestrinApp::process_files()
 {
     WindowExportQuestions questions(*this, dialogs_);
-    const ExportInputs inputs{edl_file, bin_file, edl_document, match_tables, export_options()};
+    const ExportInputs inputs{edl_file, bin_file, edl_document, match_tables, export_options(), &passed_over_updates};
     try {
         const ExportOutcome outcome = export_conform(inputs, questions);
         questions.finished();
+        if (outcome.whole_cut_chosen) {
+            // As the preference turns it on: the EDL read again whole and
+            // matched, then its export. Read whole, nothing is offered.
+            if (set_whole_cut(true))
+                process_files();
+            return;
+        }
         if (outcome.written)
             _show_success(QString::fromUtf16(conform_text::EXPORT_DONE), export_detail(outcome), outcome.output_path);
         set_status(QStringLiteral("Ready"));

@@ -7,9 +7,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
+#include <vector>
 
 namespace kestrin {
 
@@ -86,6 +88,22 @@ bool QtUserDialogs::ask_ok_cancel(QWidget* parent, const QString& title, const Q
     return QMessageBox::question(parent, title, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel)
         == QMessageBox::Ok;
+}
+
+int QtUserDialogs::ask_choice(QWidget* parent, const QString& title, const QString& text, const QString& detail,
+                              const QStringList& choices)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel, parent);
+    box.setInformativeText(detail);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    if (!buttons.empty())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? -1 : int(chosen - buttons.begin());
 }
 
 bool QtUserDialogs::show_information_with_action(QWidget* parent, const QString& title, const QString& text,

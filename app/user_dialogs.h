@@ -50,6 +50,12 @@ public:
     /// @brief OK/Cancel question; true only for OK.
     virtual bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) = 0;
 
+    /// @brief A question with a button for each of @p choices, in order, and
+    /// Cancel; the first choice is the default. @p detail as for show_error.
+    /// @return the index of the choice, or -1 for Cancel (and the close control).
+    virtual int ask_choice(QWidget* parent, const QString& title, const QString& text, const QString& detail,
+                           const QStringList& choices) = 0;
+
     /// @brief Information message box with a second button, @p action,
     /// beside OK; true when the user chose it.
     virtual bool show_information_with_action(QWidget* parent, const QString& title, const QString& text,

@@ -77,6 +77,13 @@ bool NormalCursorDialogs::ask_ok_cancel(QWidget* parent, const QString& title, c
     return inner_.ask_ok_cancel(parent, title, text);
 }
 
+int NormalCursorDialogs::ask_choice(QWidget* parent, const QString& title, const QString& text,
+                                    const QString& detail, const QStringList& choices)
+{
+    const NormalCursor normal;
+    return inner_.ask_choice(parent, title, text, detail, choices);
+}
+
 bool NormalCursorDialogs::show_information_with_action(QWidget* parent, const QString& title, const QString& text,
                                                        const QString& detail, const QString& action)
 {

@@ -47,6 +47,8 @@ public:
                           const QString& detail = QString()) override;
     bool ask_yes_no_warning(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) override;
+    int ask_choice(QWidget* parent, const QString& title, const QString& text, const QString& detail,
+                   const QStringList& choices) override;
     bool show_information_with_action(QWidget* parent, const QString& title, const QString& text,
                                       const QString& detail, const QString& action) override;
     void run_in_background(QWidget* parent, const QString& title, const std::function<QString()>& status,

@@ -2,9 +2,10 @@
 // runs it and as the window does over an import of each file and "Match &
 // Export": the steps of the conform routine (conform/conform.h) called one by
 // one, so that each is timed: the EDL read (one pass, which also looks for
-// the generated marker), the bin read, matching, the analysis rows,
-// export_conform (its checks, the count and the write), and freeing it all,
-// which a run pays for as well. Counters give each step's share of one run in
+// the generated marker), the bin read, matching (with the count of what the
+// whole cut would update among the lines the reading passed over), the
+// analysis rows, export_conform (its checks, the count and the write), and
+// freeing it all, which a run pays for as well. Counters give each step's share of one run in
 // milliseconds and in page faults, and the run's peak memory.
 //
 // A real run starts with no memory of its own, and on a virtual machine the
@@ -89,6 +90,7 @@ struct RunFigures {
     std::size_t written = 0;
     std::size_t matched = 0;
     std::size_t downgraded = 0;
+    std::size_t passed_over_updates = 0;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -156,9 +158,13 @@ RunFigures _run_conform(const ConformFiles& files, EdlReading reading)
         auto bin = std::make_unique<BinIndex>(kestrin::read_bin(files.bin.path()));
         clock.end(READ_BIN);
 
-        std::optional<MatchTables> tables = perform_matching(document.events, *bin);
-        if (!tables)
+        // As the window and the command match: with what the whole cut would
+        // update among the lines the reading passed over.
+        std::optional<DocumentMatch> matched = match_document(document, *bin, files.edl.path(), files.bin.path());
+        if (!matched)
             throw std::logic_error("matching did not run");
+        std::optional<MatchTables> tables = std::move(matched->tables);
+        const PassedOverUpdates passed_over = matched->passed_over_updates;
         clock.end(MATCH);
 
         auto analysis = std::make_unique<std::vector<AnalysisRow>>(
@@ -166,12 +172,13 @@ RunFigures _run_conform(const ConformFiles& files, EdlReading reading)
         clock.end(ROWS);
 
         const ExportOutcome outcome = export_conform(
-            ExportInputs{files.edl.path(), files.bin.path(), document, *tables, options}, answers);
+            ExportInputs{files.edl.path(), files.bin.path(), document, *tables, options, &passed_over}, answers);
         clock.end(COUNT_WRITE);
 
         figures.rows = analysis->size();
         figures.written = outcome.events_written;
         figures.matched = tables->matched_clips.size();
+        figures.passed_over_updates = passed_over.under(options);
         figures.downgraded = tables->downgrade_clips.size();
         analysis.reset();
         tables.reset();
@@ -217,6 +224,7 @@ void _whole_conform(benchmark::State& state, EdlReading reading)
     state.counters["written"] = double(last.written);
     state.counters["matched"] = double(last.matched);
     state.counters["downgrade"] = double(last.downgraded);
+    state.counters["passed_over_updates"] = double(last.passed_over_updates);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 void BM_WholeConform(benchmark::State& state) { _whole_conform(state, EdlReading::standard); }

@@ -135,6 +135,8 @@ ChangeListPrinter _printer_for(const ExportInputs& inputs, PdfPrinter& printer)
 int _run_export(const ConformArguments& args, std::ostream& out, std::ostream& err)
 {
     ConformRequest request = _request_of(args);
+    // Updates that the whole cut would write and this export leaves out.
+    request.say = [&err](const QString& line) { write_message(err, line); };
     std::optional<PreparedConform> read;
     {
         ScanCount count(err);

@@ -76,10 +76,9 @@ void write_message(std::ostream& stream, const QString& message) { write_bytes(s
 
 QString one_line(const QString& message)
 {
-    if (message == QStringView(conform_text::EMPTY_EDL)) {
-        QString line = message;
-        return line.remove(u'\n');
-    }
+    // "Empty EDL" and its advice on one line.
+    if (const QString empty = QString::fromUtf16(conform_text::EMPTY_EDL_TITLE) + u'\n'; message.startsWith(empty))
+        return QString::fromUtf16(conform_text::EMPTY_EDL_TITLE) + message.mid(empty.size());
     const QString no_events = QString::fromUtf16(conform_text::NO_EVENTS) + u'\n';
     if (message.startsWith(no_events))
         return QString::fromUtf16(conform_text::NO_EVENTS) + QStringLiteral(": ") + message.mid(no_events.size());

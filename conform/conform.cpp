@@ -352,15 +352,68 @@ void check_change_list(const ExportInputs& inputs, ExportQuestions& questions)
         questions.match();
 }
 
-ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions)
+std::optional<DocumentMatch> match_document(const EdlDocument& document, const BinIndex& bin,
+                                            const QString& edl_file, const QString& bin_file)
+{
+    const EdlDocument* const lines = document.passed_over_read_whole.get();
+    if (lines == nullptr) {
+        std::optional<MatchTables> tables = match_files(document.events, bin, edl_file, bin_file);
+        if (!tables)
+            return std::nullopt;
+        return DocumentMatch{std::move(*tables), {}};
+    }
+    std::optional<std::pair<MatchTables, MatchTables>> both;
+    try {
+        both = perform_matching(document.events, lines->events, bin);
+    } catch (const std::bad_alloc&) {
+        throw ConformError(_text(conform_text::MATCHING_OUT_OF_MEMORY).arg(_shown(edl_file), _shown(bin_file)));
+    }
+    if (!both)
+        return std::nullopt;
+    // Decided with downgrades: without them, an older version is not
+    // written and a newer one is written alike.
+    PassedOverUpdates updates;
+    for (std::size_t i = 0; i < lines->events.size(); ++i) {
+        const ExportDecision decision = decide_export(*lines, i, both->second, ExportOptions{true, true});
+        updates.with_downgrades += decision.takes_bin_version() ? 1 : 0;
+        updates.updates += decision.effect == EventEffect::updated ? 1 : 0;
+    }
+    return DocumentMatch{std::move(both->first), updates};
+}
+
+QString passed_over_updates_text(std::size_t updates, const QString& how)
+{
+    if (updates == 1)
+        return _text(conform_text::ONE_PASSED_OVER_UPDATE).arg(how);
+    return _text(conform_text::PASSED_OVER_UPDATES).arg(updates).arg(how);
+}
+
+ExportCheck check_export(const ExportInputs& inputs, ExportQuestions& questions)
 {
     check_change_list(inputs, questions);
-    const ExportCount count = count_export(inputs.document, inputs.tables, inputs.options);
-    if (count.events == 0) {
-        throw ConformError(_text(conform_text::EMPTY_EDL), ConformError::Stage::checking,
-                           _text(conform_text::EMPTY_EDL_TITLE));
+    ExportCheck check{count_export(inputs.document, inputs.tables, inputs.options)};
+    // Read the default way, an EDL can hold updates on the lines the reading
+    // passes over (a dissolve's incoming shot, clips on "AX" reels), which
+    // the export as it stands leaves out without a word.
+    const std::size_t passed_over = inputs.document.whole_cut || inputs.passed_over_updates == nullptr
+        ? 0
+        : inputs.passed_over_updates->under(inputs.options);
+    if (passed_over != 0) {
+        check.answer = questions.offer_whole_cut(passed_over, check.count.events);
+        if (check.answer != WholeCutAnswer::plain)
+            return check;
     }
-    return count;
+    if (check.count.events == 0) {
+        // The window offers the whole cut in the box that says so; this is
+        // what the command says.
+        throw ConformError(passed_over == 0
+                               ? _text(conform_text::EMPTY_EDL)
+                               : _text(conform_text::EMPTY_EDL_WHOLE_CUT)
+                                     .arg(passed_over_updates_text(passed_over,
+                                                                   _text(conform_text::WHOLE_CUT_OPTION))),
+                           ConformError::Stage::checking, _text(conform_text::EMPTY_EDL_TITLE));
+    }
+    return check;
 }
 
 namespace {
@@ -449,7 +502,13 @@ private:
 /// export_conform, with @p companion written as one with the EDL when given.
 ExportOutcome _export_conform(const ExportInputs& inputs, ExportQuestions& questions, const CompanionFile* companion)
 {
-    const ExportCount count = check_export(inputs, questions);
+    const ExportCheck check = check_export(inputs, questions);
+    if (check.answer != WholeCutAnswer::plain) {
+        ExportOutcome outcome;
+        outcome.whole_cut_chosen = check.answer == WholeCutAnswer::whole_cut;
+        return outcome;
+    }
+    const ExportCount& count = check.count;
     questions.started();
     QString output_path;
     try {
@@ -570,6 +629,14 @@ QString export_notice(const ExportOutcome& outcome)
 // prepare_conform has matched already; tables it left empty stay so.
 void RequestAnswers::match() {}
 
+WholeCutAnswer RequestAnswers::offer_whole_cut(std::size_t updates, std::size_t events)
+{
+    // With nothing to write, the "Empty EDL" failure says it instead.
+    if (events != 0 && request_.say)
+        request_.say(passed_over_updates_text(updates, _text(conform_text::WHOLE_CUT_OPTION)));
+    return WholeCutAnswer::plain;
+}
+
 // The EDL's folder as given, so that a relative EDL path gives a relative
 // output path.
 std::optional<QString> RequestAnswers::output_folder(const QString&)
@@ -591,7 +658,8 @@ QString RequestAnswers::how_to_read_whole() const
 
 ExportInputs request_inputs(const ConformRequest& request, const PreparedConform& prepared)
 {
-    return ExportInputs{request.edl_file, request.bin_file, prepared.document, prepared.tables, request.options};
+    return ExportInputs{request.edl_file, request.bin_file, prepared.document, prepared.tables, request.options,
+                        &prepared.passed_over_updates};
 }
 
 PreparedConform prepare_conform(const ConformRequest& request)
@@ -606,9 +674,11 @@ PreparedConform prepare_conform(const ConformRequest& request)
     prepared.scan = std::move(bin.scan);
     // Matching with its guard: with either list empty there is no earlier
     // run to keep, so the tables stay empty.
-    if (std::optional<MatchTables> tables
-        = match_files(prepared.document.events, prepared.bin, request.edl_file, request.bin_file))
-        prepared.tables = std::move(*tables);
+    if (std::optional<DocumentMatch> matched
+        = match_document(prepared.document, prepared.bin, request.edl_file, request.bin_file)) {
+        prepared.tables = std::move(matched->tables);
+        prepared.passed_over_updates = matched->passed_over_updates;
+    }
     return prepared;
 }
 
@@ -632,7 +702,8 @@ RenderedConform render_conform(const ConformRequest& request, const PreparedConf
 {
     RequestAnswers answers(request);
     const ExportInputs inputs = request_inputs(request, prepared);
-    const ExportCount count = check_export(inputs, answers);
+    // The request's answers always go on with the export as it stands.
+    const ExportCount count = check_export(inputs, answers).count;
     try {
         if (prepared.document.whole_cut) {
             WholeCutCount written;

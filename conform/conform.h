@@ -44,6 +44,24 @@ inline constexpr char16_t WINDOW_READS_WHOLE[] = u"turn on \"Whole cut\" under E
 inline constexpr char16_t COMMAND_READS_WHOLE[] = u"give --whole-cut";
 inline constexpr char16_t EMPTY_EDL_TITLE[] = u"Empty EDL";
 inline constexpr char16_t EMPTY_EDL[] = u"Empty EDL\n Adjust your export settings.";
+/// "Empty EDL" when the event lines the export passes over hold updates:
+/// "%1" says how many (PASSED_OVER_UPDATES), in place of the advice.
+inline constexpr char16_t EMPTY_EDL_WHOLE_CUT[] = u"Empty EDL\n %1";
+/// How many of the event lines that the default reading passed over hold a
+/// clip that the whole cut would update: the plural's "%1" is the count; the
+/// last argument ("%1" of the singular, "%2" of the plural) says how to ask
+/// for the whole cut, or is empty.
+inline constexpr char16_t ONE_PASSED_OVER_UPDATE[] = u"1 event line that this export passes over holds an "
+                                                     u"update: the whole cut would write it%1.";
+inline constexpr char16_t PASSED_OVER_UPDATES[] = u"%1 event lines that this export passes over hold updates: "
+                                                  u"the whole cut would write them%2.";
+/// How kestrin-conform asks for the whole cut, after PASSED_OVER_UPDATES.
+inline constexpr char16_t WHOLE_CUT_OPTION[] = u" (--whole-cut)";
+inline constexpr char16_t WHOLE_CUT_OFFER_TITLE[] = u"Updates Passed Over";
+inline constexpr char16_t WHOLE_CUT_QUESTION[] = u"Export the whole cut instead? It keeps every line of the EDL and "
+                                                 u"updates the versions in place.";
+inline constexpr char16_t EXPORT_WHOLE_CUT[] = u"Export the Whole Cut";
+inline constexpr char16_t EXPORT_WITHOUT_THEM[] = u"Export Without Them";
 inline constexpr char16_t WRITE_FAILED[] = u"Error generating EDL: ";
 /// "%1" is the EDL's path, "%2" the bin's.
 inline constexpr char16_t MATCHING_OUT_OF_MEMORY[] = u"Out of memory while matching \"%1\" with \"%2\"";
@@ -187,6 +205,43 @@ InputKind guess_input_kind(const QString& path);
 std::optional<MatchTables> match_files(const std::vector<EdlClip>& events, const BinIndex& bin,
                                        const QString& edl_file, const QString& bin_file);
 
+/// @brief How many of the event lines that the default reading passed over
+/// hold a clip of which the bin has another version, which the whole cut
+/// would write: without downgrades (newer versions), and with them.
+struct PassedOverUpdates {
+    std::size_t updates = 0;
+    std::size_t with_downgrades = 0;
+
+    /// @brief The count under @p options.
+    std::size_t under(const ExportOptions& options) const noexcept
+    {
+        return options.allow_downgrades ? with_downgrades : updates;
+    }
+
+    bool operator==(const PassedOverUpdates&) const = default;
+};
+
+/// @brief A matching run over a document: its tables, and what the whole
+/// cut would update among the lines the default reading passed over.
+struct DocumentMatch {
+    MatchTables tables;
+    PassedOverUpdates passed_over_updates;
+};
+
+/// @brief match_files of @p document's events, and in the same run (which
+/// builds what it needs of the bin once) of its passed-over lines as the
+/// whole cut reads them (EdlDocument::passed_over_read_whole), decided as
+/// the whole cut decides them and counted. Nothing, as match_files, when
+/// the events or the bin are empty.
+/// @throws ConformError as match_files does.
+std::optional<DocumentMatch> match_document(const EdlDocument& document, const BinIndex& bin,
+                                            const QString& edl_file, const QString& bin_file);
+
+/// @brief "N event lines that this export passes over hold updates: the whole
+/// cut would write them" and @p how ("1 event line ... holds an update ...
+/// write it"), ending in a full stop.
+QString passed_over_updates_text(std::size_t updates, const QString& how = {});
+
 /// @brief What stands at the output path when an export is about to write.
 struct ExistingOutput {
     QString name; ///< the output file's name
@@ -203,12 +258,30 @@ struct ExistingOutput {
 /// replaced (or created), then "Do you want to overwrite it?".
 QString overwrite_question(const ExistingOutput& existing);
 
+/// @brief The answer to the offer of the whole cut (ExportQuestions).
+enum class WholeCutAnswer {
+    plain,     ///< the export as it stands
+    whole_cut, ///< the whole cut in its place: the export does not go on
+    cancel,    ///< neither
+};
+
 /// @brief The questions an export asks on its way. The window puts them to
 /// the user; the command answers them from its options.
 class ExportQuestions {
 public:
     virtual ~ExportQuestions() = default;
 
+    /// The default reading passed over @p updates event lines that the whole
+    /// cut would update; the export as it stands writes @p events (0:
+    /// nothing, and it then fails with "Empty EDL"). Whether to export the
+    /// whole cut in its place. As asked (the export as it stands), unless
+    /// answered otherwise.
+    virtual WholeCutAnswer offer_whole_cut(std::size_t updates, std::size_t events)
+    {
+        static_cast<void>(updates);
+        static_cast<void>(events);
+        return WholeCutAnswer::plain;
+    }
     /// Every match table is empty: run matching, filling the tables that
     /// ExportInputs refers to (the window rebuilds its view as well).
     virtual void match() = 0;
@@ -231,11 +304,16 @@ struct ExportInputs {
     const EdlDocument& document;
     const MatchTables& tables; ///< filled by ExportQuestions::match when all are empty
     ExportOptions options;
+    /// What the whole cut would update among the lines the default reading
+    /// passed over (match_document), for the offer of the whole cut; worked
+    /// out again, as the tables are, by ExportQuestions::match. Null:
+    /// nothing to offer.
+    const PassedOverUpdates* passed_over_updates = nullptr;
 };
 
 /// @brief How an export ended.
 struct ExportOutcome {
-    bool written = false;  ///< false: the user cancelled
+    bool written = false;  ///< false: the user cancelled, or chose the whole cut
     QString output_path;   ///< the file written
     std::size_t events_written = 0;
     std::size_t reels_kept = 0; ///< written events that kept their own reel
@@ -253,6 +331,9 @@ struct ExportOutcome {
     /// What the reading of the EDL passed over and left out
     /// (passed_over_summary); empty when nothing.
     QString passed_over{};
+    /// Offered the whole cut in its place, the user took it: nothing was
+    /// written, and the caller switches to the whole cut and exports that.
+    bool whole_cut_chosen{};
 };
 
 /// @brief What the window's success box says below "Export completed!": the
@@ -280,12 +361,23 @@ QString passed_over_summary(const PassedOverLines& passed_over);
 /// lost nothing.
 QString passed_over_summary(const EdlDocument& document);
 
+/// @brief How the checks before an export ended.
+struct ExportCheck {
+    ExportCount count; ///< what the export writes as it stands
+    /// plain: the export goes on; else the user took the whole cut or
+    /// cancelled when it was offered.
+    WholeCutAnswer answer = WholeCutAnswer::plain;
+};
+
 /// @brief The checks before anything is asked: a chosen EDL and bin, events
-/// to write, matching when it has not run, and at least one event that the
+/// to write, matching when it has not run, the offer of the whole cut when
+/// the default reading passed over lines that it would update
+/// (ExportQuestions::offer_whole_cut), and at least one event that the
 /// export writes (a document read whole writes every event: it is decided
 /// with export_options_for). Returns what it writes.
-/// @throws ConformError at stage checking ("Empty EDL" under its own title).
-ExportCount check_export(const ExportInputs& inputs, ExportQuestions& questions);
+/// @throws ConformError at stage checking ("Empty EDL" under its own title,
+/// saying how many updates the whole cut would write when there are any).
+ExportCheck check_export(const ExportInputs& inputs, ExportQuestions& questions);
 
 /// @brief The checks before a change list is written: a chosen EDL and bin,
 /// events read, and matching when it has not run. Unlike check_export, an
@@ -349,6 +441,9 @@ struct ConformRequest {
     EdlReading edl_reading = EdlReading::standard;
     /// Reports the scan of a delivery folder given as the bin; may be null.
     FolderScanControl* scan_control = nullptr;
+    /// Told a line to say on the way (that the whole cut would write
+    /// updates this export passes over); may be empty.
+    std::function<void(const QString&)> say{};
 };
 
 /// @brief Both files read and matched, ready to write.
@@ -357,6 +452,7 @@ struct PreparedConform {
     BinIndex bin;
     MatchTables tables;
     std::optional<FolderScanCounts> scan; ///< the bin was a delivery folder
+    PassedOverUpdates passed_over_updates{};
 };
 
 /// @brief The answers of a ConformRequest to the questions the window asks
@@ -367,6 +463,8 @@ public:
     explicit RequestAnswers(const ConformRequest& request) : request_(request) {}
 
     void match() override;
+    /// Says so (ConformRequest::say) and goes on as asked.
+    WholeCutAnswer offer_whole_cut(std::size_t updates, std::size_t events) override;
     std::optional<QString> output_folder(const QString& edl_folder) override;
     bool replace_existing(const ExistingOutput& existing) override;
     /// "give --whole-cut".

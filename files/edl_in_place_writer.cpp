@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -32,20 +33,21 @@ qsizetype _width(QStringView text) noexcept
     return width;
 }
 
-/// The edit that writes @p reel over the event's own in @p text. A reel as
-/// wide as the old or narrower is filled with spaces to its width; a wider
-/// one takes the spaces at the start of the whitespace behind it, never its
+/// The edit that writes @p reel over the reel field at @p begin (@p size
+/// code units, then @p gap_size of whitespace) in @p text. A reel as wide
+/// as the old or narrower is filled with spaces to its width; a wider one
+/// takes the spaces at the start of the whitespace behind it, never its
 /// last character, before what follows moves right. A TAB is never taken:
 /// it stays where it is, behind the reel.
-Edit _reel_edit(const WholeCutPlace& place, QStringView text, const QString& reel)
+Edit _reel_edit(qsizetype begin, qsizetype size, qsizetype gap_size, QStringView text, const QString& reel)
 {
-    const qsizetype old_width = _width(text.sliced(place.reel_begin, place.reel_size));
+    const qsizetype old_width = _width(text.sliced(begin, size));
     const qsizetype new_width = _width(reel);
-    Edit edit{place.reel_begin, place.reel_size, reel};
+    Edit edit{begin, size, reel};
     if (new_width <= old_width) {
         edit.text += QString(old_width - new_width, u' ');
     } else {
-        const QStringView gap = text.sliced(place.reel_begin + place.reel_size, place.gap_size);
+        const QStringView gap = text.sliced(begin + size, gap_size);
         qsizetype spaces = 0;
         while (spaces < gap.size() - 1 && gap[spaces] == u' ')
             ++spaces;
@@ -55,10 +57,11 @@ Edit _reel_edit(const WholeCutPlace& place, QStringView text, const QString& ree
 }
 
 /// The edits that write one event as @p decision says: its name into its
-/// name comment, its reel into its line. The decision of a document read
-/// whole (decide_export) asks only for what its line can take.
-void _change_event(const EdlClip& event, const WholeCutPlace& place, QStringView text,
-                   const ExportDecision& decision, std::vector<Edit>& edits)
+/// name comment, its reel into its line and into the lines of its edit that
+/// name it again (@p reel_fields, its speed changes). The decision of a
+/// document read whole (decide_export) asks only for what its line can take.
+void _change_event(const EdlClip& event, const WholeCutPlace& place, std::span<const ReelField> reel_fields,
+                   QStringView text, const ExportDecision& decision, std::vector<Edit>& edits)
 {
     // Every event is written; one that the decision leaves out (which
     // export_options_for never asks for) is written as it was read.
@@ -68,8 +71,12 @@ void _change_event(const EdlClip& event, const WholeCutPlace& place, QStringView
     // comment), so any name that keeps the EDL's lines whole can stand there.
     if (decision.clip_name_to_use != event.clip_name && place.has_name_comment())
         edits.push_back(Edit{place.name_begin, place.name_size, decision.clip_name_to_use});
-    if (decision.reel_to_use != event.reel)
-        edits.push_back(_reel_edit(place, text, decision.reel_to_use));
+    if (decision.reel_to_use == event.reel)
+        return;
+    edits.push_back(_reel_edit(place.reel_begin, place.reel_size, place.gap_size, text, decision.reel_to_use));
+    // A speed change left on the old reel would name a reel no event has.
+    for (const ReelField& field : reel_fields)
+        edits.push_back(_reel_edit(field.begin, field.size, field.gap_size, text, decision.reel_to_use));
 }
 
 const WholeCutLayout& _layout_of(const EdlDocument& document)
@@ -87,10 +94,16 @@ std::vector<Edit> _edits_of(const EdlDocument& document, const DecisionSource& d
     count.events = document.events.size();
     std::vector<Edit> edits;
     ExportCount counted;
+    // The reel fields are in event order: each event's are the next ones.
+    auto field = layout.reel_fields.begin();
     for (std::size_t i = 0; i < document.events.size(); ++i) {
         const ExportDecision decision = decide(i);
         count_decision(decision, counted);
-        _change_event(document.events[i], layout.places[i], layout.text, decision, edits);
+        const auto fields_begin = field;
+        while (field != layout.reel_fields.end() && field->event == i)
+            ++field;
+        _change_event(document.events[i], layout.places[i], std::span(fields_begin, field), layout.text, decision,
+                      edits);
     }
     count.updated = counted.updated;
     count.reels_kept = counted.reels_kept;

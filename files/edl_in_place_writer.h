@@ -14,11 +14,13 @@
 // decision of a document read whole, decide_export, asks only for what its
 // line can take: an "AX" reel stays, and so does the reel of another clip
 // on a line of the same edit): the clip name in their name comment becomes
-// the new one, and their reel the one the decision chose. A longer reel
-// takes the room of the spaces behind it (never a TAB) before the fields
-// after it move right, by the difference and no more; a shorter one is
-// filled with spaces, so that nothing moves. Every other line, and every
-// other character of a changed line, is written as it was read.
+// the new one, and their reel the one the decision chose, on their event
+// line and on the "M2" speed-change lines of their edit that name it (a
+// speed change left on the old reel would name a reel no event has). A
+// longer reel takes the room of the spaces behind it (never a TAB) before
+// the fields after it move right, by the difference and no more; a shorter
+// one is filled with spaces, so that nothing moves. Every other line, and
+// every other character of a changed line, is written as it was read.
 
 #include "files/edl_writer.h"
 #include "records/edl_document.h"

@@ -2,8 +2,10 @@
 
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
+#include "files/edl_whole_cut_reader.h"
 #include "files/event_fields.h"
 #include "files/line_kinds.h"
+#include "files/line_scan.h"
 
 #include <algorithm>
 #include <utility>
@@ -159,13 +161,14 @@ std::size_t _event_count_bound(QStringView text) noexcept
     return std::size_t(std::min(text.count(u':') / 12, text.size() / MIN_EVENT_LINE_SIZE + 1));
 }
 
-/// Whether a trimmed line that matches the event pattern is an event. The
-/// loop passes over empty lines, lines beginning with "TITLE:", "FCM:" or
-/// "*", and lines beginning with digits, whitespace and "AX"; a trimmed
-/// line that matches the event pattern begins with its digits, so of these
-/// rules only the last can apply to it, and it holds exactly when the reel
-/// (the run after the digits and the whitespace) begins with "AX".
-inline bool _is_event(const EventLineMatch& match) noexcept { return !match.reel.startsWith(u"AX"); }
+/// Whether a timecode field follows the fourth timecode of @p match, a
+/// match of the trimmed @p line.
+bool _has_fifth_timecode(QStringView line, const EventLineMatch& match) noexcept
+{
+    const qsizetype end = match.rec_out.utf16() + match.rec_out.size() - line.utf16();
+    const qsizetype next = line_scan::skip_whitespace(line, end);
+    return next > end && next < line.size() && line_scan::loose_timecode_end(line, next) >= 0;
+}
 
 /// How a look-ahead for an event's name comment ended.
 enum class LookAhead {
@@ -213,7 +216,8 @@ std::size_t _event_room(qsizetype size) noexcept
 
 EdlParser::EdlParser(qsizetype expected_size)
     : title_(std::make_unique<HeaderSearch>(_title_pattern(), u"TITLE:", QStringLiteral("Untitled"))),
-      fcm_(std::make_unique<HeaderSearch>(_fcm_pattern(), u"FCM:", QStringLiteral("NON-DROP FRAME")))
+      fcm_(std::make_unique<HeaderSearch>(_fcm_pattern(), u"FCM:", QStringLiteral("NON-DROP FRAME"))),
+      passed_over_whole_(std::make_unique<PassedOverWholeReader>())
 {
     if (expected_size > 0)
         reserve_events(_event_room(expected_size));
@@ -234,7 +238,13 @@ void EdlParser::feed(QStringView piece)
 {
     title_->feed(piece);
     fcm_->feed(piece);
+    event_lines_.clear();
+    _read_events(piece);
+    passed_over_whole_->feed(piece, event_lines_);
+}
 
+void EdlParser::_read_events(QStringView piece)
+{
     LineCursor lines(piece);
     // True when the look-ahead stopped at the current line because it is an
     // event line: @c match_ already holds its groups.
@@ -251,12 +261,18 @@ void EdlParser::feed(QStringView piece)
     while (!lines.at_end()) {
         const QStringView line = trimmed_view(lines.line());
         const bool matched = std::exchange(matched_ahead, false) || match_event_line(line, &match_);
-        if (!matched || !_is_event(match_)) {
+        if (!matched) {
             _note_other_line(line);
             lines.advance();
             continue;
         }
+        if (const PassOverCause cause = event_line_passed_over(line, match_); cause != PassOverCause::none) {
+            passed_over_.add(cause);
+            lines.advance();
+            continue;
+        }
 
+        event_lines_.push_back(line.utf16());
         // Built in place: nothing else is appended before the look-ahead ends.
         EdlClip& clip = events_.emplace_back();
         fill_event_fields(clip, match_);
@@ -300,6 +316,7 @@ EdlDocument EdlParser::finish()
     document.events = std::move(events_);
     document.passed_over = passed_over_;
     document.left_out = left_out_;
+    document.passed_over_read_whole = passed_over_whole_->finish();
     // Events before any "FCM:" line are under the list's mode; a change
     // back to the mode in force is none.
     QString in_force = document.fcm;
@@ -310,6 +327,25 @@ EdlDocument EdlParser::finish()
         document.fcm_changes.push_back(std::move(change));
     }
     return document;
+}
+
+PassOverCause event_line_passed_over(QStringView line, const EventLineMatch& match) noexcept
+{
+    // The loop passes over empty lines, lines beginning with "TITLE:",
+    // "FCM:" or "*", and lines beginning with digits, whitespace and "AX";
+    // a trimmed line that matches the event pattern begins with its digits,
+    // so of these rules only the last can apply to it, and it holds exactly
+    // when the reel (the run after the digits and the whitespace) begins
+    // with "AX".
+    if (match.reel.startsWith(u"AX"))
+        return PassOverCause::ax_reel;
+    // The pattern looks no further than the fourth timecode: read as an
+    // event, a line with a fifth would lose that field without a word. It
+    // is no event line of the narrow form, and is counted as one in another
+    // form (whatever the field's separators: it is no drop-frame list).
+    if (_has_fifth_timecode(line, match))
+        return PassOverCause::other;
+    return PassOverCause::none;
 }
 
 EdlDocument parse_edl_text(QStringView text)

@@ -55,6 +55,49 @@ QLatin1StringView _comment_word(NameComment kind) noexcept
     return QLatin1StringView("from");
 }
 
+qsizetype _timecode_end(QStringView s, qsizetype i) noexcept;
+
+/// The reel of an "M2" line in the CMX layout, and the whitespace after it:
+/// "M2", the reel, the speed in frames per second (a sign, digits and a
+/// decimal point, as "050.0" or "-024.0") and the timecode where the effect
+/// begins, each a field of its own. False for any other line, which names
+/// no reel that can be told for certain.
+bool _motion_effect_reel(QStringView line, QStringView* reel, qsizetype* gap) noexcept
+{
+    if (!line.startsWith(u"M2"))
+        return false;
+    const qsizetype reel_begin = skip_whitespace(line, 2);
+    if (reel_begin == 2 || reel_begin == line.size())
+        return false;
+    const qsizetype reel_end = skip_non_whitespace(line, reel_begin);
+    const qsizetype speed_begin = skip_whitespace(line, reel_end);
+    const qsizetype speed_end = skip_non_whitespace(line, speed_begin);
+    if (speed_begin == reel_end || speed_begin == speed_end)
+        return false;
+    QStringView speed = line.sliced(speed_begin, speed_end - speed_begin);
+    if (speed.front() == u'-' || speed.front() == u'+')
+        speed = speed.sliced(1);
+    bool digit = false;
+    bool point = false;
+    for (const QChar c : speed) {
+        if (c == u'.' && !point)
+            point = true;
+        else if (is_ascii_digit(c.unicode()))
+            digit = true;
+        else
+            return false;
+    }
+    const qsizetype timecode_begin = skip_whitespace(line, speed_end);
+    if (!digit || timecode_begin == speed_end)
+        return false;
+    const qsizetype timecode_end = _timecode_end(line, timecode_begin);
+    if (timecode_end < 0 || (timecode_end < line.size() && !is_whitespace(line[timecode_end])))
+        return false;
+    *reel = line.sliced(reel_begin, reel_end - reel_begin);
+    *gap = speed_begin - reel_end;
+    return true;
+}
+
 /// Where a name comment's clip name stands.
 struct NameSpot {
     std::size_t line = 0;
@@ -82,8 +125,14 @@ public:
     /// written into it, whatever it holds, never makes it another comment.
     void look_at(QStringView line, std::size_t line_number)
     {
-        if (!line.contains(u'*'))
+        if (!line.contains(u'*')) {
+            // A speed change names the reel of the clip it changes.
+            QStringView reel;
+            qsizetype gap = 0;
+            if (_motion_effect_reel(line, &reel, &gap))
+                motion_reels_.push_back(MotionReel{line_number, reel, gap});
             return;
+        }
         int leftmost = -1;
         QStringView leftmost_name;
         for (const NameComment kind : {NameComment::from, NameComment::to, NameComment::key}) {
@@ -129,6 +178,21 @@ public:
                 clip.clip_name = clip.reel; // shared, not copied
             }
         }
+        // Each speed change is of the first line of the edit on its reel;
+        // one on a reel no line of the edit has stays as it is.
+        std::vector<bool> owned(motion_reels_.size(), false);
+        for (const Member& member : members_) {
+            const QString& reel = document.events[member.index].reel;
+            for (std::size_t k = 0; k < motion_reels_.size(); ++k) {
+                const MotionReel& motion = motion_reels_[k];
+                if (owned[k] || motion.reel != reel)
+                    continue;
+                owned[k] = true;
+                layout.reel_fields.push_back(ReelField{member.index, motion.line, motion.reel.utf16() - text.utf16(),
+                                                       motion.reel.size(), motion.gap});
+            }
+        }
+        motion_reels_.clear();
         members_.clear();
         for (std::optional<NameSpot>& spot : spots_)
             spot.reset();
@@ -151,7 +215,15 @@ private:
         return spots_[int(NameComment::to)];
     }
 
+    /// An "M2" line among the edit's comments.
+    struct MotionReel {
+        std::size_t line;
+        QStringView reel; ///< a view into the text
+        qsizetype gap;
+    };
+
     std::vector<Member> members_;
+    std::vector<MotionReel> motion_reels_;
     QStringView number_;
     bool named_ = false;
     std::optional<NameSpot> spots_[3];
@@ -351,6 +423,116 @@ EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form)
         edit.close(document, *layout, view);
 
     document.whole_cut = std::move(layout);
+    return document;
+}
+
+void PassedOverWholeReader::feed(QStringView piece, std::span<const char16_t* const> event_lines)
+{
+    // An event line of another number than the line before it begins a new
+    // edit (parse_whole_cut_edl_text also begins one after a name comment):
+    // what lies between two such lines is one edit or more, and read whole
+    // it gives what it gives in the whole text.
+    WholeCutLineMatch match;
+    qsizetype edit_begin = 0; // where the open edit's text begins in this piece
+    for (qsizetype begin = 0; begin < piece.size();) {
+        qsizetype end = piece.indexOf(u'\n', begin);
+        end = end < 0 ? piece.size() : end + 1;
+        // Most lines are comments: only one that begins with a digit (of any
+        // script) can be an event line.
+        qsizetype first = begin;
+        while (first < end && is_whitespace(piece[first]))
+            ++first;
+        if (first == end || (piece[first].unicode() < 0x80 && !is_ascii_digit(piece[first].unicode()))) {
+            begin = end;
+            continue;
+        }
+        const char16_t* const start = piece.utf16() + first;
+        while (!event_lines.empty() && event_lines.front() < start)
+            event_lines = event_lines.subspan(1);
+        const bool taken = !event_lines.empty() && event_lines.front() == start;
+        QStringView number;
+        if (taken) {
+            // Its event number: the digits it begins with.
+            number = piece.sliced(first, skip_digits(piece.first(end), first) - first);
+        } else if (match_whole_cut_event_line(trimmed_view(piece.sliced(first, end - first)), &match)) {
+            number = match.event;
+        } else {
+            begin = end;
+            continue;
+        }
+        if (open_ && number != number_)
+            _close_edit(piece.sliced(edit_begin, begin - edit_begin));
+        if (!open_) {
+            open_ = true;
+            edit_begin = begin;
+        }
+        number_.resize(0);
+        number_ += number;
+        taken_.push_back(taken);
+        passed_ = passed_ || !taken;
+        begin = end;
+    }
+    if (open_)
+        carried_ += piece.sliced(edit_begin);
+}
+
+void PassedOverWholeReader::_close_edit(QStringView rest_of_edit)
+{
+    if (passed_) {
+        // The edits kept follow each other in the run, read whole at once.
+        // The lines between two of them are left out; where the two have one
+        // number, which would join them into one edit, a line of another
+        // number parts them, and is no line of the cut.
+        if (!run_.isEmpty() && number_ == run_number_) {
+            run_ += number_ == u"0" ? QStringView(u"1") : QStringView(u"0");
+            run_ += u" PART V C 00:00:00:00 00:00:00:00 00:00:00:00 00:00:00:00\n";
+            run_taken_.push_back(true);
+        }
+        run_ += carried_;
+        run_ += rest_of_edit;
+        if (!run_.endsWith(u'\n'))
+            run_ += u'\n';
+        run_taken_.insert(run_taken_.end(), taken_.begin(), taken_.end());
+        std::swap(run_number_, number_);
+        // Read a run at a time, so that no more than a run is held.
+        if (run_.size() >= RUN_SIZE)
+            _read_run();
+    }
+    carried_.resize(0);
+    taken_.clear();
+    open_ = passed_ = false;
+}
+
+void PassedOverWholeReader::_read_run()
+{
+    if (run_.isEmpty())
+        return;
+    EdlDocument read = parse_whole_cut_edl_text(run_);
+    const std::vector<WholeCutPlace>& places = read.whole_cut->places;
+    const std::size_t count = std::min(read.events.size(), run_taken_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (run_taken_[i])
+            continue;
+        events_.push_back(std::move(read.events[i]));
+        places_.push_back(places[i]);
+    }
+    run_.resize(0);
+    run_taken_.clear();
+    run_number_.resize(0);
+}
+
+std::shared_ptr<const EdlDocument> PassedOverWholeReader::finish()
+{
+    if (open_)
+        _close_edit({});
+    _read_run();
+    if (events_.empty())
+        return nullptr;
+    auto document = std::make_shared<EdlDocument>();
+    auto layout = std::make_shared<WholeCutLayout>();
+    layout->places = std::move(places_);
+    document->events = std::move(events_);
+    document->whole_cut = std::move(layout);
     return document;
 }
 

@@ -13,9 +13,14 @@
 
 #include "common/text_form.h"
 #include "records/edl_document.h"
+#include "records/whole_cut_layout.h"
 
 #include <QString>
 #include <QStringView>
+
+#include <memory>
+#include <span>
+#include <vector>
 
 namespace kestrin {
 
@@ -79,6 +84,12 @@ bool find_name_comment(QStringView line, NameComment kind, QStringView* name) no
 /// - A line of the same edit whose reel is not that of the first line
 ///   taking its name comment is another clip's: its reel is never updated
 ///   (WholeCutPlace::reel_of_clip).
+/// - An "M2" line among an edit's comments, in the CMX layout ("M2", a reel,
+///   a speed such as 050.0, a timecode, each a field of its own; no "*" in
+///   the line), names the reel of the first line of the edit on that reel:
+///   the layout's @c reel_fields say where, for the writer to update it
+///   with that line's reel. An "M2" line on a reel no line of its edit has
+///   names none.
 /// - Title and frame-count mode are found as the default reading finds them.
 /// - The event-like lines it does not take (classify_passed_over_line) are
 ///   counted in the document's @c passed_over, all under "other" (the forms
@@ -87,5 +98,47 @@ bool find_name_comment(QStringView line, NameComment kind, QStringView* name) no
 /// The document's @c whole_cut holds @p text, @p form (how the file was
 /// written, for the writer to write it so again) and where each event stands.
 EdlDocument parse_whole_cut_edl_text(const QString& text, TextForm form = {});
+
+/// @brief Reads, from EDL text handed over in pieces that end with a line
+/// feed (all but the last, as the default reading takes a file), the event
+/// lines that the default reading does not read, as the whole cut reads
+/// them: each with the clip name that the comments of its edit give it, and
+/// its place, whose flags say what its reel can take. So what the whole cut
+/// would make of them can be decided without reading the file again. Only
+/// the edits that hold such a line are kept, and read whole
+/// (parse_whole_cut_edl_text) a run of them at a time: the events and
+/// places come out as a reading of the whole text gives them.
+class PassedOverWholeReader {
+public:
+    /// @brief Reads the next piece of the text. @p event_lines: where the
+    /// lines that the default reading read as events begin in the piece
+    /// (each the first character of its line that is no whitespace), in
+    /// order. Such a line is an event line of the whole reading as well.
+    void feed(QStringView piece, std::span<const char16_t* const> event_lines);
+
+    /// @brief The lines, once every piece has been fed: a document read
+    /// whole whose layout holds their places but no text (their offsets
+    /// point into text not kept), since they are decided, never written.
+    /// Null when there are none.
+    std::shared_ptr<const EdlDocument> finish();
+
+private:
+    void _close_edit(QStringView rest_of_edit);
+    void _read_run();
+
+    // An "edit" here is the lines from an event line to the next event line
+    // of another number: one edit of the whole reading, or a few.
+    QString carried_; // the open edit's text from earlier pieces
+    QString number_;  // the event number of the open edit's lines
+    bool open_ = false;
+    bool passed_ = false; // the open edit holds a line the default reading passes over
+    std::vector<bool> taken_;      // by the default reading, per event line of the open edit
+    QString run_;                  // edits holding such lines, in the order of the text
+    QString run_number_;           // the event number of the run's last edit
+    std::vector<bool> run_taken_;  // the same for the run
+    static constexpr qsizetype RUN_SIZE = 1 << 16; // code units
+    std::vector<EdlClip> events_;
+    std::vector<WholeCutPlace> places_;
+};
 
 } // namespace kestrin

@@ -11,8 +11,12 @@
 
 #include "common/text_rules.h"
 #include "files/edl_reader.h"
+#include "files/edl_whole_cut_reader.h"
 #include "files/edl_writer.h"
+#include "records/whole_cut_layout.h"
 #include "versioning/matching.h"
+
+#include <QStringList>
 
 #include <cstddef>
 #include <cstdint>
@@ -250,6 +254,56 @@ inline MatchTables tables_taking(const EdlDocument& document, const std::vector<
 
 namespace edl_properties {
 
+/// Whether the default reading reads an event from @p line, a line of the
+/// text cut at line feeds alone (as the whole reading cuts it): the default
+/// reading cuts at more boundaries (form feeds among them), and the part
+/// before the first of them, trimmed, is the line it reads.
+inline bool _default_reading_takes(QStringView line)
+{
+    const QStringView boundaries = u"\u000B\u000C\u001C\u001D\u001E\u0085\u2028\u2029";
+    qsizetype end = 0;
+    while (end < line.size() && !boundaries.contains(line[end]))
+        ++end;
+    const QStringView taken = trimmed_view(line.first(end));
+    EventLineMatch match;
+    return match_event_line(taken, &match) && event_line_passed_over(taken, match) == PassOverCause::none;
+}
+
+} // namespace edl_properties
+
+/// @brief The event lines the default reading passed over, as @p document
+/// holds them read whole (EdlDocument::passed_over_read_whole), are those
+/// that the whole reading of @p text gives for the lines the default reading
+/// does not take, in order: the same events (fields and clip names) and
+/// places that say the same of their reels and name comments.
+inline void check_passed_over_read_whole(const QString& text, const EdlDocument& document)
+{
+    const EdlDocument whole = parse_whole_cut_edl_text(text);
+    const QStringList lines = text.split(u'\n');
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < whole.events.size(); ++i)
+        if (!edl_properties::_default_reading_takes(trimmed_view(lines[qsizetype(whole.whole_cut->places[i].line)])))
+            expected.push_back(i);
+    const EdlDocument* read = document.passed_over_read_whole.get();
+    KESTRIN_FUZZ_CHECK((read == nullptr) == expected.empty(), QString::number(expected.size()));
+    if (read == nullptr)
+        return;
+    KESTRIN_FUZZ_CHECK(read->events.size() == expected.size() && read->whole_cut != nullptr
+                           && read->whole_cut->places.size() == expected.size(),
+                       QString::number(read->events.size()) + QStringLiteral(" <> ") + QString::number(expected.size()));
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const EdlClip& event = read->events[k];
+        const WholeCutPlace& place = read->whole_cut->places[k];
+        const WholeCutPlace& whole_place = whole.whole_cut->places[expected[k]];
+        KESTRIN_FUZZ_CHECK(event == whole.events[expected[k]], event.reel + u' ' + event.clip_name);
+        KESTRIN_FUZZ_CHECK(place.ax_reel == whole_place.ax_reel && place.reel_of_clip == whole_place.reel_of_clip
+                               && place.has_name_comment() == whole_place.has_name_comment(),
+                           event.reel + u' ' + event.clip_name);
+    }
+}
+
+namespace edl_properties {
+
 /// A file is read in pieces that end at line feeds: the text fed a line at
 /// a time gives the document the whole text gives.
 inline void _check_pieces(QStringView text, const EdlDocument& whole)
@@ -260,6 +314,7 @@ inline void _check_pieces(QStringView text, const EdlDocument& whole)
     KESTRIN_FUZZ_CHECK(pieces.fcm == whole.fcm, pieces.fcm + QStringLiteral(" <> ") + whole.fcm);
     KESTRIN_FUZZ_CHECK(pieces.events == whole.events, QStringLiteral("the events read in pieces differ"));
     KESTRIN_FUZZ_CHECK(pieces.passed_over == whole.passed_over, QStringLiteral("the lines passed over in pieces differ"));
+    check_passed_over_read_whole(text.toString(), pieces);
 }
 
 } // namespace edl_properties
@@ -273,6 +328,7 @@ inline void check_edl_input(const std::uint8_t* data, std::size_t size)
     const QString text = decoded_text(bytes_of(data, size));
     const EdlDocument document = parse_edl_text(text);
     _check_well_formed(document);
+    check_passed_over_read_whole(text, document);
     _check_pieces(text, document);
     _check_round_trip(document);
 
@@ -288,6 +344,7 @@ inline void check_edl_input(const std::uint8_t* data, std::size_t size)
     const QStringView raw_text = raw_utf16(data, size);
     const EdlDocument raw = parse_edl_text(raw_text);
     _check_well_formed(raw);
+    check_passed_over_read_whole(raw_text.toString(), raw);
     _check_pieces(raw_text, raw);
     static_cast<void>(render_updated_edl(raw, MatchTables{}, ExportOptions{true, false}));
     const std::vector<BinClip> raw_clips = _bin_clips_of(raw_text, 64);

@@ -6,8 +6,9 @@
 // input line for line with the marker line after the header, and read with
 // its form (encoding, byte-order mark, line ends), the input's bytes with
 // the marker line; written with updates, only the reel field of an updated
-// event's line and the name in its name comment change (the reel growing
-// into the spaces behind it before the fields after it move), and the
+// event's line and of the "M2" lines that name its reel, and the name in its
+// name comment change (the reel growing into the spaces behind it before
+// the fields after it move), and the
 // output read whole again gives the events as written. The corpus test
 // holds every real EDL to the same.
 
@@ -137,6 +138,24 @@ inline void check_whole_cut_layout(const EdlDocument& document)
             KESTRIN_FUZZ_CHECK(clip.clip_name == (place.ax_reel ? QString() : clip.reel), clip.clip_name);
         }
     }
+    // Each reel named again stands after its event's line, is that reel,
+    // with whitespace behind it, on a line of its own; in event order, and
+    // for one event in line order.
+    for (std::size_t k = 0; k < layout.reel_fields.size(); ++k) {
+        const ReelField& field = layout.reel_fields[k];
+        KESTRIN_FUZZ_CHECK(field.event < document.events.size());
+        if (k > 0) {
+            const ReelField& before = layout.reel_fields[k - 1];
+            KESTRIN_FUZZ_CHECK(field.event > before.event || (field.event == before.event && field.line > before.line));
+        }
+        const WholeCutPlace& place = layout.places[field.event];
+        KESTRIN_FUZZ_CHECK(field.line > place.line && field.line < begins.size() && field.line != place.name_line);
+        KESTRIN_FUZZ_CHECK(field.begin >= begins[field.line] && field.gap_size > 0
+                               && field.begin + field.size + field.gap_size <= text.size());
+        KESTRIN_FUZZ_CHECK(text.mid(field.begin, field.size) == document.events[field.event].reel,
+                           text.mid(field.begin, field.size));
+        KESTRIN_FUZZ_CHECK(_all_whitespace(QStringView(text).sliced(field.begin + field.size, field.gap_size)));
+    }
 }
 
 /// @brief Written with no event updated, the output is the text (read
@@ -192,8 +211,9 @@ inline void check_whole_cut_bytes_unchanged(const QByteArray& input, const EdlDo
 /// @brief The in-place update of @p document under @p tables and
 /// @p options (decided as the export decides a whole cut): every line of the
 /// output is the input's, but for the marker line and the lines of updated
-/// events; an updated event line differs in its reel field alone, with the
-/// fields after it where the reel's width and the spaces behind it put them;
+/// events; an updated event line, and an "M2" line that names its reel,
+/// differs in its reel field alone, with the fields after it where the
+/// reel's width and the spaces behind it put them;
 /// an updated name comment in its clip name alone; read whole again, the
 /// output gives every event's reel and clip name as written, and its marker.
 /// Returns how many events were updated. Throws PropertyViolation.
@@ -224,7 +244,15 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
     // What each event becomes: what its decision gives, where that can be
     // written. Events that share a name comment share their name, and so
     // their decision's name.
-    std::map<qsizetype, std::size_t> reel_lines; // marked line -> event
+    // A reel field: where it stands, and the event whose new reel it takes.
+    struct ReelSpot {
+        std::size_t event;
+        std::size_t line;
+        qsizetype begin;
+        qsizetype size;
+        qsizetype gap_size;
+    };
+    std::map<qsizetype, ReelSpot> reel_lines; // marked line -> reel field
     std::map<qsizetype, std::size_t> name_lines;
     std::vector<EdlClip> expected = document.events;
     std::size_t updated = 0;
@@ -245,7 +273,10 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
             expected[i].clip_name = decision.clip_name_to_use;
         }
         if (new_reel) {
-            reel_lines.emplace(marked(place.line), i);
+            reel_lines.emplace(marked(place.line), ReelSpot{i, place.line, place.reel_begin, place.reel_size, place.gap_size});
+            for (const ReelField& field : layout.reel_fields)
+                if (field.event == i)
+                    reel_lines.emplace(marked(field.line), ReelSpot{i, field.line, field.begin, field.size, field.gap_size});
             expected[i].reel = decision.reel_to_use;
             if (!place.has_name_comment())
                 expected[i].clip_name = decision.reel_to_use;
@@ -259,20 +290,20 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
         const QString& in = input[line];
         const QString& out = output[line];
         if (const auto reel = reel_lines.find(line); reel != reel_lines.end()) {
-            const WholeCutPlace& place = layout.places[reel->second];
-            const qsizetype column = place.reel_begin - begins[place.line];
-            const QString& old_reel = document.events[reel->second].reel;
-            const QString& new_reel = expected[reel->second].reel;
-            const qsizetype next_field = column + place.reel_size + place.gap_size;
+            const ReelSpot& spot = reel->second;
+            const qsizetype column = spot.begin - begins[spot.line];
+            const QString& old_reel = document.events[spot.event].reel;
+            const QString& new_reel = expected[spot.event].reel;
+            const qsizetype next_field = column + spot.size + spot.gap_size;
             const qsizetype old_width = _width(old_reel);
             const qsizetype new_width = _width(new_reel);
             // A wider reel takes the spaces at the start of the gap, never a
             // TAB and never the gap's last character.
             qsizetype spaces = 0;
-            while (spaces < place.gap_size - 1 && text[place.reel_begin + place.reel_size + spaces] == u' ')
+            while (spaces < spot.gap_size - 1 && text[spot.begin + spot.size + spaces] == u' ')
                 ++spaces;
-            const qsizetype gap = new_width <= old_width ? old_width - new_width + place.gap_size
-                                                         : place.gap_size - std::min(new_width - old_width, spaces);
+            const qsizetype gap = new_width <= old_width ? old_width - new_width + spot.gap_size
+                                                         : spot.gap_size - std::min(new_width - old_width, spaces);
             const QString head = in.left(column) + new_reel;
             const QString tail = in.mid(next_field);
             KESTRIN_FUZZ_CHECK(out.size() == head.size() + gap + tail.size() && out.startsWith(head)

@@ -55,6 +55,13 @@ struct EdlDocument {
     /// default reading. (The initialisers let a brace list that names the
     /// members before them alone leave them out without a warning.)
     std::shared_ptr<const WholeCutLayout> whole_cut{};
+    /// Read the default way: the event lines it passed over, as the whole
+    /// cut reads them (with the clip names their comments give them, and
+    /// their places), so that what the whole cut would update among them
+    /// can be told without reading the file again. A document read whole
+    /// whose layout keeps no text: it is decided, never written. Null when
+    /// there are none, and for a document read whole.
+    std::shared_ptr<const EdlDocument> passed_over_read_whole{};
 };
 
 } // namespace kestrin

@@ -40,6 +40,20 @@ struct WholeCutPlace {
     bool operator==(const WholeCutPlace&) const = default;
 };
 
+/// @brief An event's reel written once more, as a field of another line of
+/// its edit: the reel of an "M2" motion effect ("M2", the reel, the speed,
+/// the timecode where it starts). When the event's reel changes, this one
+/// changes with it, so that the effect names a reel the cut still has.
+struct ReelField {
+    std::size_t event = 0;  ///< the event whose reel it names
+    std::size_t line = 0;   ///< the line it stands on
+    qsizetype begin = 0;    ///< the reel, as read (the event's reel)
+    qsizetype size = 0;
+    qsizetype gap_size = 0; ///< the whitespace after it (at least one character)
+
+    bool operator==(const ReelField&) const = default;
+};
+
 /// @brief An EDL read whole: its text and where its events stand in it.
 struct WholeCutLayout {
     /// The decoded text, line ends LF; the writer copies it line for line.
@@ -55,6 +69,9 @@ struct WholeCutLayout {
     /// wrote): it is not written twice.
     bool has_marker = false;
     std::vector<WholeCutPlace> places; ///< one per event, in event order
+    /// The reels of events named again on other lines of their edits, in
+    /// event order (for one event, in line order).
+    std::vector<ReelField> reel_fields{};
     /// The lines of the event-like lines that were not read (those counted
     /// in the document's passed_over), in text order, so that a list of the
     /// cut can show them where they stand.

@@ -204,12 +204,10 @@ bool is_writable_clip_name(QStringView name) noexcept
     return true;
 }
 
-std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clips,
-                                            const BinIndex& bin_clips)
-{
-    if (edl_clips.empty() || bin_clips.empty())
-        return std::nullopt;
+namespace {
 
+MatchTables _file_events(const std::vector<EdlClip>& edl_clips, MatchingRun& run)
+{
     MatchTables tables;
     // Room for every event in each table, though each event takes room in
     // one alone: room that is never written costs no memory, where growing
@@ -217,7 +215,6 @@ std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clip
     tables.matched_clips.reserve(edl_clips.size());
     tables.downgrade_clips.reserve(edl_clips.size());
     tables.unmatched_clips.reserve(edl_clips.size());
-    MatchingRun run(bin_clips);
     for (std::size_t i = 0; i < edl_clips.size(); ++i) {
         const ClipNameSplit split = split_clip_name(edl_clips[i].clip_name);
         const BinClip* const chosen = run.choose(edl_clips[i], split);
@@ -234,6 +231,28 @@ std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clip
             tables.matched_clips.emplace(i, *chosen);
     }
     return tables;
+}
+
+} // namespace
+
+std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clips,
+                                            const BinIndex& bin_clips)
+{
+    if (edl_clips.empty() || bin_clips.empty())
+        return std::nullopt;
+    MatchingRun run(bin_clips);
+    return _file_events(edl_clips, run);
+}
+
+std::optional<std::pair<MatchTables, MatchTables>> perform_matching(const std::vector<EdlClip>& edl_clips,
+                                                                    const std::vector<EdlClip>& more_clips,
+                                                                    const BinIndex& bin_clips)
+{
+    if (edl_clips.empty() || bin_clips.empty())
+        return std::nullopt;
+    MatchingRun run(bin_clips);
+    MatchTables tables = _file_events(edl_clips, run);
+    return std::pair{std::move(tables), _file_events(more_clips, run)};
 }
 
 ExportDecision decide_export(const std::vector<EdlClip>& edl_clips, std::size_t index,

@@ -170,6 +170,14 @@ bool is_writable_clip_name(QStringView name) noexcept;
 std::optional<MatchTables> perform_matching(const std::vector<EdlClip>& edl_clips,
                                             const BinIndex& bin_clips);
 
+/// @brief perform_matching of @p edl_clips, with its guard, and in the same
+/// run of @p more_clips (which may be empty): what the run builds for the
+/// bin (the exact-name lookup, which takes about a third of a run over a
+/// large bin) is built once for both.
+std::optional<std::pair<MatchTables, MatchTables>> perform_matching(const std::vector<EdlClip>& edl_clips,
+                                                                    const std::vector<EdlClip>& more_clips,
+                                                                    const BinIndex& bin_clips);
+
 /// @brief The export rule for the event at @p index of a list read the
 /// default way (each event a new line of the written list).
 ExportDecision decide_export(const std::vector<EdlClip>& edl_clips, std::size_t index,

@@ -45,6 +45,12 @@ public:
     void show_information(QWidget*, const QString&, const QString&, const QString&) override {}
     bool ask_yes_no_warning(QWidget*, const QString&, const QString&) override { return yes_no_answer; }
     bool ask_ok_cancel(QWidget*, const QString&, const QString&) override { return ok_cancel_answer; }
+    /// The answer to a question with choices (-1: Cancel).
+    int choice_answer = -1;
+    int ask_choice(QWidget*, const QString&, const QString&, const QString&, const QStringList&) override
+    {
+        return choice_answer;
+    }
     bool show_information_with_action(QWidget*, const QString&, const QString&, const QString&,
                                       const QString&) override
     {

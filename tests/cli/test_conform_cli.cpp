@@ -359,7 +359,8 @@ const QByteArray ROW_SH010 = "SH010_COMP\tV012\t\xE2\x86\x92 V014\tmatched\n";
 const QByteArray ROW_B002 = "B002C011 (no new version: will be skipped)\t\t\tskipped\n";
 const QByteArray ROW_SH020 = "SH020_PLATE (older bin version: will be skipped)\tV007\tV005\tskipped\n";
 const QByteArray ROW_CAFE = "CAF\xC3\x89 (same version: will be skipped)\tV003\tV003\tskipped\n";
-const QByteArray ROW_BIN_SH010 = "SH010_COMP (no EDL clip: will be skipped)\t\tV012\tskipped\n";
+// The version event 001 names: the bin's newer one is taken in its place.
+const QByteArray ROW_BIN_SH010 = "SH010_COMP (other version: will be skipped)\t\tV012\tskipped\n";
 const QByteArray ROW_BIN_EXTRA = "EXTRA (no EDL clip: will be skipped)\t\tV001\tskipped\n";
 
 } // namespace
@@ -418,7 +419,7 @@ TEST_F(ConformCli, AnalysisAsJson)
          R"j({"clip_name":"B002C011 (no new version: will be skipped)","edl_version":"","bin_version":"","tag":"skipped"},)j"
          R"j({"clip_name":"SH020_PLATE (older bin version: will be skipped)","edl_version":"V007","bin_version":"V005","tag":"skipped"},)j"
          R"j({"clip_name":"CAFÉ (same version: will be skipped)","edl_version":"V003","bin_version":"V003","tag":"skipped"},)j"
-         R"j({"clip_name":"SH010_COMP (no EDL clip: will be skipped)","edl_version":"","bin_version":"V012","tag":"skipped"},)j"
+         R"j({"clip_name":"SH010_COMP (other version: will be skipped)","edl_version":"","bin_version":"V012","tag":"skipped"},)j"
          R"j({"clip_name":"EXTRA (no EDL clip: will be skipped)","edl_version":"","bin_version":"V001","tag":"skipped"}])j"},
         {"search", both + QStringList{"--search", "café"},
          R"j([{"clip_name":"CAFÉ (same version: will be skipped)","edl_version":"V003","bin_version":"V003","tag":"skipped"}])j"},
@@ -832,11 +833,12 @@ TEST_F(ConformCli, WholeCutWritesEveryLineAndShowsEveryEvent)
     EXPECT_EQ(run_program(analysis).out, "clip_name\tedl_version\tbin_version\ttag\n"
                                          "SH010_COMP\t\tV012\t\nSH010_COMP\t\tV014\t\nSH020_PLATE\t\tV005\t\n"
                                          "CAF\xC3\x89\t\tV003\t\nEXTRA\t\tV001\t\n");
+    // The event on the "AX" reel uses SH010_COMP: its other version says so.
     EXPECT_EQ(run_program(analysis + QStringList{"--whole-cut"}).out,
               "clip_name\tedl_version\tbin_version\ttag\n"
               "SH010_COMP\tV012\t\xE2\x86\x92 V014\tmatched\n"
               "EXTRA (same version: will be exported)\tV001\tV001\t\n"
-              "SH010_COMP (no EDL clip: will be skipped)\t\tV012\tskipped\n"
+              "SH010_COMP (other version: will be skipped)\t\tV012\tskipped\n"
               "SH020_PLATE (no EDL clip: will be skipped)\t\tV005\tskipped\n"
               "CAF\xC3\x89 (no EDL clip: will be skipped)\t\tV003\tskipped\n");
 

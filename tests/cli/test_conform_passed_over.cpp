@@ -153,6 +153,37 @@ TEST_F(ConformRealInput, TheWholeCutSaysWhatItPassesOverToo)
                             "reads them: give --whole-cut.\n");
 }
 
+TEST_F(ConformRealInput, TheDefaultReadingSaysWhatTheWholeCutWouldWrite)
+{
+    // A cut as Premiere writes one: its clips on "AX" reels and in the
+    // incoming sides of dissolves, which the default reading passes over,
+    // and three black slugs, which it reads.
+    const QString data = QStringLiteral(KESTRIN_TEST_DATA_DIR "/passed_over/");
+    const QStringList files{"--edl", data + "premiere_cut.edl", "--bin", data + "premiere_bin.txt", "--stdout"};
+    const QByteArray passed_over = "6 event lines passed over: 6 on AX reels \xC2\xB7 8 other lines left out: "
+                                   "6 comments, 2 other lines (the whole cut keeps every line)\n";
+    const QByteArray updates = "3 event lines that this export passes over hold updates: the whole cut would write "
+                               "them (--whole-cut).";
+
+    // Something to write: one line on standard error, and the export as asked.
+    const ProgramRun slugs = run_program(files + QStringList{"--keep-unmatched"});
+    EXPECT_EQ(slugs.exit_code, 0) << slugs.err.toStdString();
+    EXPECT_EQ(slugs.err, passed_over + updates + "\n");
+    EXPECT_EQ(slugs.out.count("* FROM CLIP NAME: BL\n"), 3) << slugs.out.toStdString();
+
+    // Nothing to write: "Empty EDL" says it in place of its advice.
+    const ProgramRun empty = run_program(files);
+    EXPECT_EQ(empty.exit_code, 1);
+    EXPECT_EQ(empty.err, passed_over + "Empty EDL " + updates + "\n");
+    EXPECT_EQ(empty.out, "");
+
+    // The whole cut writes them, and has nothing to offer.
+    const ProgramRun whole = run_program(files + QStringList{"--whole-cut"});
+    EXPECT_EQ(whole.exit_code, 0) << whole.err.toStdString();
+    EXPECT_EQ(whole.err, "");
+    EXPECT_TRUE(whole.out.contains("* TO CLIP NAME: PR_020_comp_v004.mov\n")) << whole.out.toStdString();
+}
+
 TEST_F(ConformRealInput, ADeliveryFolderIsABin)
 {
     // The vendor's folder as delivered, given as --bin: its passed-over

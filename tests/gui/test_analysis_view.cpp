@@ -94,7 +94,8 @@ TEST_F(AnalysisView, MixedConformShowsEveryRowKindInOrder)
         {"SH020_COMP (older bin version: will be skipped)", "V005", "V003", RowTag::skipped},
         {"SH030_PLATE (no new version: will be skipped)", "V001", "", RowTag::skipped},
         {"SH040_COMP (same version: will be skipped)", "V002", "V002", RowTag::skipped},
-        {"SH010_COMP (no EDL clip: will be skipped)", "", "V012", RowTag::skipped},
+        // The version event 001 names, beside the newer one it takes.
+        {"SH010_COMP (other version: will be skipped)", "", "V012", RowTag::skipped},
         {"SH050_COMP (no EDL clip: will be skipped)", "", "V001", RowTag::skipped},
     };
     EXPECT_EQ(shown(), expected);

@@ -68,6 +68,21 @@ TEST(FileDialogFilterPattern, EveryFileMatchesNamesWithoutAFullStop)
         EXPECT_TRUE(glob.match(QString::fromLatin1(name)).hasMatch()) << name;
 }
 
+/// Answers the next message box that shows with @p answer, as a user
+/// would, from @p presser (which must live until the box is answered).
+void answer_next_box(QTimer& presser, const std::function<void(QMessageBox*)>& answer)
+{
+    presser.setInterval(10);
+    QObject::connect(&presser, &QTimer::timeout, [&presser, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        presser.stop();
+        answer(box);
+    });
+    presser.start();
+}
+
 TEST(GuardingQuestions, ReturnGivesTheSafeAnswer)
 {
     // "File Exists" and the generated-EDL question guard against a mistake:
@@ -85,20 +100,55 @@ TEST(GuardingQuestions, ReturnGivesTheSafeAnswer)
         SCOPED_TRACE(name);
         QString default_button;
         QTimer presser;
-        presser.setInterval(10);
-        QObject::connect(&presser, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            presser.stop();
+        answer_next_box(presser, [&](QMessageBox* box) {
             if (box->defaultButton() != nullptr)
                 default_button = box->defaultButton()->text().remove(u'&');
             QTest::keyClick(box, Qt::Key_Return);
         });
-        presser.start();
         EXPECT_FALSE(ask());
         EXPECT_TRUE(default_button == QStringLiteral("Cancel") || default_button == QStringLiteral("No"))
             << default_button.toStdString();
+    }
+}
+
+TEST(QuestionWithChoices, EachButtonGivesItsChoiceAndEscapeCancels)
+{
+    QtUserDialogs dialogs;
+    const QStringList choices{QStringLiteral("Export the Whole Cut"), QStringLiteral("Export Without Them")};
+    // What answers the box once it shows: a key, or a click on a button by its text.
+    const struct {
+        const char* what;
+        std::function<void(QMessageBox*)> answer;
+        int expected;
+    } cases[] = {
+        {"Return takes the first choice", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, 0},
+        {"Escape cancels", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, -1},
+        {"the second button",
+         [](QMessageBox* box) {
+             for (QAbstractButton* button : box->buttons())
+                 if (button->text() == QStringLiteral("Export Without Them"))
+                     button->click();
+         },
+         1},
+        {"Cancel",
+         [](QMessageBox* box) { box->button(QMessageBox::Cancel)->click(); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList shown;
+        QTimer presser;
+        answer_next_box(presser, [&](QMessageBox* box) {
+            shown << box->text() << box->informativeText();
+            for (QAbstractButton* button : box->buttons())
+                shown << button->text().remove(u'&');
+            c.answer(box);
+        });
+        EXPECT_EQ(dialogs.ask_choice(nullptr, QStringLiteral("Updates Passed Over"), QStringLiteral("text"),
+                                     QStringLiteral("detail"), choices),
+                  c.expected);
+        EXPECT_TRUE(shown.size() == 5 && shown[0] == u"text" && shown[1] == u"detail" && shown.contains(choices[0])
+                    && shown.contains(choices[1]) && shown.contains(QStringLiteral("Cancel")))
+            << shown.join(u'|').toStdString();
     }
 }
 

@@ -262,6 +262,122 @@ TEST_F(WholeCutWindow, AnImportInTheModeReadsWholeAndTheExportWritesTheWholeCut)
     EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
 }
 
+TEST_F(WholeCutWindow, ADefaultExportOffersTheWholeCutWhenThePassedOverLinesHoldUpdates)
+{
+    // Read the default way, the cut's AX line (SH040) and the incoming side
+    // of its dissolve (SH020) hold updates that the export leaves out; it
+    // writes the one it reads (SH010).
+    const QString said = QStringLiteral("2 event lines that this export passes over hold updates: the whole cut "
+                                        "would write them.");
+    const struct {
+        const char* what;
+        int answer;
+        bool whole_cut;       ///< the mode afterwards
+        const char* written;  ///< the file written, or nothing
+        QString detail;       ///< what the success box says below its path
+    } cases[] = {
+        {"the whole cut", 0, true, "whole_cut_matched.edl", QStringLiteral("5 event lines written (the whole cut), 3 updated.")},
+        {"the export as it stands", 1, false, "whole_cut_matched.edl",
+         QStringLiteral("1 event written, 1 updated.\n3 event lines passed over: 1 on an AX reel, 1 transition, "
+                        "1 on another track \u00b7 3 other lines left out: 3 comments (the whole cut keeps every line)")},
+        {"neither", -1, false, nullptr, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        import_both(cut(), bin());
+        ASSERT_EQ(app->whole_cut, 0);
+        dialogs.calls.clear();
+        QString status_when_asked;
+        dialogs.on_call = [&](const DialogCall& call) {
+            if (call.kind == QStringLiteral("choice"))
+                status_when_asked = app->status_var;
+        };
+        dialogs.answer(c.answer);
+        if (c.written != nullptr)
+            dialogs.answer(out_dir());
+        app->process_files();
+        dialogs.on_call = nullptr;
+
+        // Asked first, before the export begins.
+        ASSERT_FALSE(dialogs.calls.empty());
+        EXPECT_EQ(dialogs.calls[0], (DialogCall{"choice", window.get(), "Updates Passed Over", said,
+                                                "Export the whole cut instead? It keeps every line of the EDL and "
+                                                "updates the versions in place."}));
+        EXPECT_EQ(dialogs.last_choices, (QStringList{"Export the Whole Cut", "Export Without Them"}));
+        EXPECT_EQ(status_when_asked, QStringLiteral("Ready"));
+        EXPECT_EQ(app->whole_cut, c.whole_cut ? 1 : 0);
+        const QString output = out_dir() + QStringLiteral("/whole_cut_matched.edl");
+        const std::vector<DialogCall> shown = dialogs.of_kind(QStringLiteral("information"));
+        if (c.written == nullptr) {
+            EXPECT_FALSE(QFile::exists(output));
+            EXPECT_EQ(dialogs.calls.size(), 1u) << "nothing more is asked";
+            EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].detail, output + u'\n' + c.detail);
+        if (c.whole_cut) {
+            EXPECT_EQ(read_bytes(output), read_bytes(gui_data(QStringLiteral("whole_cut_matched.edl"))));
+            EXPECT_EQ(app->edl_clips.size(), 5u) << "read whole and matched again";
+        }
+        ASSERT_TRUE(QFile::remove(output));
+    }
+}
+
+TEST_F(WholeCutWindow, TheEmptyEdlBoxOffersTheWholeCutInPlaceOfItsAdvice)
+{
+    // Premiere's cut: the default reading takes its three black slugs alone.
+    const QString data = QStringLiteral(KESTRIN_TEST_DATA_DIR "/passed_over/");
+    const QString edl = write(QStringLiteral("premiere_cut.edl"), read_bytes(data + QStringLiteral("premiere_cut.edl")));
+    import_both(edl, data + QStringLiteral("premiere_bin.txt"));
+    ASSERT_EQ(app->edl_clips.size(), 3u);
+    const DialogCall box{"choice", window.get(), "Empty EDL",
+                         "Empty EDL\n 3 event lines that this export passes over hold updates: the whole cut would "
+                         "write them.",
+                         "Export the whole cut instead? It keeps every line of the EDL and updates the versions in "
+                         "place."};
+
+    // Cancel: nothing written, nothing changed.
+    dialogs.answer(-1);
+    app->process_files();
+    ASSERT_EQ(dialogs.of_kind(QStringLiteral("choice")).size(), 1u);
+    EXPECT_EQ(dialogs.of_kind(QStringLiteral("choice"))[0], box);
+    EXPECT_EQ(dialogs.last_choices, QStringList{"Export the Whole Cut"});
+    EXPECT_TRUE(dialogs.of_kind(QStringLiteral("error")).empty());
+    EXPECT_EQ(app->whole_cut, 0);
+
+    // The whole cut: the file written holds every line, its updates made.
+    dialogs.calls.clear();
+    dialogs.answer(0);
+    dialogs.answer(out_dir());
+    app->process_files();
+    EXPECT_EQ(app->whole_cut, 1);
+    const QByteArray written = read_bytes(out_dir() + QStringLiteral("/premiere_cut_matched.edl"));
+    EXPECT_TRUE(written.contains("* FROM CLIP NAME: PR_010_comp_v002.mov\n* TO CLIP NAME: PR_020_comp_v004.mov\n"))
+        << written.toStdString();
+    EXPECT_EQ(written.count("\n"), read_bytes(edl).count("\n") + 1) << "every line, and the marker";
+    ASSERT_EQ(dialogs.of_kind(QStringLiteral("information")).size(), 1u);
+
+    // Chosen when the EDL can no longer be read: the read's error box, and
+    // neither the mode nor the file changes.
+    set_whole_cut(false);
+    dialogs.calls.clear();
+    dialogs.answer(0);
+    dialogs.on_call = [&](const DialogCall& call) {
+        if (call.kind == QStringLiteral("choice"))
+            QFile::remove(edl);
+    };
+    app->process_files();
+    dialogs.on_call = nullptr;
+    const std::vector<DialogCall> errors = dialogs.of_kind(QStringLiteral("error"));
+    ASSERT_EQ(errors.size(), 1u);
+    expect_read_failure_box(errors[0], true);
+    EXPECT_EQ(app->whole_cut, 0);
+    EXPECT_EQ(app->edl_clips.size(), 3u);
+    EXPECT_TRUE(dialogs.of_kind(QStringLiteral("directory")).empty());
+}
+
 TEST_F(WholeCutWindow, ThePreferenceIsStoredOnceSetAndRead)
 {
     const QByteArray defaults = "{\n  \"auto_prompt_secondary\": false,\n  \"allow_downgrades\": false\n}";

@@ -41,7 +41,7 @@ namespace kestrin::test {
 
 /// One call of the dialog seam.
 struct DialogCall {
-    QString kind;  ///< open_file, directory, error, information, yes_no, ok_cancel
+    QString kind;  ///< open_file, directory, error, information, yes_no, ok_cancel, choice
     QWidget* parent = nullptr;
     QString title;
     QString text;  ///< message text; the filters joined by ";;"; the start folder
@@ -65,10 +65,11 @@ inline std::ostream& operator<<(std::ostream& out, const DialogCall& call)
 }
 
 /// Answers from a queue, in order: a text for the two file dialogs (empty to
-/// cancel), true or false for the two questions. Message boxes take no answer.
+/// cancel), true or false for the two questions, the index of a choice (-1
+/// for Cancel) for a question with choices. Message boxes take no answer.
 class ScriptedDialogs : public UserDialogs {
 public:
-    using Answer = std::variant<QString, bool>;
+    using Answer = std::variant<QString, bool, int>;
 
     std::deque<Answer> answers;
     std::vector<DialogCall> calls;
@@ -78,6 +79,7 @@ public:
 
     void answer(const QString& text) { answers.emplace_back(text); }
     void answer(bool yes) { answers.emplace_back(yes); }
+    void answer(int choice) { answers.emplace_back(choice); }
 
     /// The folder the last open-file dialog opened in.
     QString last_start_dir;
@@ -126,6 +128,21 @@ public:
     bool ask_ok_cancel(QWidget* parent, const QString& title, const QString& text) override
     {
         return take<bool>({QStringLiteral("ok_cancel"), parent, title, text});
+    }
+    /// The choices of the last question with choices.
+    QStringList last_choices;
+    /// Unanswered, it is cancelled, as the close control cancels it.
+    int ask_choice(QWidget* parent, const QString& title, const QString& text, const QString& detail,
+                   const QStringList& choices) override
+    {
+        last_choices = choices;
+        DialogCall call{QStringLiteral("choice"), parent, title, text, detail};
+        if (answers.empty() || !std::holds_alternative<int>(answers.front())) {
+            call.answered = false;
+            record(call);
+            return -1;
+        }
+        return take<int>(call);
     }
     /// Answered like a question: true chooses the action.
     bool show_information_with_action(QWidget* parent, const QString& title, const QString& text,

@@ -14,6 +14,7 @@
 
 using namespace kestrin;
 using kestrin::test::bin;
+using kestrin::test::NamedClip;
 using kestrin::test::events;
 using kestrin::test::utf8;
 
@@ -88,8 +89,9 @@ TEST(AnalysisRows, EveryKindWithBothOptionsOff)
         {u"DUP (same version: will be skipped)", u"V1", u"V1", "skipped"},
         {u"SHOT (same version: will be skipped)", u"V5", u"V5", "skipped"},
         // Bin clips no event uses, in bin index order; Dup_v1 and dup_v1
-        // both count as used.
-        {u"P26451_SC002_0030 (no EDL clip: will be skipped)", u"", u"V014", "skipped"},
+        // both count as used. V014 is the version the first event names,
+        // passed over for V016.
+        {u"P26451_SC002_0030 (other version: will be skipped)", u"", u"V014", "skipped"},
         {u"EXTRA (no EDL clip: will be skipped)", u"", u"V2", "skipped"},
     });
 }
@@ -107,7 +109,7 @@ TEST(AnalysisRows, KeepingUnmatchedClipsTurnsSkippedEventsIntoExported)
         {u"STRASSE", u"V2", u"\u2192 V3", "matched"},
         {u"DUP (same version: will be exported)", u"V1", u"V1", ""},
         {u"SHOT (same version: will be exported)", u"V5", u"V5", ""},
-        {u"P26451_SC002_0030 (no EDL clip: will be skipped)", u"", u"V014", "skipped"},
+        {u"P26451_SC002_0030 (other version: will be skipped)", u"", u"V014", "skipped"},
         {u"EXTRA (no EDL clip: will be skipped)", u"", u"V2", "skipped"},
     });
 }
@@ -188,7 +190,62 @@ TEST(AnalysisRows, StatusesAgreeWithTheWrittenEvents)
             EXPECT_EQ(written.events.size(), said_written);
             EXPECT_EQ(said_written, count_clips_for_export(document.events, c.tables, options));
             for (std::size_t i = document.events.size(); i < rows.size(); ++i)
-                EXPECT_TRUE(rows[i].clip_name.endsWith(u"(no EDL clip: will be skipped)")) << utf8(rows[i].clip_name);
+                EXPECT_TRUE(rows[i].clip_name.endsWith(u"(no EDL clip: will be skipped)")
+                            || rows[i].clip_name.endsWith(u"(other version: will be skipped)"))
+                    << utf8(rows[i].clip_name);
+        }
+    }
+}
+
+TEST(AnalysisRows, BinRowsTellOtherVersionsOfShotsInTheCutFromShotsItDoesNotUse)
+{
+    struct Case {
+        const char* what;
+        std::vector<EdlClip> edl;
+        std::initializer_list<NamedClip> bin;
+        std::vector<const char16_t*> bin_rows; ///< the clip name texts of the bin rows, in order
+    };
+    const Case cases[] = {
+        // The cut's own version and an older one stand beside the newest,
+        // which the event takes; a shot the cut does not use stays "no EDL clip".
+        {"versions of a used shot",
+         events({u"sh010_v002"}),
+         {{u"sh010_v001"}, {u"sh010_v002"}, {u"sh010_v003"}, {u"sh020_v001"}},
+         {u"SH010 (other version: will be skipped)", u"SH010 (other version: will be skipped)",
+          u"SH020 (no EDL clip: will be skipped)"}},
+        // An older bin version than the cut's: the event is a downgrade, and
+        // the bin's other clips of the shot are still its versions.
+        {"versions of a shot the bin has older",
+         events({u"sh010_v009"}),
+         {{u"sh010_v001"}, {u"sh010_v004"}},
+         {u"SH010 (other version: will be skipped)"}},
+        // The event is found by its exact name (its key, lower-cased with a
+        // final sigma, is not the bin's): its clip's shot counts as used.
+        {"a clip found by its exact name",
+         events({u"A\u03A3.v3"}),
+         {{u"A\u03C3.v3"}, {u"A\u03C3.v2"}},
+         {u"A\u03A3 (other version: will be skipped)"}},
+        // An event the bin does not hold, or one with no clip name, uses no
+        // shot of the bin (an empty name does not take the empty base name).
+        {"unmatched events use nothing",
+         events({u"sh030_v001", u""}),
+         {{u"v2"}, {u"sh031_v001"}},
+         {u" (no EDL clip: will be skipped)", u"SH031 (no EDL clip: will be skipped)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BinIndex bin_clips = bin(c.bin);
+        const MatchTables tables = perform_matching(c.edl, bin_clips).value();
+        for (const ExportOptions& options : {ExportOptions{false, false}, ExportOptions{true, true}}) {
+            const std::vector<AnalysisRow> rows = build_analysis_rows(c.edl, bin_clips, tables, options);
+            ASSERT_EQ(rows.size(), c.edl.size() + c.bin_rows.size());
+            for (std::size_t i = 0; i < c.bin_rows.size(); ++i) {
+                const AnalysisRow& row = rows[c.edl.size() + i];
+                EXPECT_EQ(utf8(row.clip_name), utf8(c.bin_rows[i]));
+                EXPECT_EQ(row.tag, RowTag::skipped);
+                EXPECT_EQ(row.event, AnalysisRow::NO_EVENT);
+                EXPECT_TRUE(row.edl_version.isEmpty());
+            }
         }
     }
 }

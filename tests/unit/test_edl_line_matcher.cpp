@@ -238,6 +238,10 @@ TEST(EdlLineMatcher, AgreesWithTheExpressionsOnTheDocumentedLines)
         u"002  AX       V     C       "_qs + tc, u"* FROM CLIP NAME: SH010_COMP_v012.0000"_qs,
         u"*from clip name:  sh030_comp_v003..."_qs, u"* FROM CLIP NAME:"_qs, u"* FROM CLIP NAME: name ."_qs,
         u"*FROM CLIP NAME:  ZZ100_501 (LAY3) "_qs, u"M2   R1       050.0                00:00:10:00"_qs, QString(),
+        // Both take a line with a fifth timecode for an event line, which
+        // ends a look-ahead; the reader's loop passes it over (as an "AX"
+        // line), so that the fifth field is never dropped unseen.
+        u"021  R1 V C"_qs + tc + u" 00:00:05:00"_qs,
     };
     for (const QString& line : lines)
         EXPECT_TRUE(agree(line));

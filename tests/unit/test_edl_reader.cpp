@@ -79,6 +79,12 @@ TEST(EdlReader, EventLines)
         {"drop-frame semicolon", u"019  R1 V C 00:00:10;00 00:00:15:00 01:00:00:00 01:00:05:00"_qs, std::nullopt},
         {"a fourth timecode with a digit more", u"017  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:000"_qs,
          clip(u"017", u"R1", u"V", u"C", u"R1", u"00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00"_qs)},
+        // A field the event would drop: the line is passed over instead.
+        {"a fifth timecode", u"021  R1 V C "_qs + TIMECODES + u" 00:00:05:00"_qs, std::nullopt},
+        {"a fifth timecode with semicolons", u"021  R1 V C "_qs + TIMECODES + u"\t01:00:05;00"_qs, std::nullopt},
+        {"a fifth timecode run into text", u"021  R1 V C "_qs + TIMECODES + u" 00:00:05:00x"_qs, std::nullopt},
+        {"text after the fourth", u"022  R1 V C "_qs + TIMECODES + u" 1.5 00:00:05:00"_qs,
+         clip(u"022", u"R1", u"V", u"C", u"R1")},
         {"tabs everywhere", u"001\tA001C003\tV\tC\t00:00:10:00\t00:00:15:00\t01:00:00:00\t01:00:05:00"_qs,
          clip(u"001", u"A001C003", u"V", u"C", u"A001C003")},
         {"unit separator between fields", u"001\u001FR1\u001FV\u001FC\u001F"_qs + QString(tc).replace(u' ', u'\u001F'),
@@ -104,10 +110,13 @@ TEST(EdlReader, EventLines)
         } else {
             EXPECT_TRUE(document.events.empty());
         }
-        // The reference expression agrees (the AX rule is the loop's, not the pattern's).
-        if (!QString::fromLatin1(c.name).startsWith(u"AX")) {
-            EXPECT_EQ(EVENT_PATTERN.match(c.line).hasMatch(), c.expected.has_value());
-        }
+        // The reference expression agrees. The AX rule and the fifth
+        // timecode are the loop's, not the pattern's: the pattern still
+        // takes such a line for an event line, so that it ends the look-ahead
+        // of the event before it (which never takes its name comment).
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(EVENT_PATTERN.match(c.line).hasMatch(),
+                  c.expected.has_value() || name.startsWith(u"AX") || name.startsWith(u"a fifth timecode"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "files/edl_writer.h"
 #include "files/line_kinds.h"
 #include "files/text_file.h"
+#include "fuzz/edl_reader_properties.h"
 #include "records/whole_cut_layout.h"
 
 #include <QDir>
@@ -129,17 +130,22 @@ TEST(PassedOverLines, TheReaderCountsEveryLineItPassesOverOnce)
                          u"003  R3       V     C        00:00:10;00 00:00:15;00 01:00:10;00 01:00:15;00\n"
                          u"004  R4       V     C        00:00:00:00 00:00:04:00 01:00:10:00 01:00:14:00\n"
                          u"M2   R4       050.0                00:00:00:00\n"
-                         u"005  R5 00:00:00:00 00:00:04:00 01:00:14:00 01:00:18:00\n"_s;
+                         u"005  R5 00:00:00:00 00:00:04:00 01:00:14:00 01:00:18:00\n"
+                         // A fifth timecode (here a drop-frame one): another
+                         // form, which keeps its comment from event 004.
+                         u"006  R6       V     C        00:00:00:00 00:00:04:00 01:00:18:00 01:00:22:00 01:00:22;00\n"
+                         u"* FROM CLIP NAME: SH060_COMP_v001\n"_s;
     const EdlDocument document = parse_edl_text(text);
     ASSERT_EQ(document.events.size(), 2u);
     EXPECT_EQ(document.events[0].clip_name, u"SH010_COMP_v012"_s);
     EXPECT_EQ(document.events[1].reel, u"R4"_s);
+    EXPECT_EQ(document.events[1].clip_name, u"R4"_s);
     PassedOverLines expected;
     expected.ax_reels = 1;
     expected.transitions = 1;
     expected.other_tracks = 2;
     expected.drop_frame = 1;
-    expected.other = 1;
+    expected.other = 2;
     EXPECT_EQ(document.passed_over, expected);
 }
 
@@ -359,4 +365,72 @@ TEST(PassedOverLines, EveryEventLikeLineOfTheCorpusIsReadOrCounted)
     }
     EXPECT_GT(files, 0);
     std::printf("%d files: %s\n", files, qPrintable(passed_over_summary(total)));
+}
+
+TEST(PassedOverLines, TheDefaultReadingKeepsThemAsTheWholeCutReadsThem)
+{
+    // Only the edits holding a passed-over line are read whole, a run of
+    // them at a time: each line comes out with the clip name its edit gives
+    // it. A dissolve's incoming side (taking the TO comment, where the
+    // outgoing side the reading takes has the FROM), an AX line, a line on
+    // another reel of a read edit, and an edit whose comment comes in the
+    // next piece.
+    const QString text = u"TITLE: MIXED\n"
+                         u"001  A001C003 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                         u"001  MUSIC01  A2    C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
+                         u"* FROM CLIP NAME: SH010_COMP_v012\n"
+                         u"002  B002C011 V     C        00:01:00:00 00:01:00:00 01:00:05:00 01:00:05:00\n"
+                         u"002  SH020_T2 V     D    024 00:00:00:00 00:00:03:00 01:00:05:00 01:00:08:00\n"
+                         u"* FROM CLIP NAME: B002C011\n"
+                         u"* TO CLIP NAME: SH020_COMP_v002\n"
+                         u"003  R3       V     C        00:00:00:00 00:00:02:00 01:00:08:00 01:00:10:00\n"
+                         u"* FROM CLIP NAME: SH030_COMP_v001\n"
+                         u"004  AX       V     C        00:00:00:00 00:00:02:00 01:00:10:00 01:00:12:00\n"
+                         u"* FROM CLIP NAME: SH040_COMP_v001.mov\n"
+                         u"005  AX       V     C        00:00:00:00 00:00:02:00 01:00:12:00 01:00:14:00\n"_s;
+    const QString tail = u"* FROM CLIP NAME: SH050_COMP_v001.mov\n"_s;
+    EdlParser parser;
+    parser.feed(text);
+    parser.feed(tail);
+    const EdlDocument document = parser.finish();
+    ASSERT_EQ(document.events.size(), 3u);
+    ASSERT_NE(document.passed_over_read_whole, nullptr);
+    const EdlDocument& lines = *document.passed_over_read_whole;
+    QStringList read;
+    for (const EdlClip& event : lines.events)
+        read << event.reel + u' ' + event.clip_name;
+    EXPECT_EQ(read, (QStringList{u"MUSIC01 SH010_COMP_v012"_s, u"SH020_T2 SH020_COMP_v002"_s,
+                                 u"AX SH040_COMP_v001.mov"_s, u"AX SH050_COMP_v001.mov"_s}));
+    ASSERT_EQ(lines.whole_cut->places.size(), 4u);
+    EXPECT_FALSE(lines.whole_cut->places[0].reel_of_clip) << "the music under the picture's comment";
+    EXPECT_TRUE(lines.whole_cut->places[1].reel_of_clip);
+    EXPECT_TRUE(lines.whole_cut->places[2].ax_reel);
+    fuzz::check_passed_over_read_whole(text + tail, document);
+
+    // None passed over, none kept; and read whole, the lines are events.
+    EXPECT_EQ(parse_edl_text(u"001  R1 V C 00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"_s).passed_over_read_whole,
+              nullptr);
+    EXPECT_EQ(parse_whole_cut_edl_text(text + tail).passed_over_read_whole, nullptr);
+}
+
+TEST(PassedOverLines, EveryCorpusFileKeepsThemAsTheWholeCutReadsThem)
+{
+    const QString dir = corpus_edl_dir();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "KESTRIN_CORPUS_DIR is empty";
+    std::size_t kept = 0;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        SCOPED_TRACE(path.toStdString());
+        // Read as an import reads it, in pieces.
+        const EdlDocument document = read_edl(path).document;
+        try {
+            fuzz::check_passed_over_read_whole(read_text_file(path), document);
+        } catch (const fuzz::PropertyViolation& violation) {
+            ADD_FAILURE() << violation.what();
+        }
+        kept += document.passed_over_read_whole ? document.passed_over_read_whole->events.size() : 0;
+    }
+    EXPECT_GT(kept, 1000u);
 }

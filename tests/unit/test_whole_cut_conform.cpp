@@ -4,6 +4,7 @@
 
 #include "conform/conform.h"
 
+#include "analysis/analysis_rows.h"
 #include "files/edl_writer.h"
 #include "records/passed_over_lines.h"
 #include "tests/support/failure_of.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringList>
 
 #include <optional>
 
@@ -242,5 +244,116 @@ TEST_F(WholeCutConform, WritesInUtf8OnlyWhenItsOwnEncodingCannotHoldTheUpdate)
         const ExportOutcome outcome = conform_files(whole);
         EXPECT_EQ(read_bytes(outcome.output_path), c.written);
         EXPECT_TRUE(export_detail(outcome).endsWith(c.notice));
+    }
+}
+
+namespace {
+
+/// A cut as Premiere and Final Cut write one: its clips on "AX" reels, a
+/// dissolve into a shot (the incoming side a line with a duration, after a
+/// zero-length outgoing side), and black slugs, the only events the default
+/// reading takes. The bin has newer versions of two of its shots and an
+/// older one of a third.
+QString premiere_file(const char* name)
+{
+    return QStringLiteral(KESTRIN_TEST_DATA_DIR "/passed_over/") + QString::fromLatin1(name);
+}
+
+ConformRequest premiere_request(EdlReading reading, ExportOptions options = {})
+{
+    ConformRequest request;
+    request.edl_file = premiere_file("premiere_cut.edl");
+    request.bin_file = premiere_file("premiere_bin.txt");
+    request.edl_reading = reading;
+    request.options = options;
+    return request;
+}
+
+} // namespace
+
+TEST(PassedOverUpdates, TheDefaultReadingSaysWhatTheWholeCutWouldWrite)
+{
+    const PreparedConform standard = prepare_conform(premiere_request(EdlReading::standard));
+    ASSERT_EQ(standard.document.events.size(), 3u) << "the three black slugs";
+    // 002, both sides of the dissolve 003 (PR_010 and PR_020), and with
+    // downgrades 007 (PR_040, of which the bin has an older version).
+    EXPECT_EQ(standard.passed_over_updates, (PassedOverUpdates{3, 4}));
+
+    // The same as the whole cut updates, since the slugs it also reads take
+    // no version.
+    for (const bool downgrades : {false, true}) {
+        SCOPED_TRACE(downgrades);
+        const RenderedConform whole = render_conform(premiere_request(EdlReading::whole_cut, {false, downgrades}));
+        EXPECT_EQ(whole.outcome.events_updated, standard.passed_over_updates.under({false, downgrades}));
+    }
+    // Read whole, nothing is passed over: nothing to offer.
+    EXPECT_EQ(prepare_conform(premiere_request(EdlReading::whole_cut)).passed_over_updates, PassedOverUpdates{});
+
+    // With nothing to write as it stands, "Empty EDL" says so in place of its
+    // advice; the count follows the downgrade option.
+    const struct {
+        ExportOptions options;
+        QString failure;
+    } empty[] = {
+        {{false, false}, u"Empty EDL\n 3 event lines that this export passes over hold updates: the whole cut would "
+                         u"write them (--whole-cut)."_s},
+        {{false, true}, u"Empty EDL\n 4 event lines that this export passes over hold updates: the whole cut would "
+                        u"write them (--whole-cut)."_s},
+    };
+    for (const auto& c : empty) {
+        SCOPED_TRACE(c.options.allow_downgrades);
+        EXPECT_EQ(kestrin::test::failure_of([&] { render_conform(premiere_request(EdlReading::standard, c.options)); }),
+                  c.failure);
+    }
+
+    // With something to write, the export goes on and says it once.
+    QStringList said;
+    ConformRequest keep = premiere_request(EdlReading::standard, {true, false});
+    keep.say = [&said](const QString& line) { said << line; };
+    const RenderedConform slugs = render_conform(keep);
+    EXPECT_EQ(slugs.outcome.events_written, 3u);
+    EXPECT_EQ(said, QStringList{u"3 event lines that this export passes over hold updates: the whole cut would write "
+                                u"them (--whole-cut)."_s});
+}
+
+TEST(PassedOverUpdates, NoneWhenThePassedOverLinesHoldNoUpdate)
+{
+    // The bin holds only what the cut has: the plain advice, and nothing said.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ConformRequest request = premiere_request(EdlReading::standard);
+    request.bin_file = dir.filePath(u"same.txt"_s);
+    kestrin::test::write_bytes(request.bin_file, "Name\nPR_010_comp_v001.mov\nPR_040_plate_v002.mov\n");
+    EXPECT_EQ(prepare_conform(request).passed_over_updates, PassedOverUpdates{});
+    EXPECT_EQ(kestrin::test::failure_of([&] { render_conform(request); }), u"Empty EDL\n Adjust your export settings."_s);
+
+    // One update: its own words.
+    kestrin::test::write_bytes(request.bin_file, "Name\nPR_040_plate_v003.mov\n");
+    EXPECT_EQ(prepare_conform(request).passed_over_updates, (PassedOverUpdates{1, 1}));
+    EXPECT_EQ(passed_over_updates_text(1), u"1 event line that this export passes over holds an update: the whole cut "
+                                           u"would write it."_s);
+}
+
+TEST(PassedOverUpdates, ABinClipIsAnotherVersionOnlyOfShotsTheReadingHasEventsOf)
+{
+    // Read the default way, the cut has no event of PR_010: its clips are
+    // "no EDL clip"; read whole, the event on the "AX" reel uses it, and
+    // its version v001 (beside the v002 taken) is another version.
+    for (const EdlReading reading : {EdlReading::standard, EdlReading::whole_cut}) {
+        const PreparedConform prepared = prepare_conform(premiere_request(reading));
+        const std::vector<AnalysisRow> rows
+            = build_analysis_rows(prepared.document, prepared.bin, prepared.tables, ExportOptions{});
+        QStringList bin_rows;
+        for (const AnalysisRow& row : rows)
+            if (row.event == AnalysisRow::NO_EVENT)
+                bin_rows << row.clip_name;
+        if (reading == EdlReading::standard) {
+            EXPECT_EQ(bin_rows.size(), 7);
+            EXPECT_EQ(bin_rows.filter(u"(no EDL clip: will be skipped)"_s).size(), 7);
+        } else {
+            EXPECT_EQ(bin_rows, (QStringList{u"PR_010_COMP (other version: will be skipped)"_s,
+                                             u"PR_020_COMP (other version: will be skipped)"_s,
+                                             u"PR_050_COMP (no EDL clip: will be skipped)"_s}));
+        }
     }
 }
