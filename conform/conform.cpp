@@ -410,7 +410,7 @@ ExportCheck check_export(const ExportInputs& inputs, ExportQuestions& questions)
                                ? _text(conform_text::EMPTY_EDL)
                                : _text(conform_text::EMPTY_EDL_WHOLE_CUT)
                                      .arg(passed_over_updates_text(passed_over,
-                                                                   _text(conform_text::WHOLE_CUT_OPTION))),
+                                                                   _text(conform_text::COMMAND_WHOLE_CUT_HINT))),
                            ConformError::Stage::checking, _text(conform_text::EMPTY_EDL_TITLE));
     }
     return check;
@@ -633,7 +633,7 @@ WholeCutAnswer RequestAnswers::offer_whole_cut(std::size_t updates, std::size_t 
 {
     // With nothing to write, the "Empty EDL" failure says it instead.
     if (events != 0 && request_.say)
-        request_.say(passed_over_updates_text(updates, _text(conform_text::WHOLE_CUT_OPTION)));
+        request_.say(passed_over_updates_text(updates, _text(conform_text::COMMAND_WHOLE_CUT_HINT)));
     return WholeCutAnswer::plain;
 }
 

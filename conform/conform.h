@@ -56,7 +56,7 @@ inline constexpr char16_t ONE_PASSED_OVER_UPDATE[] = u"1 event line that this ex
 inline constexpr char16_t PASSED_OVER_UPDATES[] = u"%1 event lines that this export passes over hold updates: "
                                                   u"the whole cut would write them%2.";
 /// How kestrin-conform asks for the whole cut, after PASSED_OVER_UPDATES.
-inline constexpr char16_t WHOLE_CUT_OPTION[] = u" (--whole-cut)";
+inline constexpr char16_t COMMAND_WHOLE_CUT_HINT[] = u" (--whole-cut)";
 inline constexpr char16_t WHOLE_CUT_OFFER_TITLE[] = u"Updates Passed Over";
 inline constexpr char16_t WHOLE_CUT_QUESTION[] = u"Export the whole cut instead? It keeps every line of the EDL and "
                                                  u"updates the versions in place.";
