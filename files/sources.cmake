@@ -1,4 +1,10 @@
 target_sources(kestrin_core PRIVATE
+  files/input_bytes.h
+  files/input_bytes.cpp
+  files/encoding_detection.h
+  files/encoding_detection.cpp
+  files/strict_decoder.h
+  files/strict_decoder.cpp
   files/text_file.h
   files/text_file.cpp
   files/text_encoder.h

@@ -1,12 +1,15 @@
 #pragma once
 
-// Reading input text files: guess the encoding from the first bytes, decode
-// the whole file strictly (guessing again from all of its bytes when it
-// does not decode in the first guess), drop a leading byte-order mark, and
-// read CR LF and lone CR as LF. Every failure is a KestrinError naming the
-// file.
+// Reading input text files, whole or a piece at a time: the bytes
+// (input_bytes.h), the encoding guessed from the first of them
+// (encoding_detection.h), and the strict decoding (strict_decoder.h), with a
+// second guess from all the bytes when the text does not decode in the
+// first. Every failure is a KestrinError naming the file.
 
 #include "common/text_form.h"
+#include "files/encoding_detection.h"
+#include "files/input_bytes.h"
+#include "files/strict_decoder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,36 +19,10 @@
 
 namespace kestrin {
 
-/// @brief How many leading bytes the encoding detector sees.
-inline constexpr qsizetype ENCODING_SAMPLE_SIZE = 10000;
-
-/// @brief Files are read and decoded in pieces of this size, so that a large
-/// file's bytes are never held whole next to its text.
-inline constexpr qsizetype READ_CHUNK_SIZE = 256 * 1024;
-
-/// @brief The name of the file's character encoding, guessed by uchardet from
-/// its first 10,000 bytes; "utf-8" when the detector names none, and also when
-/// the sample is valid UTF-8 holding at least one multi-byte sequence (the
-/// detector misreads short UTF-8); "UTF-16LE" or "UTF-16BE" when the sample
-/// has no byte-order mark and a NUL in every second byte (at odd or even
-/// offsets) with text in the others. Throws when the file cannot be read.
-QString detect_file_encoding(const QString& file_path);
-
-/// @brief The same guess for bytes already in memory (the sample is cut to
-/// the first ENCODING_SAMPLE_SIZE bytes).
-QString detect_encoding(const QByteArray& bytes);
-
-/// @brief Decodes @p bytes in @p encoding strictly ("ASCII" is read as UTF-8,
-/// of which it is a part): an invalid sequence or an unknown encoding throws
-/// a KestrinError whose message names @p file_path and the reason. A leading
-/// byte-order mark is dropped; CR LF and lone CR become LF. With @p form,
-/// what was undone is told there (TextForm), so that it can be redone.
-QString decode_text(const QByteArray& bytes, const QString& encoding, const QString& file_path,
-                    TextForm* form = nullptr);
-
-/// @brief The whole file read, detected and decoded as above. When the text
-/// is not valid in the encoding guessed from the first bytes (a file plain
-/// ASCII at its start with a Latin-1 letter further on), the encoding is
+/// @brief The whole file read, its encoding detected (detect_file_encoding)
+/// and its text decoded (decode_text). When the text is not valid in the
+/// encoding guessed from the first bytes (a file plain ASCII at its start
+/// with a Latin-1 letter further on), the encoding is
 /// guessed again from all of its bytes and, when that names another, the
 /// file is decoded again in it; a failure names the encoding tried last and
 /// where it failed. The file is opened by the bytes of its name
@@ -107,9 +84,5 @@ private:
     qsizetype searched_ = 0; // code units at the front of the text known to hold no line feed
     bool started_over_ = false;
 };
-
-/// @brief The message for a file whose text does not fit in memory:
-/// "Cannot read "PATH": the file is too large to read (out of memory)".
-QString too_large_to_read(const QString& file_path);
 
 } // namespace kestrin
