@@ -1,24 +1,22 @@
 #include "analysis/analysis_model.h"
 
+#include "analysis/row_colours.h"
 #include "common/natural_order.h"
 
 #include <algorithm>
 
 namespace kestrin {
 
+namespace {
+
+QColor _colour(const RowRgb& rgb) { return rgb.set ? QColor(rgb.red, rgb.green, rgb.blue) : QColor(); }
+
+} // namespace
+
 TagColours tag_colours(RowTag tag)
 {
-    switch (tag) {
-    case RowTag::matched:
-        return {QColor(0x00, 0x75, 0x00), QColor(Qt::white)};
-    case RowTag::downgrade:
-        return {QColor(0x00, 0x4C, 0xA3), QColor(Qt::white)};
-    case RowTag::skipped:
-        return {QColor(), QColor(0x80, 0x80, 0x80)};
-    case RowTag::none:
-        break;
-    }
-    return {};
+    const RowColourPair colours = row_colours(tag);
+    return {_colour(colours.background), _colour(colours.text)};
 }
 
 namespace {

@@ -2,12 +2,8 @@ target_sources(kestrin_core PRIVATE
   analysis/analysis_rows.h
   analysis/analysis_rows.cpp
   analysis/analysis_summary.h
-  analysis/analysis_summary.cpp)
-# The printed change list and its export, for the window and the command.
-target_sources(kestrin_print PRIVATE
-  analysis/row_colours.h
-  analysis/change_list_report.h
-  analysis/change_list_report.cpp)
+  analysis/analysis_summary.cpp
+  analysis/row_colours.h)
 # The list model and the list itself belong to the window.
 if(TARGET kestrin_gui)
   target_sources(kestrin_gui PRIVATE

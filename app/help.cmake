@@ -12,9 +12,6 @@ target_sources(kestrin_gui PRIVATE
   app/empty_window_title.h
   app/empty_window_title.cpp)
 target_link_libraries(kestrin_gui PRIVATE PkgConfig::PLIST)
-# The About box and `kestrin --version` state the build's version.
-set_property(SOURCE app/resources.cpp APPEND PROPERTY
-  COMPILE_DEFINITIONS KESTRIN_VERSION="${PROJECT_VERSION}")
 
 # Under X11 an empty window title needs the X connection itself: Qt shows
 # the program's name in place of an empty title (the About box has none).

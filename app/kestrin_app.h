@@ -14,7 +14,7 @@
 #include "records/bin_index.h"
 #include "records/edl_document.h"
 #include "prefs/preferences_manager.h"
-#include "prefs/recent_files.h"
+#include "state/recent_files.h"
 #include "versioning/matching.h"
 
 #include <QObject>

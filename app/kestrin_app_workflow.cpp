@@ -3,7 +3,7 @@
 
 #include "app/kestrin_app.h"
 
-#include "analysis/change_list_report.h"
+#include "report/change_list_report.h"
 #include "app/input_file.h"
 #include "app/launcher.h"
 #include "common/file_kind.h"

@@ -1,6 +1,7 @@
 #include "app/resources.h"
 
 #include "common/error.h"
+#include "common/version.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -12,9 +13,6 @@
 #include <limits>
 #include <memory>
 
-#ifndef KESTRIN_VERSION
-#error "KESTRIN_VERSION: the build's version, given by the build"
-#endif
 
 namespace kestrin {
 
@@ -105,7 +103,7 @@ namespace kestrin {
 
 QString build_version()
 {
-    return QStringLiteral(KESTRIN_VERSION);
+    return QString::fromLatin1(BUILD_VERSION);
 }
 
 QString read_version(const ResourceLocation& location)

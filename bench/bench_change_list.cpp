@@ -3,7 +3,7 @@
 // by QPdfWriter, offscreen). Each is measured from the matched conform to
 // the bytes of the file.
 
-#include "analysis/change_list_report.h"
+#include "report/change_list_report.h"
 #include "conform/change_list.h"
 #include "files/bin_reader.h"
 #include "files/edl_reader.h"

@@ -7,6 +7,7 @@
 #include "cli/pdf_printer.h"
 #include "common/error.h"
 #include "common/native_path.h"
+#include "common/version.h"
 #include "conform/change_list.h"
 #include "conform/conform.h"
 
@@ -22,9 +23,6 @@
 #include <utility>
 #include <vector>
 
-#ifndef KESTRIN_VERSION
-#define KESTRIN_VERSION "unknown"
-#endif
 
 namespace kestrin {
 
@@ -230,7 +228,7 @@ int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& e
             write_line(out, conform_usage());
             return CONFORM_EXIT_OK;
         case ConformMode::version:
-            write_line(out, QString::fromUtf16(CONFORM_PROGRAM_NAME) + QStringLiteral(" " KESTRIN_VERSION));
+            write_line(out, QString::fromUtf16(CONFORM_PROGRAM_NAME) + QLatin1StringView(" ") + QLatin1StringView(BUILD_VERSION));
             return CONFORM_EXIT_OK;
         case ConformMode::analysis:
             return _run_analysis(args, out, err);

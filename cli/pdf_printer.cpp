@@ -1,6 +1,6 @@
 #include "cli/pdf_printer.h"
 
-#include "analysis/change_list_report.h"
+#include "report/change_list_report.h"
 #include "conform/conform.h"
 
 #include <QCoreApplication>

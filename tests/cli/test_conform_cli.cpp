@@ -347,7 +347,7 @@ TEST_F(ConformCli, HelpAndVersion)
 
     run = run_program({"--version"});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, "kestrin-conform " KESTRIN_VERSION "\n");
+    EXPECT_EQ(run.out, "kestrin-conform " KESTRIN_PROJECT_VERSION "\n");
 }
 
 namespace {

@@ -9,6 +9,7 @@ function(kestrin_add_command_test name)
   target_compile_definitions(${name} PRIVATE
     KESTRIN_CONFORM_PROGRAM="$<TARGET_FILE:kestrin-conform>"
     KESTRIN_TEST_DATA_DIR="${KESTRIN_TEST_DATA_DIR}"
+    KESTRIN_PROJECT_VERSION="${PROJECT_VERSION}"
     ${ARG_DEFINES})
   add_dependencies(${name} kestrin-conform)
   # Labelled "permissions" as the other test programs are (tests/CMakeLists.txt).
@@ -22,8 +23,7 @@ endfunction()
 
 # kestrin-conform run end to end on the fixtures in data/cli.
 kestrin_add_command_test(test_conform_cli
-  LIBS nlohmann_json::nlohmann_json
-  DEFINES KESTRIN_VERSION="${PROJECT_VERSION}")
+  LIBS nlohmann_json::nlohmann_json)
 
 # kestrin-conform under a file-size limit (ulimit -f).
 kestrin_add_command_test(test_conform_file_limit)

@@ -6,7 +6,7 @@
 #include "tests/support/window_test.h"
 
 #include "analysis/analysis_model.h"
-#include "analysis/change_list_report.h"
+#include "report/change_list_report.h"
 #include "analysis/row_colours.h"
 #include "conform/change_list.h"
 #include "conform/conform.h"

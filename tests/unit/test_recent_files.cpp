@@ -2,7 +2,7 @@
 // starts (a named pipe, a device, a huge or damaged file, a link to a file of
 // the user's) and what is on disk afterwards, and names that are not UTF-8.
 
-#include "prefs/recent_files.h"
+#include "state/recent_files.h"
 
 #include "common/native_path.h"
 #include "tests/support/child_process.h"

@@ -1,6 +1,7 @@
-#include "analysis/change_list_report.h"
+#include "report/change_list_report.h"
 
 #include "analysis/row_colours.h"
+#include "common/version.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -28,13 +29,10 @@
 #include <stdexcept>
 #include <vector>
 
-#ifndef KESTRIN_VERSION
-#error "KESTRIN_VERSION: the build's version, given by the build"
-#endif
 
 namespace kestrin {
 
-QString kestrin_version() { return QStringLiteral(KESTRIN_VERSION); }
+QString kestrin_version() { return QString::fromLatin1(BUILD_VERSION); }
 
 RowTag change_row_tag(const ChangeListRow& row)
 {

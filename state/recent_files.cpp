@@ -1,4 +1,4 @@
-#include "prefs/recent_files.h"
+#include "state/recent_files.h"
 
 #include "common/atomic_file.h"
 #include "common/error.h"
