@@ -3,7 +3,6 @@
 #include "common/text_rules.h"
 #include "files/edl_line_matcher.h"
 #include "files/edl_reader.h"
-#include "files/edl_writer.h"
 #include "files/event_fields.h"
 #include "files/line_scan.h"
 #include "files/line_kinds.h"
