@@ -176,11 +176,6 @@ EdlImport read_edl(const QString& path, EdlReading reading)
     }
 }
 
-EdlDocument parse_edl(const QString& text, EdlReading reading)
-{
-    return reading == EdlReading::whole_cut ? parse_whole_cut_edl_text(text) : parse_edl_text(text);
-}
-
 BinImport read_bin_input(const QString& path, FolderScanControl* control)
 {
     const bool folder = is_delivery_folder(path);

@@ -164,9 +164,6 @@ struct EdlImport {
 /// @throws ConformError "Error parsing EDL file: " and the reason.
 EdlImport read_edl(const QString& path, EdlReading reading = EdlReading::standard);
 
-/// @brief Parses decoded EDL @p text in @p reading. Never fails.
-EdlDocument parse_edl(const QString& text, EdlReading reading);
-
 /// @brief A bin as an import reads it.
 struct BinImport {
     BinIndex bin;

@@ -106,21 +106,4 @@ private:
     QStringEncoder encoder_{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
-/// @brief Appends @p text, however long, a slice at a time: with a sink the
-/// buffer never holds more than a slice of it. A slice never ends between
-/// the two halves of a surrogate pair, which the encoder would take for two
-/// lone ones.
-inline void append_long_text(Utf8Builder& out, QStringView text)
-{
-    constexpr qsizetype SLICE_UNITS = 16 * 1024;
-    while (!text.isEmpty()) {
-        qsizetype take = std::min(text.size(), SLICE_UNITS);
-        if (take < text.size() && text[take - 1].isHighSurrogate())
-            --take;
-        out.reserve_more(take, 0);
-        out.text(text.first(take));
-        text = text.sliced(take);
-    }
-}
-
 } // namespace kestrin

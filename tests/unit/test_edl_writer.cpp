@@ -48,28 +48,6 @@ QList<QByteArray> lines_of(const QByteArray& bytes) { return bytes.split('\n'); 
 
 } // namespace
 
-TEST(Utf8Builder, LongTextGoesInSlicesThatKeepSurrogatePairsWhole)
-{
-    // A pair across every place a slice could end, with and without a sink.
-    const QString emoji = QStringLiteral("\U0001F600");
-    for (const qsizetype before : {qsizetype(16 * 1024 - 1), qsizetype(16 * 1024), qsizetype(32 * 1024 - 1)}) {
-        SCOPED_TRACE(before);
-        const QString text = QString(before, u'a') + emoji + QStringLiteral("b") + emoji;
-        kestrin::Utf8Builder whole;
-        kestrin::append_long_text(whole, text);
-        EXPECT_EQ(whole.take(), text.toUtf8());
-
-        struct Collect : kestrin::ByteSink {
-            QByteArray bytes;
-            void write(QByteArrayView piece) override { bytes += piece; }
-        } sink;
-        kestrin::Utf8Builder out(&sink);
-        kestrin::append_long_text(out, text);
-        out.flush();
-        EXPECT_EQ(sink.bytes, text.toUtf8());
-    }
-}
-
 TEST(EdlWriter, WritesTheWorkedExample)
 {
     EdlDocument document;
