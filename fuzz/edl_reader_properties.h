@@ -188,6 +188,16 @@ inline EdlDocument _document_for(std::size_t events)
 
 } // namespace edl_properties
 
+/// @brief What a name written in a name comment reads back as: trimmed and
+/// without its trailing dots.
+inline QString name_read_back(QStringView written)
+{
+    QStringView name = trimmed_view(written);
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    return name.toString();
+}
+
 /// @brief The round-trip property of the writer: for a @p document whose own
 /// title, mode and events read back, and any match tables, under each of
 /// the four settings of the export options the written EDL reads back to
@@ -209,11 +219,7 @@ inline void check_written_events_read_back(const EdlDocument& document, const Ma
                 EdlClip event = document.events[i];
                 event.event = QString::number(expected.size() + 1);
                 event.reel = decision.reel_to_use;
-                // A name reads back trimmed and without its trailing dots.
-                QStringView name = trimmed_view(decision.clip_name_to_use);
-                while (name.endsWith(u'.'))
-                    name.chop(1);
-                event.clip_name = name.toString();
+                event.clip_name = name_read_back(decision.clip_name_to_use);
                 expected.push_back(std::move(event));
             }
             const EdlDocument again = parse_edl_text(QString::fromUtf8(render_updated_edl(document, tables, options)));

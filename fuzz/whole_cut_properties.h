@@ -293,11 +293,15 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
     KESTRIN_FUZZ_CHECK(again.events.size() == expected.size());
     KESTRIN_FUZZ_CHECK(again.whole_cut->has_marker);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        KESTRIN_FUZZ_CHECK(again.events[i].reel == expected[i].reel && again.events[i].clip_name == expected[i].clip_name,
+        // The line holds the name as written; read, a name comment gives it
+        // trimmed and without trailing dots (a name copied from the reel
+        // keeps them).
+        const QString name = layout.places[i].has_name_comment() ? name_read_back(expected[i].clip_name)
+                                                                 : expected[i].clip_name;
+        KESTRIN_FUZZ_CHECK(again.events[i].reel == expected[i].reel && again.events[i].clip_name == name,
                            QStringLiteral("event %1: [%2] [%3] <> [%4] [%5]")
                                .arg(i)
-                               .arg(again.events[i].reel, again.events[i].clip_name, expected[i].reel,
-                                    expected[i].clip_name));
+                               .arg(again.events[i].reel, again.events[i].clip_name, expected[i].reel, name));
     }
     return updated;
 }
