@@ -27,3 +27,6 @@ kestrin_add_command_test(test_conform_passed_over)
 
 # kestrin-conform --change-list: CSV and PDF (read back with pdftotext).
 kestrin_add_command_test(test_conform_change_list)
+
+# kestrin-conform reading a large bin under a sweep of address-space limits (ulimit -v).
+kestrin_add_command_test(test_conform_memory_limit)
