@@ -6,6 +6,10 @@
 // and so does every event that takes a bin clip in its place, whatever the
 // bin clip's name and tape hold (the export decision keeps the event's own
 // texts where the bin's would not read back).
+//
+// Each check costs about one reading of the input: the ones that write and
+// read again under all four export settings take a few of the events and
+// bin cells (sample_positions), not every cell for every event.
 
 #include "fuzz/fuzz_support.h"
 
@@ -151,28 +155,64 @@ inline void _check_round_trip(const EdlDocument& document)
     }
 }
 
-/// Bin clips cut from @p text: its TAB-separated cells taken in pairs as
-/// name and tape (the cells keep line breaks and every other character), at
-/// most @p most of them.
-inline std::vector<BinClip> _bin_clips_of(QStringView text, std::size_t most)
+/// How many bin clips and events the writing checks take from one input.
+inline constexpr std::size_t SAMPLED_CLIPS = 8;
+inline constexpr std::size_t SAMPLED_EVENTS = 8;
+/// How much of a cell a bin clip takes: what a name holds matters to the
+/// writer, not its length, and a cell as long as the input would make every
+/// decision on it cost a reading.
+inline constexpr qsizetype CELL_UNITS = 64;
+
+/// The first CELL_UNITS code units of @p cell, never half of a surrogate pair.
+inline QString _cell_text(QStringView cell)
 {
+    if (cell.size() <= CELL_UNITS)
+        return cell.toString();
+    qsizetype size = CELL_UNITS;
+    if (cell[size - 1].isHighSurrogate() && cell[size].isLowSurrogate())
+        --size;
+    return cell.first(size).toString();
+}
+
+/// Bin clips cut from @p text: its TAB-separated cells taken in pairs as
+/// name and tape (the cells keep line breaks and every other character; a
+/// last cell alone is a name without a tape), at most @p most of the pairs,
+/// picked by @p seed.
+inline std::vector<BinClip> _bin_clips_of(QStringView text, std::size_t most, std::uint64_t seed)
+{
+    std::vector<QStringView> cells;
+    for (const QStringView cell : text.tokenize(u'\t'))
+        cells.push_back(cell);
     std::vector<BinClip> clips;
-    QString name;
-    bool have_name = false;
-    for (const QStringView cell : text.tokenize(u'\t')) {
-        if (clips.size() >= most)
-            break;
-        if (!have_name) {
-            name = cell.toString();
-            have_name = true;
-        } else {
-            clips.push_back(BinClip{std::move(name), cell.toString()});
-            have_name = false;
-        }
+    for (const std::size_t pair : sample_positions((cells.size() + 1) / 2, most, seed)) {
+        const std::size_t name = 2 * pair;
+        clips.push_back(BinClip{_cell_text(cells[name]),
+                                name + 1 < cells.size() ? _cell_text(cells[name + 1]) : QString()});
     }
-    if (have_name && clips.size() < most)
-        clips.push_back(BinClip{std::move(name), QString()});
     return clips;
+}
+
+/// The events of @p document at @p positions as a document of their own:
+/// the same title and mode, and a change of mode wherever the mode the
+/// events were read under changes among them.
+inline EdlDocument _document_of_events(const EdlDocument& document, const std::vector<std::size_t>& positions)
+{
+    EdlDocument part;
+    part.title = document.title;
+    part.fcm = document.fcm;
+    auto change = document.fcm_changes.begin();
+    QString mode = document.fcm;
+    QString part_mode = document.fcm;
+    for (const std::size_t i : positions) {
+        for (; change != document.fcm_changes.end() && change->first <= i; ++change)
+            mode = change->mode;
+        if (mode != part_mode) {
+            part.fcm_changes.push_back(EdlDocument::FcmChange{part.events.size(), mode});
+            part_mode = mode;
+        }
+        part.events.push_back(document.events[i]);
+    }
+    return part;
 }
 
 /// Events whose own texts read back, one per bin clip, to take the clips.
@@ -191,6 +231,16 @@ inline EdlDocument _document_for(std::size_t events)
 }
 
 } // namespace edl_properties
+
+/// @brief What a name written in a name comment reads back as: trimmed and
+/// without its trailing dots.
+inline QString name_read_back(QStringView written)
+{
+    QStringView name = trimmed_view(written);
+    while (name.endsWith(u'.'))
+        name.chop(1);
+    return name.toString();
+}
 
 /// @brief The round-trip property of the writer: for a @p document whose own
 /// title, mode and events read back, and any match tables, under each of
@@ -213,11 +263,7 @@ inline void check_written_events_read_back(const EdlDocument& document, const Ma
                 EdlClip event = document.events[i];
                 event.event = QString::number(expected.size() + 1);
                 event.reel = decision.reel_to_use;
-                // A name reads back trimmed and without its trailing dots.
-                QStringView name = trimmed_view(decision.clip_name_to_use);
-                while (name.endsWith(u'.'))
-                    name.chop(1);
-                event.clip_name = name.toString();
+                event.clip_name = name_read_back(decision.clip_name_to_use);
                 expected.push_back(std::move(event));
             }
             const EdlDocument again = parse_edl_text(QString::fromUtf8(render_updated_edl(document, tables, options)));
@@ -238,18 +284,29 @@ inline void check_written_events_read_back(const EdlDocument& document, const Ma
     }
 }
 
-/// @brief Every event of @p document takes a bin clip: even indices as
-/// matched (an update), odd ones as downgrades; clips are used in turn.
-inline MatchTables tables_taking(const EdlDocument& document, const std::vector<BinClip>& clips)
+/// @brief The events at @p events (indices, in order) take a bin clip
+/// each: the first, third … as matched (an update), the others as
+/// downgrades; clips are used in turn.
+inline MatchTables tables_taking(const std::vector<std::size_t>& events, const std::vector<BinClip>& clips)
 {
     MatchTables tables;
     if (clips.empty())
         return tables;
-    for (std::size_t i = 0; i < document.events.size(); ++i) {
-        auto& table = i % 2 == 0 ? tables.matched_clips : tables.downgrade_clips;
-        table.emplace(i, clips[i % clips.size()]);
+    for (std::size_t k = 0; k < events.size(); ++k) {
+        auto& table = k % 2 == 0 ? tables.matched_clips : tables.downgrade_clips;
+        table.emplace(events[k], clips[k % clips.size()]);
     }
     return tables;
+}
+
+/// @brief Every event of @p document takes a bin clip: even indices as
+/// matched (an update), odd ones as downgrades; clips are used in turn.
+inline MatchTables tables_taking(const EdlDocument& document, const std::vector<BinClip>& clips)
+{
+    std::vector<std::size_t> every(document.events.size());
+    for (std::size_t i = 0; i < every.size(); ++i)
+        every[i] = i;
+    return tables_taking(every, clips);
 }
 
 namespace edl_properties {
@@ -323,6 +380,7 @@ inline void _check_pieces(QStringView text, const EdlDocument& whole)
 inline void check_edl_input(const std::uint8_t* data, std::size_t size)
 {
     using namespace edl_properties;
+    const std::uint64_t seed = input_hash(data, size);
 
     // As a read of a file gives the text: detected, decoded, line ends made LF.
     const QString text = decoded_text(bytes_of(data, size));
@@ -332,12 +390,16 @@ inline void check_edl_input(const std::uint8_t* data, std::size_t size)
     _check_pieces(text, document);
     _check_round_trip(document);
 
-    // The input's text as bin cells, taken by events in place of their own.
-    const std::vector<BinClip> clips = _bin_clips_of(text, 64);
+    // The input's text as bin cells, taken by events in place of their own:
+    // by events made to take them, and by some of the input's own events.
+    const std::vector<BinClip> clips = _bin_clips_of(text, SAMPLED_CLIPS, seed);
     const EdlDocument takers = _document_for(clips.size());
     check_written_events_read_back(takers, tables_taking(takers, clips));
-    if (_round_trips(document))
-        check_written_events_read_back(document, tables_taking(document, clips));
+    if (_round_trips(document)) {
+        const EdlDocument sampled
+            = _document_of_events(document, sample_positions(document.events.size(), SAMPLED_EVENTS, seed));
+        check_written_events_read_back(sampled, tables_taking(sampled, clips));
+    }
 
     // Text no decoder gives (lone surrogates, CR kept): it must still parse,
     // and as bin cells it must still be written only where it reads back.
@@ -347,7 +409,7 @@ inline void check_edl_input(const std::uint8_t* data, std::size_t size)
     check_passed_over_read_whole(raw_text.toString(), raw);
     _check_pieces(raw_text, raw);
     static_cast<void>(render_updated_edl(raw, MatchTables{}, ExportOptions{true, false}));
-    const std::vector<BinClip> raw_clips = _bin_clips_of(raw_text, 64);
+    const std::vector<BinClip> raw_clips = _bin_clips_of(raw_text, SAMPLED_CLIPS, seed);
     const EdlDocument raw_takers = _document_for(raw_clips.size());
     check_written_events_read_back(raw_takers, tables_taking(raw_takers, raw_clips));
 }

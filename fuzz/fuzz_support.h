@@ -3,7 +3,8 @@
 // Shared by the fuzz targets and by the unit test that replays their saved
 // findings: a property check that throws PropertyViolation (a fuzz target
 // turns it into an abort, which libFuzzer saves as a finding; the test into
-// a failure), and the two ways the bytes of an input become text.
+// a failure), the two ways the bytes of an input become text, and the
+// choice of the few events or cells that the costlier checks look at.
 
 #include "common/error.h"
 #include "files/text_file.h"
@@ -12,12 +13,14 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kestrin::fuzz {
 
@@ -100,6 +103,50 @@ auto fed_by_lines(QStringView text, Parser& parser)
     if (begin < text.size())
         parser.feed(text.sliced(begin));
     return parser.finish();
+}
+
+/// @brief A hash of the input's bytes (FNV-1a), the same on every run and
+/// build: a finding replays with the same choice of what is checked.
+inline std::uint64_t input_hash(const std::uint8_t* data, std::size_t size) noexcept
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (std::size_t i = 0; i < size; ++i)
+        hash = (hash ^ data[i]) * 0x100000001b3u;
+    return hash;
+}
+
+/// @brief At most @p most of the positions 0 to @p count - 1, in order and
+/// each once: the first, the last, and others picked by @p seed. The checks
+/// that cost as much as a whole reading for every event or cell look only
+/// at these: over many inputs every position is picked, while one input
+/// costs a bounded number of them, not one per event.
+inline std::vector<std::size_t> sample_positions(std::size_t count, std::size_t most, std::uint64_t seed)
+{
+    std::vector<std::size_t> picked;
+    if (count == 0 || most == 0)
+        return picked;
+    if (count <= most) {
+        for (std::size_t i = 0; i < count; ++i)
+            picked.push_back(i);
+        return picked;
+    }
+    picked.push_back(0);
+    if (most > 1)
+        picked.push_back(count - 1);
+    // splitmix64: a stream of well-mixed numbers from the one seed. Tries
+    // are bounded, so a pick that repeats one may leave fewer than most.
+    for (std::size_t tries = 0; picked.size() < most && tries < 4 * most; ++tries) {
+        seed += 0x9e3779b97f4a7c15u;
+        std::uint64_t z = seed;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
+        z ^= z >> 31;
+        const std::size_t position = std::size_t(z % count);
+        if (std::find(picked.begin(), picked.end(), position) == picked.end())
+            picked.push_back(position);
+    }
+    std::sort(picked.begin(), picked.end());
+    return picked;
 }
 
 } // namespace kestrin::fuzz

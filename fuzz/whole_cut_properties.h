@@ -10,7 +10,9 @@
 // name comment change (the reel growing into the spaces behind it before
 // the fields after it move), and the
 // output read whole again gives the events as written. The corpus test
-// holds every real EDL to the same.
+// holds every real EDL to the same. The updates of one input go to the
+// events of a few of its clip names (sample_positions), so that a check
+// costs about a reading of it, not a reading for every event.
 
 #include "fuzz/edl_reader_properties.h"
 #include "fuzz/fuzz_support.h"
@@ -30,6 +32,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrin::fuzz {
@@ -324,67 +328,98 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
     KESTRIN_FUZZ_CHECK(again.events.size() == expected.size());
     KESTRIN_FUZZ_CHECK(again.whole_cut->has_marker);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        KESTRIN_FUZZ_CHECK(again.events[i].reel == expected[i].reel && again.events[i].clip_name == expected[i].clip_name,
+        // The line holds the name as written; read, a name comment gives it
+        // trimmed and without trailing dots (a name copied from the reel
+        // keeps them).
+        const QString name = layout.places[i].has_name_comment() ? name_read_back(expected[i].clip_name)
+                                                                 : expected[i].clip_name;
+        KESTRIN_FUZZ_CHECK(again.events[i].reel == expected[i].reel && again.events[i].clip_name == name,
                            QStringLiteral("event %1: [%2] [%3] <> [%4] [%5]")
                                .arg(i)
-                               .arg(again.events[i].reel, again.events[i].clip_name, expected[i].reel,
-                                    expected[i].clip_name));
+                               .arg(again.events[i].reel, again.events[i].clip_name, expected[i].reel, name));
     }
     return updated;
 }
 
-/// @brief Tables that give each clip name of @p document one of @p clips,
-/// matched or (every third name) downgraded, as matching files the events
-/// of one name alike.
-inline MatchTables tables_by_name(const EdlDocument& document, const std::vector<BinClip>& clips)
+/// @brief Tables that give each of a few clip names of @p document (those
+/// of the events that sample_positions picks by @p seed) one of @p clips,
+/// matched or (every third name) downgraded, to every event of that name,
+/// as matching files the events of one name alike.
+inline MatchTables tables_by_name(const EdlDocument& document, const std::vector<BinClip>& clips, std::uint64_t seed)
 {
     MatchTables tables;
     if (clips.empty())
         return tables;
     QHash<QString, std::size_t> chosen;
-    for (std::size_t i = 0; i < document.events.size(); ++i) {
+    for (const std::size_t i : sample_positions(document.events.size(), edl_properties::SAMPLED_EVENTS, seed)) {
         const QString& name = document.events[i].clip_name;
-        if (name.isEmpty())
+        if (!name.isEmpty() && !chosen.contains(name))
+            chosen.insert(name, std::size_t(chosen.size()));
+    }
+    for (std::size_t i = 0; i < document.events.size() && !chosen.isEmpty(); ++i) {
+        const auto pick = chosen.constFind(document.events[i].clip_name);
+        if (pick == chosen.cend())
             continue;
-        const std::size_t pick = chosen.value(name, chosen.size());
-        chosen.insert(name, pick);
-        auto& table = pick % 3 == 2 ? tables.downgrade_clips : tables.matched_clips;
-        table.emplace(i, clips[pick % clips.size()]);
+        auto& table = *pick % 3 == 2 ? tables.downgrade_clips : tables.matched_clips;
+        table.emplace(i, clips[*pick % clips.size()]);
     }
     return tables;
 }
 
+namespace whole_cut_properties {
+
+/// @p document as read from a file of @p form: the same events and places.
+inline EdlDocument _in_form(const EdlDocument& document, TextForm form)
+{
+    EdlDocument formed = document;
+    auto layout = std::make_shared<WholeCutLayout>(*document.whole_cut);
+    layout->form = std::move(form);
+    formed.whole_cut = std::move(layout);
+    return formed;
+}
+
+} // namespace whole_cut_properties
+
 /// @brief The properties this target checks, for one input.
 inline void check_whole_cut_input(const std::uint8_t* data, std::size_t size)
 {
-    // As a read of a file gives the text.
-    const QString text = decoded_text(bytes_of(data, size));
+    using namespace whole_cut_properties;
+    const std::uint64_t seed = input_hash(data, size);
+    const QByteArray input = bytes_of(data, size);
+
+    // As the whole cut reads a file: decoded in the encoding guessed from its
+    // first bytes, with its form. Where the bytes do not decode in it, a
+    // read guesses again from all of them, and decoded_text does the same.
+    TextForm form;
+    std::optional<QString> formed;
+    try {
+        formed = decode_text(input, detect_encoding(input), QStringLiteral("fuzz-input"), &form);
+    } catch (const KestrinError&) {
+    }
+    const QString text = formed ? *formed : decoded_text(input);
     const EdlDocument document = parse_whole_cut_edl_text(text);
     check_whole_cut_layout(document);
     check_whole_cut_unchanged(document);
-    // Read as the whole cut reads a file, with its form, it is written back
-    // byte for byte. (Only in the Unicode encodings is that certain: a
-    // legacy one may have two ways to write one text.)
-    try {
-        const QByteArray input = bytes_of(data, size);
-        TextForm form;
-        const QString formed = decode_text(input, detect_encoding(input), QStringLiteral("fuzz-input"), &form);
-        if (form.encoding.startsWith(u"UTF-"))
-            check_whole_cut_bytes_unchanged(input, parse_whole_cut_edl_text(formed, form));
-    } catch (const KestrinError&) {
-        // Not valid in its encoding: a read would fail, so nothing is written.
-    }
-    // The input's text as bin cells, taken by its own events.
-    const std::vector<BinClip> clips = edl_properties::_bin_clips_of(text, 64);
-    for (const bool downgrades : {false, true})
-        check_in_place_update(document, tables_by_name(document, clips), ExportOptions{false, downgrades});
+    // With its form, it is written back byte for byte. (Only in the Unicode
+    // encodings is that certain: a legacy one may have two ways to write one
+    // text.)
+    if (formed && form.encoding.startsWith(u"UTF-"))
+        check_whole_cut_bytes_unchanged(input, _in_form(document, std::move(form)));
+
+    // The input's text as bin cells, taken by its own events, downgrades
+    // allowed or not as the input's hash says: each setting costs a writing
+    // and a reading, and over many inputs both are checked.
+    const std::vector<BinClip> clips = edl_properties::_bin_clips_of(text, edl_properties::SAMPLED_CLIPS, seed);
+    check_in_place_update(document, tables_by_name(document, clips, seed), ExportOptions{false, (seed & 1) != 0});
 
     // Text no decoder gives (lone surrogates, CR kept): it must still read,
     // and be written without failing.
     const QString raw = raw_utf16(data, size).toString();
     const EdlDocument raw_document = parse_whole_cut_edl_text(raw);
     check_whole_cut_layout(raw_document);
-    static_cast<void>(render_whole_cut_edl(raw_document, tables_taking(raw_document, clips), ExportOptions{}));
+    const std::vector<std::size_t> raw_events
+        = sample_positions(raw_document.events.size(), edl_properties::SAMPLED_EVENTS, seed);
+    static_cast<void>(render_whole_cut_edl(raw_document, tables_taking(raw_events, clips), ExportOptions{}));
 }
 
 } // namespace kestrin::fuzz

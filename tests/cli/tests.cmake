@@ -45,3 +45,6 @@ kestrin_add_command_test(test_conform_two_outputs LIBS kestrin_conform_command)
 # kestrin-conform on a delivery folder that cannot be read whole, and run
 # in-process in a child whose memory runs out while it reads one.
 kestrin_add_command_test(test_conform_delivery LIBS kestrin_conform_command)
+
+# kestrin-conform reading a large bin under a sweep of address-space limits (ulimit -v).
+kestrin_add_command_test(test_conform_memory_limit)
