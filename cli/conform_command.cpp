@@ -238,7 +238,7 @@ int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& e
     } catch (const ConformFailure& failure) {
         write_message(err, failure.message);
     } catch (const ConformError& failure) {
-        write_message(err, one_line(failure.message()));
+        write_message(err, one_line(failure));
     } catch (const std::exception& error) {
         // Nothing above should get here; if it does, say so rather than die.
         write_message(err, message_of(error));

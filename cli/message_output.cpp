@@ -74,14 +74,23 @@ QByteArray message_line(const QString& message)
 
 void write_message(std::ostream& stream, const QString& message) { write_bytes(stream, message_line(message)); }
 
-QString one_line(const QString& message)
+QString one_line(const ConformError& failure)
 {
-    // "Empty EDL" and its advice on one line.
-    if (const QString empty = QString::fromUtf16(conform_text::EMPTY_EDL_TITLE) + u'\n'; message.startsWith(empty))
-        return QString::fromUtf16(conform_text::EMPTY_EDL_TITLE) + message.mid(empty.size());
-    const QString no_events = QString::fromUtf16(conform_text::NO_EVENTS) + u'\n';
-    if (message.startsWith(no_events))
-        return QString::fromUtf16(conform_text::NO_EVENTS) + QStringLiteral(": ") + message.mid(no_events.size());
+    const QString& message = failure.message();
+    const qsizetype heading_end = message.indexOf(u'\n');
+    if (heading_end < 0)
+        return message;
+    const QString heading = message.first(heading_end);
+    const QString rest = message.mid(heading_end + 1);
+    switch (failure.kind()) {
+    case ConformError::Kind::empty_edl:
+        // "Empty EDL" and its advice, which begins with a space.
+        return heading + rest;
+    case ConformError::Kind::no_events:
+        return heading + QStringLiteral(": ") + rest;
+    case ConformError::Kind::failure:
+        break;
+    }
     return message;
 }
 

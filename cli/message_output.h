@@ -4,6 +4,8 @@
 // the bytes of their names, and messages as one line a person can read, with
 // what a terminal would act on shown escaped.
 
+#include "conform/messages.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,10 +34,10 @@ QByteArray message_line(const QString& message);
 /// @brief write_bytes of message_line.
 void write_message(std::ostream& stream, const QString& message);
 
-/// @brief The conform's message on one line: the window's two-line "Empty
-/// EDL" text joins into one, and so does "No clips found in EDL file" with
-/// the line that says why. Every other line break is part of a name, which
-/// write_message shows escaped.
-QString one_line(const QString& message);
+/// @brief The failure's message on one line, by its kind: the window's
+/// two-line "Empty EDL" text joins into one, and so does "No clips found in
+/// EDL file" with the line that says why. Every other line break is part of
+/// a name, which write_message shows escaped.
+QString one_line(const ConformError& failure);
 
 } // namespace kestrin

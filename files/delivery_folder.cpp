@@ -618,64 +618,7 @@ private:
     std::size_t version_folders_ = 0; ///< of levels_
 };
 
-/// "12,480": groups of three digits, as the scan's line gives its counts.
-QString _grouped(std::size_t count)
-{
-    QString digits = QString::number(count);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u',');
-    return digits;
-}
-
-QString _counted(std::size_t count, const char* one, const char* many)
-{
-    return _grouped(count) + u' ' + QString::fromLatin1(count == 1 ? one : many);
-}
-
-/// "VendorX/secret (Permission denied)", and of many the first three and
-/// how many more: a shot may be missing for exactly that reason.
-QString _unreadable_folders(const std::vector<UnreadableFolder>& folders)
-{
-    constexpr std::size_t NAMED = 3;
-    QStringList named;
-    for (std::size_t at = 0; at < folders.size() && at < NAMED; ++at)
-        named << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(folders[at].path), folders[at].reason);
-    QString list;
-    if (folders.size() > NAMED)
-        list = named.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(_grouped(folders.size() - NAMED));
-    else if (named.size() > 1)
-        list = QStringList(named.mid(0, named.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ")
-            + named.back();
-    else
-        list = named.front();
-    return _counted(folders.size(), "folder could not be read: ", "folders could not be read: ") + list;
-}
-
 } // namespace
-
-QString folder_scan_summary(const FolderScanCounts& counts)
-{
-    QStringList parts;
-    parts << _counted(counts.files, "file", "files") + QStringLiteral(": ") + _counted(counts.clips, "clip", "clips");
-    if (!counts.unreadable.empty())
-        parts << _unreadable_folders(counts.unreadable);
-    if (counts.dangling_links != 0)
-        parts << _counted(counts.dangling_links, "link leads nowhere", "links lead nowhere");
-    if (counts.folder_links != 0)
-        parts << _counted(counts.folder_links, "link to a folder not followed", "links to folders not followed");
-    const std::size_t passed_over = counts.not_media + counts.hidden + counts.without_version;
-    if (passed_over != 0) {
-        QStringList causes;
-        if (counts.not_media != 0)
-            causes << _grouped(counts.not_media) + QStringLiteral(" not media");
-        if (counts.hidden != 0)
-            causes << _grouped(counts.hidden) + QStringLiteral(" hidden");
-        if (counts.without_version != 0)
-            causes << _grouped(counts.without_version) + QStringLiteral(" without a version");
-        parts << _grouped(passed_over) + QStringLiteral(" passed over: ") + causes.join(QStringLiteral(", "));
-    }
-    return parts.join(QStringLiteral(" \u00b7 "));
-}
 
 DeliveryBin read_delivery_folder(const QString& folder, FolderScanControl* control)
 {
@@ -687,12 +630,6 @@ DeliveryBin read_delivery_folder(const QString& folder, FolderScanControl* contr
     if (control != nullptr && control->progress)
         control->progress(read.counts.files, read.counts.folders);
     return read;
-}
-
-bool is_delivery_folder(const QString& path)
-{
-    const std::optional<struct stat> status = status_of(path);
-    return status && S_ISDIR(status->st_mode);
 }
 
 } // namespace kestrin

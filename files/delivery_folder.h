@@ -7,14 +7,13 @@
 // empty tape, so that a conform can take the folder itself as its bin.
 
 #include "records/bin_index.h"
+#include "records/folder_scan.h"
 
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
-#include <atomic>
 #include <cstddef>
-#include <functional>
 #include <vector>
 
 namespace kestrin {
@@ -30,49 +29,6 @@ inline const QStringList DELIVERY_MEDIA_EXTENSIONS = {
     QStringLiteral("jp2"), QStringLiteral("j2c"), QStringLiteral("cin"),  QStringLiteral("tga"),
     QStringLiteral("psd"),
 };
-
-/// @brief A folder that a scan could not read, and why.
-struct UnreadableFolder {
-    QString path;   ///< below the delivery folder, names joined by "/"
-    QString reason; ///< the system's reason
-    bool operator==(const UnreadableFolder&) const = default;
-};
-
-/// @brief What a scan found, counted by cause.
-struct FolderScanCounts {
-    std::size_t files = 0;          ///< files seen (links to files included), hidden ones too
-    std::size_t folders = 0;        ///< folders read, the delivery folder included
-    std::size_t clips = 0;          ///< bin clips made
-    std::size_t not_media = 0;      ///< files whose extension is no media's
-    std::size_t hidden = 0;         ///< hidden files and folders, resource forks ("._*"), .DS_Store
-    std::size_t without_version = 0; ///< media whose name holds no version token
-    /// Every folder that could not be read, each with its own reason, in
-    /// the order of their paths.
-    std::vector<UnreadableFolder> unreadable;
-    std::size_t dangling_links = 0;  ///< links that lead nowhere
-    std::size_t folder_links = 0;    ///< links to folders, not followed (no loops)
-
-    bool operator==(const FolderScanCounts&) const = default;
-};
-
-/// @brief The line that sums a scan up, as the EDL's passed-over line does:
-/// "12,480 files: 212 clips · 1 folder could not be read: VendorX/secret
-/// (Permission denied) · 12 passed over: 10 not media, 2 without a version".
-/// Of many unreadable folders it names the first three and counts the rest.
-QString folder_scan_summary(const FolderScanCounts& counts);
-
-/// @brief What a scan reports as it goes, and how it is told to stop.
-struct FolderScanControl {
-    /// Set by another thread to stop the scan (it then throws
-    /// FolderScanCancelled).
-    std::atomic<bool> cancel{false};
-    /// Called now and then with the files and folders seen so far; may be
-    /// empty. Runs on the scanning thread.
-    std::function<void(std::size_t files, std::size_t folders)> progress;
-};
-
-/// @brief A scan that was told to stop.
-struct FolderScanCancelled {};
 
 /// @brief A delivery folder read as a bin.
 struct DeliveryBin {
@@ -124,9 +80,5 @@ struct DeliveryBin {
 ///         FolderScanCancelled when @p control says so; std::bad_alloc when
 ///         memory runs out.
 DeliveryBin read_delivery_folder(const QString& folder, FolderScanControl* control = nullptr);
-
-/// @brief Whether @p path is a folder (links followed), which a conform
-/// reads as a delivery.
-bool is_delivery_folder(const QString& path);
 
 } // namespace kestrin

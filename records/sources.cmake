@@ -6,4 +6,5 @@ target_sources(kestrin_core PRIVATE
   records/bin_index.h
   records/passed_over_lines.h
   records/timecode.h records/timecode.cpp
-  records/whole_cut_layout.h)
+  records/whole_cut_layout.h
+  records/folder_scan.h)

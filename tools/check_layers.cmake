@@ -10,7 +10,8 @@
 # the window (app/ and those files themselves) may include them, so neither
 # the core nor cli/ can reach a widget through them. Includes without a
 # folder (a moc file, a header beside its source) are not arrows between
-# folders and pass.
+# folders and pass. The front ends (app/ and cli/) reach the readers and
+# writers of files/ only through conform/, the one door to them.
 cmake_minimum_required(VERSION 3.21)
 
 if(NOT ROOT OR NOT LAYERS)
@@ -19,6 +20,7 @@ endif()
 string(REPLACE "," ";" layers "${LAYERS}")
 string(REPLACE "," ";" window_files "${WINDOW_FILES}")
 set(outside_folders tests bench fuzz tools)
+set(front_ends app cli)
 
 # The window: app/ is all window; of the other folders, the files listed.
 function(_is_window path folder result)
@@ -67,6 +69,8 @@ foreach(folder IN LISTS layers)
         list(APPEND violations "${source}: includes ${target}, but ${target_folder}/ lies above ${folder}/")
       elseif(target_is_window AND NOT source_is_window)
         list(APPEND violations "${source}: includes ${target}, which belongs to the window")
+      elseif(target_folder STREQUAL "files" AND folder IN_LIST front_ends)
+        list(APPEND violations "${source}: includes ${target}, but ${folder}/ reaches files/ only through conform/")
       endif()
     endforeach()
   endforeach()

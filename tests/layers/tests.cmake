@@ -26,4 +26,4 @@ add_test(NAME layers.finds_includes_that_go_up
           "-DWINDOW_FILES=analysis/view.h" -P "${PROJECT_SOURCE_DIR}/tools/check_layers.cmake")
 set_tests_properties(layers.finds_includes_that_go_up PROPERTIES
   PASS_REGULAR_EXPRESSION
-  "4 include\\(s\\) go up the layers:.*versioning/names.h: includes files/reader.h, but files/ lies above versioning/.*analysis/rows.h: includes analysis/view.h, which belongs to the window.*prefs/store.cpp: includes tests/support/helpers.h, but tests/ is no product layer.*cli/command.cpp: includes app/window.h, which belongs to the window")
+  "5 include\\(s\\) go up the layers:.*versioning/names.h: includes files/reader.h, but files/ lies above versioning/.*analysis/rows.h: includes analysis/view.h, which belongs to the window.*prefs/store.cpp: includes tests/support/helpers.h, but tests/ is no product layer.*app/window.cpp: includes files/reader.h, but app/ reaches files/ only through conform/.*cli/command.cpp: includes app/window.h, which belongs to the window")

@@ -1,2 +1,3 @@
 #include "analysis/view.h"
 #include "analysis/rows.h"
+#include "files/reader.h"
