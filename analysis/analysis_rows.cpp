@@ -92,37 +92,37 @@ AnalysisRow _event_row(RowTexts& texts, const ExportDecision& decision, QStringV
     const bool written = decision.include_clip;
     const QStringView nv = bin_clip != nullptr ? split_clip_name(bin_clip->name).version_digits : QStringView();
     AnalysisRow row;
-    switch (decision.effect) {
-    case EventEffect::updated:
-    case EventEffect::downgraded: {
-        const RowTag tag = decision.effect == EventEffect::updated ? RowTag::matched : RowTag::downgrade;
+    switch (decision.outcome) {
+    case EventOutcome::updated:
+    case EventOutcome::downgraded: {
+        const RowTag tag = decision.outcome == EventOutcome::updated ? RowTag::matched : RowTag::downgrade;
         row = texts.row(base, decision.kept_reel ? u"updated, keeps its own reel" : u"", ev,
                         texts.version(UPDATE_ARROW, nv), tag);
         row.update = true;
         row.attention = decision.kept_reel;
         return row;
     }
-    case EventEffect::same_version:
+    case EventOutcome::same_version:
         return written ? texts.row(base, u"same version: will be exported", ev, ev, RowTag::none)
                        : texts.row(base, u"same version: will be skipped", ev, ev, RowTag::skipped);
-    case EventEffect::downgrade_skipped:
+    case EventOutcome::downgrade_skipped:
         row = written ? texts.row(base, u"older bin version: will be ignored", ev, texts.version(IGNORED_CROSS, nv),
                                   RowTag::none)
                       : texts.row(base, u"older bin version: will be skipped", ev, texts.version({}, nv),
                                   RowTag::skipped);
         row.attention = true;
         return row;
-    case EventEffect::name_unwritable:
+    case EventOutcome::name_unwritable:
         row = texts.row(base, u"the bin's clip name cannot be written: will be exported unchanged", ev,
                         texts.version(IGNORED_CROSS, nv), RowTag::none);
         row.attention = true;
         return row;
-    case EventEffect::no_room_for_update:
+    case EventOutcome::no_room_for_update:
         row = texts.row(base, u"no name comment to take the update: will be exported unchanged", ev,
                         texts.version(IGNORED_CROSS, nv), RowTag::none);
         row.attention = true;
         return row;
-    case EventEffect::not_in_bin:
+    case EventOutcome::not_in_bin:
         break;
     }
     row = written ? texts.row(base, u"no new version: will be exported", ev, {}, RowTag::none)
@@ -141,9 +141,8 @@ const BinClip* _entry(const EventClipTable& table, std::size_t index)
 
 namespace {
 
-template <typename Decide>
 std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, const BinIndex& bin_clips,
-                                     const MatchTables& tables, Decide decide)
+                                     const MatchTables& tables, const std::vector<ExportDecision>& decisions)
 {
     std::vector<AnalysisRow> rows;
     if (edl_clips.empty() && bin_clips.empty())
@@ -168,7 +167,7 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
         const BinClip* matched = _entry(tables.matched_clips, i);
         const BinClip* downgrade = _entry(tables.downgrade_clips, i);
         if (both_files_loaded) {
-            rows.push_back(_event_row(texts, decide(i), base, ev, matched != nullptr ? matched : downgrade));
+            rows.push_back(_event_row(texts, decisions.at(i), base, ev, matched != nullptr ? matched : downgrade));
             rows.back().event = i;
             if (const BinClip* used = matched != nullptr ? matched : downgrade) {
                 unicode_lower_into(used->name, lowered);
@@ -226,19 +225,9 @@ std::vector<AnalysisRow> _build_rows(const std::vector<EdlClip>& edl_clips, cons
 } // namespace
 
 std::vector<AnalysisRow> build_analysis_rows(const EdlDocument& document, const BinIndex& bin_clips,
-                                             const MatchTables& tables, const ExportOptions& options)
+                                             const MatchTables& tables, const ExportDecisions& decisions)
 {
-    return _build_rows(document.events, bin_clips, tables,
-                       [&](std::size_t i) { return decide_export(document, i, tables, options); });
-}
-
-std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_clips,
-                                             const BinIndex& bin_clips,
-                                             const MatchTables& tables,
-                                             const ExportOptions& options)
-{
-    return _build_rows(edl_clips, bin_clips, tables,
-                       [&](std::size_t i) { return decide_export(edl_clips, i, tables, options); });
+    return _build_rows(document.events, bin_clips, tables, decisions.events);
 }
 
 bool row_passes(const AnalysisRow& row, RowFilter filter) noexcept

@@ -45,21 +45,13 @@ struct AnalysisRow {
 
 /// @brief All rows for the state: event rows in EDL order, then bin rows in
 /// bin index order. Linear in events plus bin clips. Each event row says
-/// what decide_export of @p document does with the event, so that no row
-/// promises what the export does not write: an update that keeps the
-/// event's own reel says so, and an event that the export writes as it was
-/// read although the bin holds another version says why. A bin row is
-/// "other version" when an event (of those @p document holds: read the
-/// default way, the event lines it passed over are none) uses its base
-/// name, else "no EDL clip".
+/// what the export's decision for the event (@p decisions, decide_events of
+/// the same document and tables) does with it, so that no row promises what
+/// the export does not write: an update that keeps the event's own reel
+/// says so, and an event that the export writes as it was read although the
+/// bin holds another version says why.
 std::vector<AnalysisRow> build_analysis_rows(const EdlDocument& document, const BinIndex& bin_clips,
-                                             const MatchTables& tables, const ExportOptions& options);
-
-/// @brief The same for events read the default way.
-std::vector<AnalysisRow> build_analysis_rows(const std::vector<EdlClip>& edl_clips,
-                                             const BinIndex& bin_clips,
-                                             const MatchTables& tables,
-                                             const ExportOptions& options);
+                                             const MatchTables& tables, const ExportDecisions& decisions);
 
 /// @brief Whether @p row is among the rows @p filter keeps.
 bool row_passes(const AnalysisRow& row, RowFilter filter) noexcept;

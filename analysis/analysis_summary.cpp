@@ -1,7 +1,5 @@
 #include "analysis/analysis_summary.h"
 
-#include "versioning/clip_names.h"
-
 #include <QStringList>
 
 namespace kestrin {
@@ -18,50 +16,7 @@ QString _count(std::size_t count, const char* one, const char* many)
 
 } // namespace
 
-namespace {
-
-template <typename Decide>
-AnalysisCounts _count_decisions(std::size_t events, const BinIndex& bin_clips, Decide decide)
-{
-    AnalysisCounts counts;
-    counts.events = events;
-    counts.bin_clips = bin_clips.clip_count();
-    for (std::size_t i = 0; i < events; ++i) {
-        const ExportDecision decision = decide(i);
-        counts.will_be_written += decision.include_clip ? 1 : 0;
-        counts.reels_kept += decision.kept_reel ? 1 : 0;
-        switch (decision.effect) {
-        case EventEffect::updated: ++counts.updated; break;
-        case EventEffect::downgraded: ++counts.downgraded; break;
-        case EventEffect::downgrade_skipped: ++counts.downgrades_skipped; break;
-        case EventEffect::same_version: ++counts.unchanged; break;
-        case EventEffect::not_in_bin: ++counts.not_in_bin; break;
-        case EventEffect::name_unwritable: ++counts.names_unwritable; break;
-        case EventEffect::no_room_for_update: ++counts.no_room_for_update; break;
-        }
-    }
-    return counts;
-}
-
-} // namespace
-
-AnalysisCounts count_analysis(const EdlDocument& document, const BinIndex& bin_clips, const MatchTables& tables,
-                              const ExportOptions& options)
-{
-    AnalysisCounts counts = _count_decisions(document.events.size(), bin_clips,
-                                             [&](std::size_t i) { return decide_export(document, i, tables, options); });
-    counts.whole_cut = document.whole_cut != nullptr;
-    return counts;
-}
-
-AnalysisCounts count_analysis(const std::vector<EdlClip>& edl_clips, const BinIndex& bin_clips,
-                              const MatchTables& tables, const ExportOptions& options)
-{
-    return _count_decisions(edl_clips.size(), bin_clips,
-                            [&](std::size_t i) { return decide_export(edl_clips, i, tables, options); });
-}
-
-QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const QString& passed_over_line)
+QString analysis_summary(const OutcomeCounts& counts, LoadedFiles loaded, const QString& passed_over_line)
 {
     QStringList parts;
     if (loaded.edl) {
@@ -81,7 +36,7 @@ QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const
                 {counts.downgrades_skipped, "downgrade skipped", "downgrades skipped"},
                 {counts.unchanged, "unchanged", "unchanged"},
                 {counts.not_in_bin, "not in bin", "not in bin"},
-                {counts.names_unwritable, "kept as read: the bin's clip name cannot be written",
+                {counts.names_kept, "kept as read: the bin's clip name cannot be written",
                  "kept as read: the bin's clip names cannot be written"},
                 {counts.no_room_for_update, "kept as read: no name comment to take the update",
                  "kept as read: no name comment to take the update"},
@@ -92,10 +47,10 @@ QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const
             if (counts.reels_kept != 0)
                 kinds << _count(counts.reels_kept, "update keeps its own reel", "updates keep their own reels");
             // Read whole, each line of a transition or a key is an event of its own.
-            parts << (counts.whole_cut ? _count(counts.events, "event line", "event lines")
+            parts << (loaded.whole_cut ? _count(counts.events, "event line", "event lines")
                                        : _count(counts.events, "event", "events"))
                          + QStringLiteral(": ") + kinds.join(QStringLiteral(", "))
-                  << QStringLiteral("%1 will be written").arg(counts.will_be_written);
+                  << QStringLiteral("%1 will be written").arg(counts.written);
         }
         // Next to the events read: what the reader could not read as events.
         if (!passed_over_line.isEmpty())
@@ -103,12 +58,12 @@ QString analysis_summary(const AnalysisCounts& counts, LoadedFiles loaded, const
     }
     if (loaded.bin) {
         const bool earlier_matches = loaded.edl && counts.not_in_bin < counts.events;
-        if (counts.bin_clips == 0 && earlier_matches)
+        if (loaded.bin_clips == 0 && earlier_matches)
             parts << QStringLiteral("No clips in the bin: the earlier bin's matches stay");
-        else if (counts.bin_clips == 0)
+        else if (loaded.bin_clips == 0)
             parts << QStringLiteral("No clips in the bin");
         else if (!loaded.edl)
-            parts << _count(counts.bin_clips, "bin clip", "bin clips") << QStringLiteral("no EDL imported");
+            parts << _count(loaded.bin_clips, "bin clip", "bin clips") << QStringLiteral("no EDL imported");
     }
     if (parts.isEmpty())
         return {};

@@ -498,7 +498,11 @@ void KestrinApp::update_analysis()
 {
     analysis_model->show_rows({});
     all_tree_items.clear();
-    all_tree_items = build_analysis_rows(edl_document, bin_clips, match_tables, export_options());
+    // What the export does with every event, decided here once for the
+    // lists, the tables and the options as they now stand: the rows, the
+    // summary, the details line and the export read it.
+    export_decisions = decide_files(edl_document, match_tables, export_options(), edl_file, bin_file);
+    all_tree_items = build_analysis_rows(edl_document, bin_clips, match_tables, export_decisions);
     on_search_changed();
     _update_summary();
 }
@@ -507,8 +511,9 @@ QString KestrinApp::analysis_summary_text() const
 {
     // A path is recorded only once its file was read, so a set path means a
     // file read, whatever it yielded.
-    QString summary = analysis_summary(count_analysis(edl_document, bin_clips, match_tables, export_options()),
-                                       LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty()},
+    QString summary = analysis_summary(export_decisions.counts,
+                                       LoadedFiles{!edl_file.isEmpty(), !bin_file.isEmpty(), bin_clips.clip_count(),
+                                                   edl_document.whole_cut != nullptr},
                                        passed_over_summary(edl_document));
     // A delivery folder's scan says what it found, beside the EDL's line.
     if (bin_scan && !summary.isEmpty())
@@ -562,7 +567,9 @@ QString KestrinApp::row_details(const AnalysisRow& row) const
                        .arg(event.event, event.rec_in.toString(), event.rec_out.toString(), event.reel);
     if (!_matching_follows())
         return text + QStringLiteral(" \u00b7 ") + event.clip_name;
-    const ExportDecision decision = decide_export(edl_document, row.event, match_tables, export_options());
+    if (row.event >= export_decisions.events.size())
+        return text + QStringLiteral(" \u00b7 ") + event.clip_name;
+    const ExportDecision& decision = export_decisions.events[row.event];
     if (!decision.include_clip)
         return text + QStringLiteral(" \u00b7 ") + event.clip_name + QStringLiteral(" (not written)");
     if (decision.reel_to_use != event.reel)

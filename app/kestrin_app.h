@@ -112,6 +112,9 @@ public:
     /// for a bin listing.
     std::optional<FolderScanCounts> bin_scan;
     MatchTables match_tables;         ///< matched_clips, unmatched_clips, downgrade_clips
+    /// Every event's export decision for the lists, tables and options as
+    /// they stand, made once by update_analysis.
+    ExportDecisions export_decisions;
     /// What the whole cut would update among the event lines the default
     /// reading passed over; worked out by each matching run.
     PassedOverUpdates passed_over_updates;

@@ -50,11 +50,12 @@ void KestrinApp::parse_bin_file()
 
 void KestrinApp::perform_matching()
 {
-    std::optional<DocumentMatch> matched = match_document(edl_document, bin_clips, edl_file, bin_file);
-    if (!matched)
-        return; // either list empty: the last run's tables stay
-    match_tables = std::move(matched->tables);
-    passed_over_updates = matched->passed_over_updates;
+    // With either list empty the last run's tables stay; the view and the
+    // decisions follow the lists all the same.
+    if (std::optional<DocumentMatch> matched = match_document(edl_document, bin_clips, edl_file, bin_file)) {
+        match_tables = std::move(matched->tables);
+        passed_over_updates = matched->passed_over_updates;
+    }
     update_analysis();
 }
 
@@ -439,7 +440,8 @@ void KestrinApp::_show_export_failure(const ConformError& failure)
 void KestrinApp::process_files()
 {
     WindowExportQuestions questions(*this, dialogs_);
-    const ExportInputs inputs{edl_file, bin_file, edl_document, match_tables, export_options(), &passed_over_updates};
+    const ExportInputs inputs{edl_file,         bin_file,         edl_document, match_tables,
+                              export_decisions, export_options(), &passed_over_updates};
     try {
         const ExportOutcome outcome = export_conform(inputs, questions);
         questions.finished();
@@ -469,7 +471,7 @@ const QStringList CHANGE_LIST_FILTERS = {QStringLiteral("CSV spreadsheet (*.csv)
 void KestrinApp::export_change_list()
 {
     WindowExportQuestions questions(*this, dialogs_);
-    const ExportInputs inputs{edl_file, bin_file, edl_document, match_tables, export_options()};
+    const ExportInputs inputs{edl_file, bin_file, edl_document, match_tables, export_decisions, export_options()};
     try {
         // The export's own checks first: nothing is asked for a list that
         // cannot be made.

@@ -156,8 +156,8 @@ void BM_BuildRowsOnly(benchmark::State& state)
 {
     LoadedWindow& w = loaded();
     for (auto _ : state) {
-        auto rows = build_analysis_rows(w.app->edl_clips, w.app->bin_clips, w.app->match_tables,
-                                        w.app->export_options());
+        auto rows = build_analysis_rows(w.app->edl_document, w.app->bin_clips, w.app->match_tables,
+                                        w.app->export_decisions);
         benchmark::DoNotOptimize(rows.data());
     }
 }

@@ -26,12 +26,14 @@ namespace {
 struct MatchedConform {
     EdlDocument document;
     MatchTables tables;
+    ExportDecisions decisions;
 
     explicit MatchedConform(std::size_t events)
         : document(parse_edl_text(QString::fromUtf8(bench::generate_edl(events, 21))))
     {
         const BinIndex bin = parse_bin_text(QString::fromUtf8(bench::generate_bin(events / 3 + 1, 22)));
         tables = perform_matching(document.events, bin).value_or(MatchTables{});
+        decisions = decide_events(document, tables, ExportOptions{true, false});
     }
 };
 
@@ -45,7 +47,7 @@ void BM_ChangeListRows(benchmark::State& state)
 {
     const MatchedConform& conform = conform_of(std::size_t(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(make_change_list(conform.document, conform.tables, ExportOptions{true, false}));
+        benchmark::DoNotOptimize(make_change_list(conform.document, conform.tables, ExportOptions{true, false}, conform.decisions));
     state.counters["events"] = double(conform.document.events.size());
 }
 
@@ -54,7 +56,7 @@ void BM_ChangeListCsv(benchmark::State& state)
     const MatchedConform& conform = conform_of(std::size_t(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const ChangeList list = make_change_list(conform.document, conform.tables, ExportOptions{true, false});
+        const ChangeList list = make_change_list(conform.document, conform.tables, ExportOptions{true, false}, conform.decisions);
         bytes = std::size_t(render_change_list_csv(list).size());
         benchmark::DoNotOptimize(bytes);
     }
@@ -67,7 +69,7 @@ void BM_ChangeListPdf(benchmark::State& state)
     const MatchedConform& conform = conform_of(std::size_t(state.range(0)));
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const ChangeList list = make_change_list(conform.document, conform.tables, ExportOptions{true, false});
+        const ChangeList list = make_change_list(conform.document, conform.tables, ExportOptions{true, false}, conform.decisions);
         bytes = std::size_t(render_change_list_pdf(ChangeListReport{list, QStringLiteral("/cuts/bench.edl"),
                                                                     QStringLiteral("/bins/bench.txt"),
                                                                     QDateTime::currentDateTime(), kestrin_version()})

@@ -167,16 +167,18 @@ RunFigures _run_conform(const ConformFiles& files, EdlReading reading)
         const PassedOverUpdates passed_over = matched->passed_over_updates;
         clock.end(MATCH);
 
-        auto analysis = std::make_unique<std::vector<AnalysisRow>>(
-            build_analysis_rows(document.events, *bin, *tables, options));
+        // Decided once, as the window decides when it rebuilds its view.
+        const ExportDecisions decisions = decide_events(document, *tables, options);
+        auto analysis = std::make_unique<std::vector<AnalysisRow>>(build_analysis_rows(document, *bin, *tables, decisions));
         clock.end(ROWS);
 
         const ExportOutcome outcome = export_conform(
-            ExportInputs{files.edl.path(), files.bin.path(), document, *tables, options, &passed_over}, answers);
+            ExportInputs{files.edl.path(), files.bin.path(), document, *tables, decisions, options, &passed_over},
+            answers);
         clock.end(COUNT_WRITE);
 
         figures.rows = analysis->size();
-        figures.written = outcome.events_written;
+        figures.written = outcome.counts.written;
         figures.matched = tables->matched_clips.size();
         figures.passed_over_updates = passed_over.under(options);
         figures.downgraded = tables->downgrade_clips.size();

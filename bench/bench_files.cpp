@@ -102,11 +102,9 @@ BENCHMARK(BM_RenderEdl)->Arg(bench::size(10000))->Arg(bench::size(100000))->Unit
 void BM_RenderEdlDecided(benchmark::State& state)
 {
     const Cut cut = _cut(std::size_t(state.range(0)));
-    std::vector<ExportDecision> decisions;
-    for (std::size_t i = 0; i < cut.document.events.size(); ++i)
-        decisions.push_back(decide_export(cut.document.events, i, cut.tables, KEEP_ALL));
+    const ExportDecisions decisions = decide_events(cut.document, cut.tables, KEEP_ALL);
     for (auto _ : state) {
-        const QByteArray out = render_updated_edl(cut.document, [&](std::size_t i) { return decisions[i]; });
+        const QByteArray out = render_updated_edl(cut.document, decisions.events);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(cut.document.events.size()));

@@ -102,8 +102,11 @@ void BM_BuildRows(benchmark::State& state)
     const auto size = std::size_t(state.range(0));
     const Conform conform = make_conform(size, size);
     const MatchTables tables = perform_matching(conform.events, conform.bin_clips).value();
+    EdlDocument document;
+    document.events = conform.events;
+    const ExportDecisions decisions = decide_events(document, tables, ExportOptions{true, false});
     for (auto _ : state)
-        benchmark::DoNotOptimize(build_analysis_rows(conform.events, conform.bin_clips, tables, ExportOptions{true, false}));
+        benchmark::DoNotOptimize(build_analysis_rows(document, conform.bin_clips, tables, decisions));
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["per_event"] = benchmark::Counter(
         double(state.iterations()) * double(state.range(0)), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -120,8 +123,10 @@ void BM_FilterRows(benchmark::State& state)
     const auto size = std::size_t(state.range(0));
     const Conform conform = make_conform(size, size);
     const MatchTables tables = perform_matching(conform.events, conform.bin_clips).value();
-    const std::vector<AnalysisRow> rows
-        = build_analysis_rows(conform.events, conform.bin_clips, tables, ExportOptions{false, false});
+    EdlDocument document;
+    document.events = conform.events;
+    const std::vector<AnalysisRow> rows = build_analysis_rows(
+        document, conform.bin_clips, tables, decide_events(document, tables, ExportOptions{false, false}));
     // The first keystroke of a search: one letter that most rows contain.
     std::size_t shown = 0;
     for (auto _ : state) {

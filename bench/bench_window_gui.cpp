@@ -208,7 +208,7 @@ void BM_CommandReadBinMatchAndRows(benchmark::State& state)
     for (auto _ : state) {
         const BinIndex bin = read_bin(inputs().bin.path());
         const MatchTables tables = *perform_matching(document.events, bin);
-        auto rows = build_analysis_rows(document.events, bin, tables, ExportOptions{});
+        auto rows = build_analysis_rows(document, bin, tables, decide_events(document, tables, ExportOptions{}));
         benchmark::DoNotOptimize(rows.data());
     }
 }

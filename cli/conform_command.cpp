@@ -194,13 +194,15 @@ int _run_analysis(const ConformArguments& args, std::ostream& out, std::ostream&
     const BinIndex& bin = bin_import.bin;
     _say_scanned(err, bin_import.scan);
     _say_passed_over(err, document);
+    const QString edl_file = args.edl.value_or(QString());
+    const QString bin_file = args.bin.value_or(QString());
     MatchTables tables;
-    if (std::optional<MatchTables> matched
-        = match_files(document.events, bin, args.edl.value_or(QString()), args.bin.value_or(QString())))
+    if (std::optional<MatchTables> matched = match_files(document.events, bin, edl_file, bin_file))
         tables = std::move(*matched);
 
     // A cut read whole keeps every event, as its export would.
-    const std::vector<AnalysisRow> rows = build_analysis_rows(document, bin, tables, args.options);
+    const std::vector<AnalysisRow> rows = build_analysis_rows(
+        document, bin, tables, decide_files(document, tables, args.options, edl_file, bin_file));
     const std::vector<std::size_t> shown = filter_rows(rows, args.search.value_or(QString()));
 
     write_bytes(out, args.format == RowFormat::json ? rows_as_json(rows, shown) : rows_as_tsv(rows, shown));

@@ -14,20 +14,6 @@ namespace kestrin {
 
 namespace {
 
-ChangeOutcome _outcome_of(EventEffect effect)
-{
-    switch (effect) {
-    case EventEffect::updated: return ChangeOutcome::updated;
-    case EventEffect::downgraded: return ChangeOutcome::downgraded;
-    case EventEffect::same_version: return ChangeOutcome::unchanged;
-    case EventEffect::downgrade_skipped: return ChangeOutcome::downgrade_skipped;
-    case EventEffect::name_unwritable: return ChangeOutcome::name_kept;
-    case EventEffect::no_room_for_update: return ChangeOutcome::no_room_for_update;
-    case EventEffect::not_in_bin: break;
-    }
-    return ChangeOutcome::not_in_bin;
-}
-
 /// The bin clip matching filed the event under, if any.
 const BinClip* _bin_clip(const MatchTables& tables, std::size_t index)
 {
@@ -49,7 +35,7 @@ ChangeListRow _event_row(const EdlClip& event, const ExportDecision& decision, c
     row.edl_version = split_clip_name(event.clip_name).version_text();
     if (bin_clip != nullptr)
         row.bin_version = split_clip_name(bin_clip->name).version_text();
-    row.outcome = _outcome_of(decision.effect);
+    row.outcome = decision.outcome;
     row.written = decision.include_clip;
     row.kept_reel = decision.kept_reel;
     if (row.written) {
@@ -70,7 +56,7 @@ bool _is_timecode(QStringView field)
 ChangeListRow _passed_over_row(QStringView line)
 {
     ChangeListRow row;
-    row.outcome = ChangeOutcome::passed_over;
+    row.passed_over = true;
     // Only the whole cut lists them, and it writes every line as it stands.
     row.written = true;
     row.line = line.toString();
@@ -90,27 +76,6 @@ ChangeListRow _passed_over_row(QStringView line)
     return row;
 }
 
-void _count(const ChangeListRow& row, ChangeListTotals& totals)
-{
-    if (row.outcome == ChangeOutcome::passed_over) {
-        ++totals.passed_over_listed;
-        return;
-    }
-    ++totals.events;
-    totals.written += row.written ? 1 : 0;
-    totals.reels_kept += row.kept_reel ? 1 : 0;
-    switch (row.outcome) {
-    case ChangeOutcome::updated: ++totals.updated; break;
-    case ChangeOutcome::downgraded: ++totals.downgraded; break;
-    case ChangeOutcome::unchanged: ++totals.unchanged; break;
-    case ChangeOutcome::downgrade_skipped: ++totals.downgrades_skipped; break;
-    case ChangeOutcome::not_in_bin: ++totals.not_in_bin; break;
-    case ChangeOutcome::name_kept: ++totals.names_kept; break;
-    case ChangeOutcome::no_room_for_update: ++totals.no_room_for_update; break;
-    case ChangeOutcome::passed_over: break;
-    }
-}
-
 /// The lines of @p text, cut at LF, as views.
 std::vector<QStringView> _lines_of(QStringView text)
 {
@@ -127,7 +92,8 @@ std::vector<QStringView> _lines_of(QStringView text)
 
 } // namespace
 
-ChangeList make_change_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options)
+ChangeList make_change_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
+                            const ExportDecisions& decisions)
 {
     ChangeList list;
     list.title = document.title;
@@ -157,36 +123,35 @@ ChangeList make_change_list(const EdlDocument& document, const MatchTables& tabl
     for (std::size_t i = 0; i < document.events.size(); ++i) {
         if (document.whole_cut)
             add_passed_before(document.whole_cut->places.at(i).line);
-        list.rows.push_back(
-            _event_row(document.events[i], decide_export(document, i, tables, options), _bin_clip(tables, i)));
+        list.rows.push_back(_event_row(document.events[i], decisions.events.at(i), _bin_clip(tables, i)));
     }
     add_passed_before(WholeCutPlace::NO_LINE);
-
-    for (const ChangeListRow& row : list.rows)
-        _count(row, list.totals);
+    list.totals.events = decisions.counts;
+    list.totals.passed_over_listed = list.rows.size() - document.events.size();
     return list;
 }
 
 QString outcome_words(const ChangeListRow& row)
 {
+    if (row.passed_over)
+        return QStringLiteral("passed over, kept as it stands");
     switch (row.outcome) {
-    case ChangeOutcome::updated:
+    case EventOutcome::updated:
         return row.kept_reel ? QStringLiteral("updated, kept its own reel") : QStringLiteral("updated");
-    case ChangeOutcome::downgraded:
+    case EventOutcome::downgraded:
         return row.kept_reel ? QStringLiteral("downgraded, kept its own reel") : QStringLiteral("downgraded");
-    case ChangeOutcome::unchanged: return QStringLiteral("unchanged");
-    case ChangeOutcome::downgrade_skipped: return QStringLiteral("downgrade skipped");
-    case ChangeOutcome::not_in_bin: return QStringLiteral("not in bin");
-    case ChangeOutcome::name_kept: return QStringLiteral("kept its own clip name");
-    case ChangeOutcome::no_room_for_update: return QStringLiteral("no room for the update");
-    case ChangeOutcome::passed_over: return QStringLiteral("passed over, kept as it stands");
+    case EventOutcome::same_version: return QStringLiteral("unchanged");
+    case EventOutcome::downgrade_skipped: return QStringLiteral("downgrade skipped");
+    case EventOutcome::not_in_bin: return QStringLiteral("not in bin");
+    case EventOutcome::name_unwritable: return QStringLiteral("kept its own clip name");
+    case EventOutcome::no_room_for_update: return QStringLiteral("no room for the update");
     }
     return {};
 }
 
 std::vector<ChangeListTotal> total_lines(const ChangeList& list)
 {
-    const ChangeListTotals& t = list.totals;
+    const OutcomeCounts& t = list.totals.events;
     return {
         {list.whole_cut ? QStringLiteral("Event lines") : QStringLiteral("Events"), t.events},
         {QStringLiteral("Written"), t.written},
@@ -198,7 +163,7 @@ std::vector<ChangeListTotal> total_lines(const ChangeList& list)
         {QStringLiteral("Not in bin"), t.not_in_bin},
         {QStringLiteral("Kept their own clip name"), t.names_kept},
         {QStringLiteral("No room for the update"), t.no_room_for_update},
-        {QStringLiteral("Event lines passed over"), t.passed_over},
+        {QStringLiteral("Event lines passed over"), list.totals.passed_over},
     };
 }
 
@@ -230,7 +195,7 @@ std::vector<QString> change_list_cells(const ChangeListRow& row)
 {
     // A passed-over line's clip name column holds the line itself: the
     // fields taken from it are a guess at a form the reading did not know.
-    const bool passed = row.outcome == ChangeOutcome::passed_over;
+    const bool passed = row.passed_over;
     return {row.event,
             row.rec_in,
             row.rec_out,
@@ -381,7 +346,7 @@ CompanionFile _change_list_file(const ExportInputs& inputs, const QString& path,
     return CompanionFile{
         path, QStringLiteral("the change list"), QString::fromUtf16(conform_text::CHANGE_LIST_FAILED),
         [&inputs, path, format, print](ByteSink& sink) {
-            const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options);
+            const ChangeList list = make_change_list(inputs.document, inputs.tables, inputs.options, inputs.decisions);
             if (format == ChangeListFormat::csv) {
                 write_change_list_csv(sink, list);
                 return;

@@ -2,7 +2,7 @@
 
 // The change list: one row per event line of the EDL, in its order, saying
 // what the export does with it, and the totals. The rows are made from the
-// export's own decision (decide_export), never worked out again, so that
+// export's own decisions (decide_events), never worked out again, so that
 // the list, the window's summary and the written EDL cannot disagree. The
 // CSV and PDF writers, the window and kestrin-conform all take these rows.
 
@@ -27,18 +27,6 @@ namespace conform_text {
 inline constexpr char16_t PRINTING_OUT_OF_MEMORY[] = u"Out of memory while printing \"%1\"";
 } // namespace conform_text
 
-/// @brief What the export does with one event line, in the list's words.
-enum class ChangeOutcome {
-    updated,            ///< written under the bin clip's newer (or other) version
-    downgraded,         ///< written under the bin clip's older version
-    unchanged,          ///< the bin holds the event's own version
-    downgrade_skipped,  ///< the bin's version is older and downgrades are off
-    not_in_bin,         ///< no bin clip for the event
-    name_kept,          ///< the bin's clip name cannot be written: the event keeps its own
-    no_room_for_update, ///< whole cut: no name comment, and the reel stays
-    passed_over,        ///< an event-like line that the reading did not take
-};
-
 /// @brief One row of the change list.
 struct ChangeListRow {
     QString event;   ///< event number as written
@@ -50,7 +38,12 @@ struct ChangeListRow {
     QString clip_name_written; ///< as the export writes it; empty when not written
     QString edl_version;       ///< "V014", or empty when the name has none
     QString bin_version;       ///< of the bin clip chosen for the event; empty when none
-    ChangeOutcome outcome = ChangeOutcome::not_in_bin;
+    /// What the export does with the event (for a passed-over line: nothing
+    /// read, see @c passed_over).
+    EventOutcome outcome = EventOutcome::not_in_bin;
+    /// An event-like line that the reading did not take, listed where it
+    /// stands (the whole cut writes it as it stands).
+    bool passed_over = false;
     bool written = false;   ///< the export writes the line (a passed-over line of the whole cut: as it stands)
     bool kept_reel = false; ///< the bin's version is written under the event's own reel
     /// A passed-over line: the line as it stands in the EDL (trimmed).
@@ -59,19 +52,11 @@ struct ChangeListRow {
     bool operator==(const ChangeListRow&) const = default;
 };
 
-/// @brief The totals of a change list. Every event read falls in exactly
-/// one of the kinds from @c updated to @c no_room_for_update.
+/// @brief The totals of a change list: the export's own counts of the
+/// events read (OutcomeCounts), and the event-like lines the reading passed
+/// over.
 struct ChangeListTotals {
-    std::size_t events = 0; ///< events read (rows other than passed-over lines)
-    std::size_t written = 0;
-    std::size_t updated = 0;
-    std::size_t downgraded = 0;
-    std::size_t reels_kept = 0; ///< of the updated and downgraded, those under their own reel
-    std::size_t unchanged = 0;
-    std::size_t downgrades_skipped = 0;
-    std::size_t not_in_bin = 0;
-    std::size_t names_kept = 0;
-    std::size_t no_room_for_update = 0;
+    OutcomeCounts events;
     /// Event-like lines that the reading passed over, listed or not.
     std::size_t passed_over = 0;
     /// Of those, the ones with a row of their own (the whole cut keeps
@@ -93,11 +78,12 @@ struct ChangeList {
     QString passed_over_line;
 };
 
-/// @brief The change list of @p document under @p options, by decide_export
-/// of the document. Read whole, the passed-over lines have rows where they
-/// stand; read the default way, they are counted in the totals alone.
-/// Linear in the events.
-ChangeList make_change_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options);
+/// @brief The change list of @p document as @p decisions (decide_events of
+/// @p tables under @p options) export it. Read whole, the passed-over lines
+/// have rows where they stand; read the default way, they are counted in the
+/// totals alone. Linear in the events.
+ChangeList make_change_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
+                            const ExportDecisions& decisions);
 
 /// @brief The outcome of @p row in words: "updated", "updated, kept its own
 /// reel", "downgraded", "unchanged", "downgrade skipped", "not in bin",

@@ -24,28 +24,14 @@ QString _text(const char16_t* text) { return QString::fromUtf16(text); }
 
 QString _shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-ExportOutcome _outcome_of(const ExportCount& count)
+/// How an export of @p inputs went: its decisions' counts, and what the
+/// whole cut's writer said of the encoding.
+ExportOutcome _outcome_of(const ExportInputs& inputs, QString encoding_given_up = {})
 {
     ExportOutcome outcome;
-    outcome.events_written = count.events;
-    outcome.events_updated = count.updated;
-    outcome.reels_kept = count.reels_kept;
-    outcome.names_kept = count.names_kept;
-    outcome.names_unwritten = count.names_unwritten;
-    return outcome;
-}
-
-/// A whole-cut export is counted by what the in-place writer does.
-ExportOutcome _outcome_of(const WholeCutCount& count)
-{
-    ExportOutcome outcome;
-    outcome.events_written = count.events;
-    outcome.reels_kept = count.reels_kept;
-    outcome.names_kept = count.names_kept;
-    outcome.whole_cut = true;
-    outcome.events_updated = count.updated;
-    outcome.names_unwritten = count.names_unwritten;
-    outcome.encoding_given_up = count.encoding_given_up;
+    outcome.counts = inputs.decisions.counts;
+    outcome.whole_cut = inputs.document.whole_cut != nullptr;
+    outcome.encoding_given_up = std::move(encoding_given_up);
     return outcome;
 }
 
@@ -144,7 +130,7 @@ void check_change_list(const ExportInputs& inputs, ExportQuestions& questions)
 ExportCheck check_export(const ExportInputs& inputs, ExportQuestions& questions)
 {
     check_change_list(inputs, questions);
-    ExportCheck check{count_export(inputs.document, inputs.tables, inputs.options)};
+    ExportCheck check{inputs.decisions.counts};
     // Read the default way, an EDL can hold updates on the lines the reading
     // passes over (a dissolve's incoming shot, clips on "AX" reels), which
     // the export as it stands leaves out without a word.
@@ -152,11 +138,11 @@ ExportCheck check_export(const ExportInputs& inputs, ExportQuestions& questions)
         ? 0
         : inputs.passed_over_updates->under(inputs.options);
     if (passed_over != 0) {
-        check.answer = questions.offer_whole_cut(passed_over, check.count.events);
+        check.answer = questions.offer_whole_cut(passed_over, check.count.written);
         if (check.answer != WholeCutAnswer::plain)
             return check;
     }
-    if (check.count.events == 0) {
+    if (check.count.written == 0) {
         // The window offers the whole cut in the box that says so; this is
         // what the command says.
         throw ConformError(passed_over == 0
@@ -262,7 +248,6 @@ ExportOutcome _export_conform(const ExportInputs& inputs, ExportQuestions& quest
         outcome.whole_cut_chosen = check.answer == WholeCutAnswer::whole_cut;
         return outcome;
     }
-    const ExportCount& count = check.count;
     questions.started();
     QString output_path;
     try {
@@ -288,10 +273,10 @@ ExportOutcome _export_conform(const ExportInputs& inputs, ExportQuestions& quest
         ExportOutcome outcome;
         edl.prepare([&](ByteSink& sink) {
             if (inputs.document.whole_cut) {
-                outcome = _outcome_of(write_whole_cut_edl(sink, inputs.document, inputs.tables, inputs.options));
+                outcome = _outcome_of(inputs, write_whole_cut_edl(sink, inputs.document, inputs.decisions.events));
             } else {
-                write_updated_edl(sink, inputs.document, inputs.tables, inputs.options);
-                outcome = _outcome_of(count);
+                write_updated_edl(sink, inputs.document, inputs.decisions.events);
+                outcome = _outcome_of(inputs);
             }
         });
         if (second)
@@ -345,15 +330,14 @@ ExportOutcome export_conform(const ExportInputs& inputs, ExportQuestions& questi
 RenderedExport render_export(const ExportInputs& inputs, ExportQuestions& questions)
 {
     // Rendered for elsewhere, the export goes on as it stands.
-    const ExportCount count = check_export(inputs, questions).count;
+    check_export(inputs, questions);
     try {
         if (inputs.document.whole_cut) {
-            WholeCutCount written;
-            QByteArray bytes = render_whole_cut_edl(inputs.document, inputs.tables, inputs.options, &written);
-            return RenderedExport{std::move(bytes), _outcome_of(written)};
+            QString given_up;
+            QByteArray bytes = render_whole_cut_edl(inputs.document, inputs.decisions.events, &given_up);
+            return RenderedExport{std::move(bytes), _outcome_of(inputs, std::move(given_up))};
         }
-        return RenderedExport{render_updated_edl(inputs.document, inputs.tables, inputs.options),
-                              _outcome_of(count)};
+        return RenderedExport{render_updated_edl(inputs.document, inputs.decisions.events), _outcome_of(inputs)};
     } catch (const std::exception& failure) {
         throw ConformError(
             _text(conform_text::WRITE_FAILED)

@@ -77,6 +77,9 @@ struct ExportInputs {
     const QString& bin_file; ///< empty: none chosen
     const EdlDocument& document;
     const MatchTables& tables; ///< filled by ExportQuestions::match when all are empty
+    /// Every event's decision under @c options (decide_events), which
+    /// ExportQuestions::match makes anew with the tables.
+    const ExportDecisions& decisions;
     ExportOptions options;
     /// What the whole cut would update among the lines the default reading
     /// passed over (match_document), for the offer of the whole cut; worked
@@ -89,14 +92,10 @@ struct ExportInputs {
 struct ExportOutcome {
     bool written = false;  ///< false: the user cancelled, or chose the whole cut
     QString output_path;   ///< the file written
-    std::size_t events_written = 0;
-    std::size_t reels_kept = 0; ///< written events that kept their own reel
-    std::size_t names_kept = 0; ///< written events that kept their own clip name and reel
-    /// The whole cut was written, with the events below updated in place.
+    /// What the export did with every event, as its decisions count it.
+    OutcomeCounts counts;
+    /// The whole cut was written: every event line, updated in place.
     bool whole_cut = false;
-    std::size_t events_updated = 0; ///< written events that take the bin's version
-    /// Whole cut: updated events with no name comment, whose reel stayed.
-    std::size_t names_unwritten = 0;
     /// Whole cut: the EDL's own encoding, when it could not hold every new
     /// clip name and reel and the file was written in UTF-8; else empty.
     /// (The initialiser lets a brace list that names the members before it
@@ -112,7 +111,7 @@ struct ExportOutcome {
 
 /// @brief How the checks before an export ended.
 struct ExportCheck {
-    ExportCount count; ///< what the export writes as it stands
+    OutcomeCounts count; ///< what the export writes as it stands
     /// plain: the export goes on; else the user took the whole cut or
     /// cancelled when it was offered.
     WholeCutAnswer answer = WholeCutAnswer::plain;

@@ -175,13 +175,18 @@ std::optional<DocumentMatch> match_document(const EdlDocument& document, const B
         return std::nullopt;
     // Decided with downgrades: without them, an older version is not
     // written and a newer one is written alike.
-    PassedOverUpdates updates;
-    for (std::size_t i = 0; i < lines->events.size(); ++i) {
-        const ExportDecision decision = decide_export(*lines, i, both->second, ExportOptions{true, true});
-        updates.with_downgrades += decision.takes_bin_version() ? 1 : 0;
-        updates.updates += decision.effect == EventEffect::updated ? 1 : 0;
+    const OutcomeCounts counts = decide_files(*lines, both->second, ExportOptions{true, true}, edl_file, bin_file).counts;
+    return DocumentMatch{std::move(both->first), PassedOverUpdates{counts.updated, counts.updated + counts.downgraded}};
+}
+
+ExportDecisions decide_files(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
+                             const QString& edl_file, const QString& bin_file)
+{
+    try {
+        return decide_events(document, tables, options);
+    } catch (const std::bad_alloc&) {
+        throw ConformError(_text(conform_text::MATCHING_OUT_OF_MEMORY).arg(_shown(edl_file), _shown(bin_file)));
     }
-    return DocumentMatch{std::move(both->first), updates};
 }
 
 bool is_delivery_folder(const QString& path)

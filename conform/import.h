@@ -111,6 +111,12 @@ struct DocumentMatch {
 std::optional<DocumentMatch> match_document(const EdlDocument& document, const BinIndex& bin,
                                             const QString& edl_file, const QString& bin_file);
 
+/// @brief decide_events of @p document's events with @p tables under
+/// @p options, read from @p edl_file and @p bin_file.
+/// @throws ConformError as match_files does when memory runs out.
+ExportDecisions decide_files(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
+                             const QString& edl_file, const QString& bin_file);
+
 /// @brief Whether @p path is a folder (links followed), which a conform
 /// reads as a delivery.
 bool is_delivery_folder(const QString& path);

@@ -135,12 +135,18 @@ QString export_detail(const ExportOutcome& outcome)
     // Read whole, each side of a transition or a key is an event line of
     // its own: the count says event lines, which is what it counts.
     const QString noun = outcome.whole_cut ? QStringLiteral("event line") : QStringLiteral("event");
-    const QString events = outcome.events_written == 1 ? QStringLiteral("1 ") + noun
-                                                       : QStringLiteral("%1 %2s").arg(outcome.events_written).arg(noun);
-    QString detail = QStringLiteral("%1\n%2 written%3, %4 updated.")
+    const OutcomeCounts& counts = outcome.counts;
+    const QString events = counts.written == 1 ? QStringLiteral("1 ") + noun
+                                               : QStringLiteral("%1 %2s").arg(counts.written).arg(noun);
+    // The words of the summary and the change list: an update takes a newer
+    // version, a downgrade an older one.
+    const QString downgraded
+        = counts.downgraded == 0 ? QString() : QStringLiteral(", %1 downgraded").arg(counts.downgraded);
+    QString detail = QStringLiteral("%1\n%2 written%3, %4 updated%5.")
                          .arg(QDir::toNativeSeparators(outcome.output_path), events,
                               outcome.whole_cut ? QStringLiteral(" (the whole cut)") : QString())
-                         .arg(outcome.events_updated);
+                         .arg(counts.updated)
+                         .arg(downgraded);
     if (const QString notice = export_notice(outcome); !notice.isEmpty())
         detail += u'\n' + notice;
     if (!outcome.passed_over.isEmpty())
@@ -150,19 +156,20 @@ QString export_detail(const ExportOutcome& outcome)
 
 QString export_notice(const ExportOutcome& outcome)
 {
+    const OutcomeCounts& counts = outcome.counts;
     QStringList sentences;
-    if (outcome.reels_kept == 1)
+    if (counts.reels_kept == 1)
         sentences += _text(conform_text::ONE_REEL_KEPT);
-    else if (outcome.reels_kept > 1)
-        sentences += _text(conform_text::REELS_KEPT).arg(outcome.reels_kept);
-    if (outcome.names_kept == 1)
+    else if (counts.reels_kept > 1)
+        sentences += _text(conform_text::REELS_KEPT).arg(counts.reels_kept);
+    if (counts.names_kept == 1)
         sentences += _text(conform_text::ONE_NAME_KEPT);
-    else if (outcome.names_kept > 1)
-        sentences += _text(conform_text::NAMES_KEPT).arg(outcome.names_kept);
-    if (outcome.names_unwritten == 1)
+    else if (counts.names_kept > 1)
+        sentences += _text(conform_text::NAMES_KEPT).arg(counts.names_kept);
+    if (counts.no_room_for_update == 1)
         sentences += _text(conform_text::ONE_NAME_UNWRITTEN);
-    else if (outcome.names_unwritten > 1)
-        sentences += _text(conform_text::NAMES_UNWRITTEN).arg(outcome.names_unwritten);
+    else if (counts.no_room_for_update > 1)
+        sentences += _text(conform_text::NAMES_UNWRITTEN).arg(counts.no_room_for_update);
     if (!outcome.encoding_given_up.isEmpty())
         sentences += _text(conform_text::ENCODING_GIVEN_UP).arg(outcome.encoding_given_up);
     return sentences.join(u' ');

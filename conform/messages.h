@@ -160,9 +160,9 @@ private:
 QString overwrite_question(const ExistingOutput& existing);
 
 /// @brief What the window's success box says below "Export completed!": the
-/// file written, how many events it holds (for the whole cut, also how many
-/// of them were updated), and export_notice when it says anything, each on a
-/// line of its own.
+/// file written, how many events it holds and how many of them were updated
+/// (and downgraded, when any were), as the summary counts them, and
+/// export_notice when it says anything, each on a line of its own.
 QString export_detail(const ExportOutcome& outcome);
 
 /// @brief One line saying how many written events kept their own reel, or

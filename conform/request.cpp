@@ -44,7 +44,8 @@ QString RequestAnswers::how_to_read_whole() const
 
 ExportInputs request_inputs(const ConformRequest& request, const PreparedConform& prepared)
 {
-    return ExportInputs{request.edl_file, request.bin_file, prepared.document, prepared.tables, request.options,
+    return ExportInputs{request.edl_file,     request.bin_file, prepared.document,
+                        prepared.tables,       prepared.decisions, request.options,
                         &prepared.passed_over_updates};
 }
 
@@ -65,6 +66,8 @@ PreparedConform prepare_conform(const ConformRequest& request)
         prepared.tables = std::move(matched->tables);
         prepared.passed_over_updates = matched->passed_over_updates;
     }
+    prepared.decisions = decide_files(prepared.document, prepared.tables, request.options, request.edl_file,
+                                      request.bin_file);
     return prepared;
 }
 

@@ -45,6 +45,8 @@ struct PreparedConform {
     EdlDocument document;
     BinIndex bin;
     MatchTables tables;
+    /// Every event's decision under the request's options, made once.
+    ExportDecisions decisions;
     std::optional<FolderScanCounts> scan; ///< the bin was a delivery folder
     PassedOverUpdates passed_over_updates{};
 };
@@ -72,7 +74,8 @@ private:
 ExportInputs request_inputs(const ConformRequest& request, const PreparedConform& prepared);
 
 /// @brief Reads both files (each once), refuses an EDL this program wrote
-/// unless allowed, and matches; with either list empty the tables stay empty.
+/// unless allowed, matches (with either list empty the tables stay empty)
+/// and decides every event under the request's options.
 /// @throws ConformError.
 PreparedConform prepare_conform(const ConformRequest& request);
 

@@ -86,29 +86,21 @@ const WholeCutLayout& _layout_of(const EdlDocument& document)
     return *document.whole_cut;
 }
 
-/// The edits of every event, in the order of the text, and the count.
-std::vector<Edit> _edits_of(const EdlDocument& document, const DecisionSource& decide, WholeCutCount& count)
+/// The edits of every event, in the order of the text.
+std::vector<Edit> _edits_of(const EdlDocument& document, const std::vector<ExportDecision>& decisions)
 {
     const WholeCutLayout& layout = _layout_of(document);
-    count = WholeCutCount{};
-    count.events = document.events.size();
     std::vector<Edit> edits;
-    ExportCount counted;
     // The reel fields are in event order: each event's are the next ones.
     auto field = layout.reel_fields.begin();
     for (std::size_t i = 0; i < document.events.size(); ++i) {
-        const ExportDecision decision = decide(i);
-        count_decision(decision, counted);
+        const ExportDecision& decision = decisions.at(i);
         const auto fields_begin = field;
         while (field != layout.reel_fields.end() && field->event == i)
             ++field;
         _change_event(document.events[i], layout.places[i], std::span(fields_begin, field), layout.text, decision,
                       edits);
     }
-    count.updated = counted.updated;
-    count.reels_kept = counted.reels_kept;
-    count.names_kept = counted.names_kept;
-    count.names_unwritten = counted.names_unwritten;
     // The events of a transition share their comments, which follow both
     // event lines: sorting puts each edit in its place in the text. A name
     // comment shared by two events (two outgoing sides of one edit, with
@@ -204,9 +196,9 @@ private:
 
 /// The encoder for the output: the input's own encoding when it can hold
 /// every text the edits write, else UTF-8, with the input's encoding named
-/// in @p count.
+/// in @p given_up.
 std::unique_ptr<TextEncoder> _encoder_for(const WholeCutLayout& layout, const std::vector<Edit>& edits,
-                                          WholeCutCount& count)
+                                          QString& given_up)
 {
     const QString& encoding = layout.form.encoding;
     if (encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0) {
@@ -217,7 +209,7 @@ std::unique_ptr<TextEncoder> _encoder_for(const WholeCutLayout& layout, const st
         } catch (const KestrinError&) {
             // No encoder for it here: UTF-8, as for a name it cannot hold.
         }
-        count.encoding_given_up = encoding;
+        given_up = encoding;
     }
     return std::make_unique<TextEncoder>(QStringLiteral("UTF-8"));
 }
@@ -226,10 +218,11 @@ std::unique_ptr<TextEncoder> _encoder_for(const WholeCutLayout& layout, const st
 /// every edit made and the marker after the header unless the text has it,
 /// in the input's form (TextForm): encoding, byte-order mark, line ends and
 /// the final line end, or its absence.
-QByteArray _render(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count, ByteSink* sink)
+QByteArray _render(const EdlDocument& document, const std::vector<ExportDecision>& decisions, QString& given_up,
+                   ByteSink* sink)
 {
-    WholeCutCount counted;
-    std::vector<Edit> edits = _edits_of(document, decide, counted);
+    given_up.clear();
+    std::vector<Edit> edits = _edits_of(document, decisions);
     const WholeCutLayout& layout = *document.whole_cut;
     const QStringView text(layout.text);
 
@@ -237,7 +230,7 @@ QByteArray _render(const EdlDocument& document, const DecisionSource& decide, Wh
         // Before every edit: the header holds no event line.
         edits.insert(edits.begin(), Edit{layout.marker_offset, 0, QString::fromUtf16(GENERATED_MARKER), true});
     }
-    const std::unique_ptr<TextEncoder> encoder = _encoder_for(layout, edits, counted);
+    const std::unique_ptr<TextEncoder> encoder = _encoder_for(layout, edits, given_up);
     FormedOutput out(layout.form, *encoder, sink);
 
     // The marker line ends as the last line of the header does (the first
@@ -263,54 +256,33 @@ QByteArray _render(const EdlDocument& document, const DecisionSource& decide, Wh
     }
     out.original(text.sliced(at));
     out.finish();
-
-    if (count != nullptr)
-        *count = counted;
     return out.take();
 }
 
 } // namespace
 
-QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSource& decide, WholeCutCount* count)
+QByteArray render_whole_cut_edl(const EdlDocument& document, const std::vector<ExportDecision>& decisions,
+                                QString* encoding_given_up)
 {
-    return _render(document, decide, count, nullptr);
+    QString given_up;
+    QByteArray bytes = _render(document, decisions, given_up, nullptr);
+    if (encoding_given_up != nullptr)
+        *encoding_given_up = given_up;
+    return bytes;
 }
 
 QByteArray render_whole_cut_edl(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
-                                WholeCutCount* count)
+                                QString* encoding_given_up)
 {
-    return render_whole_cut_edl(
-        document, [&](std::size_t index) { return decide_export(document, index, tables, options); }, count);
+    return render_whole_cut_edl(document, decide_events(document, tables, options).events, encoding_given_up);
 }
 
-WholeCutCount count_whole_cut_export(const EdlDocument& document, const MatchTables& tables,
-                                     const ExportOptions& options)
-{
-    WholeCutCount count;
-    static_cast<void>(
-        _edits_of(document, [&](std::size_t index) { return decide_export(document, index, tables, options); }, count));
-    return count;
-}
-
-WholeCutCount write_whole_cut_edl(ByteSink& sink, const EdlDocument& document, const MatchTables& tables,
-                                  const ExportOptions& options)
+QString write_whole_cut_edl(ByteSink& sink, const EdlDocument& document, const std::vector<ExportDecision>& decisions)
 {
     // It goes out a buffer at a time: the whole output is never held.
-    WholeCutCount count;
-    _render(
-        document, [&](std::size_t index) { return decide_export(document, index, tables, options); }, &count, &sink);
-    return count;
-}
-
-WholeCutCount write_whole_cut_edl(const QString& output_path, const EdlDocument& document, const MatchTables& tables,
-                                  const ExportOptions& options)
-{
-    // Beside the old file, then renamed over it once complete and on the
-    // disk: a failure never leaves half an EDL behind.
-    WholeCutCount count;
-    write_file_atomically(output_path,
-                          [&](ByteSink& sink) { count = write_whole_cut_edl(sink, document, tables, options); });
-    return count;
+    QString given_up;
+    _render(document, decisions, given_up, &sink);
+    return given_up;
 }
 
 } // namespace kestrin

@@ -9,7 +9,7 @@
 // end only when the input had one; an EDL goes back to the editing system
 // it came from and must read there as it did. Only when the input's
 // encoding cannot hold a new clip name or reel is the whole file written in
-// UTF-8, and the count says so.
+// UTF-8, and the writer says so.
 // Only the updated events change, as their export decision says (the
 // decision of a document read whole, decide_export, asks only for what its
 // line can take: an "AX" reel stays, and so does the reel of another clip
@@ -34,53 +34,23 @@
 
 namespace kestrin {
 
-/// @brief What a whole-cut export writes, event by event.
-struct WholeCutCount {
-    std::size_t events = 0;  ///< events in the cut: all of them are written
-    std::size_t updated = 0; ///< events that take the bin's version (their reel or clip name changes)
-    /// Events that take the bin's clip name but keep their own reel, since
-    /// the bin's would not stand in an event line ("AX" reels not counted:
-    /// they always stay).
-    std::size_t reels_kept = 0;
-    /// Events that keep their own clip name and reel, since the bin's name
-    /// would not read back from an EDL.
-    std::size_t names_kept = 0;
-    /// Events with an update but no name comment, whose reel cannot carry
-    /// it (it stays as it is): they are written as they were read.
-    std::size_t names_unwritten = 0;
-    /// The input's encoding, when it cannot hold every new clip name and
-    /// reel and the file was written in UTF-8 instead; empty when the file
-    /// was written in its own encoding. (Known once rendered: not counted
-    /// by count_whole_cut_export.)
-    QString encoding_given_up{};
-
-    bool operator==(const WholeCutCount&) const = default;
-};
-
-/// @brief The bytes of the whole-cut EDL, each event's decision taken from
-/// @p decide, and what was written in @p count when given.
+/// @brief The bytes of the whole-cut EDL, each event written as
+/// @p decisions say (by event index: the export's own, decide_events). When
+/// the input's encoding cannot hold every new clip name and reel and the
+/// file is written in UTF-8 instead, @p encoding_given_up (when given) is
+/// set to that encoding, else emptied.
 /// @pre @p document was read whole (its @c whole_cut is set and holds a
 /// place for every event); throws std::invalid_argument otherwise.
-QByteArray render_whole_cut_edl(const EdlDocument& document, const DecisionSource& decide,
-                                WholeCutCount* count = nullptr);
+QByteArray render_whole_cut_edl(const EdlDocument& document, const std::vector<ExportDecision>& decisions,
+                                QString* encoding_given_up = nullptr);
 
-/// @brief The same, decided by decide_export of the document.
+/// @brief The same, decided here by decide_events of @p tables and @p options.
 QByteArray render_whole_cut_edl(const EdlDocument& document, const MatchTables& tables,
-                                const ExportOptions& options, WholeCutCount* count = nullptr);
-
-/// @brief What render_whole_cut_edl would write, counted without writing.
-WholeCutCount count_whole_cut_export(const EdlDocument& document, const MatchTables& tables,
-                                     const ExportOptions& options);
+                                const ExportOptions& options, QString* encoding_given_up = nullptr);
 
 /// @brief Hands the bytes of the whole-cut EDL to @p sink a buffer at a
-/// time, so that the whole output is never held; says what was written.
-WholeCutCount write_whole_cut_edl(ByteSink& sink, const EdlDocument& document, const MatchTables& tables,
-                                  const ExportOptions& options);
-
-/// @brief Writes the whole-cut EDL to @p output_path atomically
-/// (write_file_atomically), so a failure at any step leaves what was there
-/// before. Throws KestrinError naming the file, with the system's reason.
-WholeCutCount write_whole_cut_edl(const QString& output_path, const EdlDocument& document,
-                                  const MatchTables& tables, const ExportOptions& options);
+/// time, so that the whole output is never held. Returns the encoding given
+/// up for UTF-8, or the empty text (render_whole_cut_edl).
+QString write_whole_cut_edl(ByteSink& sink, const EdlDocument& document, const std::vector<ExportDecision>& decisions);
 
 } // namespace kestrin

@@ -24,7 +24,7 @@ qsizetype _total_size(std::initializer_list<QStringView> pieces)
 // prefix and the line ends.
 constexpr qsizetype EVENT_FIXED_BYTES = 24 + 2 + 1 + 5 + 8 + 3 + 1 + 18 + 2;
 
-void _render(const EdlDocument& document, const DecisionSource& decide, Utf8Builder& out)
+void _render(const EdlDocument& document, const std::vector<ExportDecision>& decisions, Utf8Builder& out)
 {
     const QStringView marker(GENERATED_MARKER);
     out.reserve_more(document.title.size() + document.fcm.size() + marker.size(), 16);
@@ -48,7 +48,7 @@ void _render(const EdlDocument& document, const DecisionSource& decide, Utf8Buil
     for (std::size_t index = 0; index < document.events.size(); ++index) {
         for (; next_change != document.fcm_changes.end() && next_change->first <= index; ++next_change)
             mode = next_change->mode;
-        const ExportDecision decision = decide(index);
+        const ExportDecision& decision = decisions.at(index);
         if (!decision.include_clip)
             continue;
         if (mode != in_force) {
@@ -88,26 +88,23 @@ void _render(const EdlDocument& document, const DecisionSource& decide, Utf8Buil
 
 } // namespace
 
-QByteArray render_updated_edl(const EdlDocument& document, const MatchTables& tables,
-                              const ExportOptions& options)
-{
-    return render_updated_edl(document, [&](std::size_t index) {
-        return decide_export(document.events, index, tables, options);
-    });
-}
-
-QByteArray render_updated_edl(const EdlDocument& document, const DecisionSource& decide)
+QByteArray render_updated_edl(const EdlDocument& document, const std::vector<ExportDecision>& decisions)
 {
     Utf8Builder out;
-    _render(document, decide, out);
+    _render(document, decisions, out);
     return out.take();
 }
 
-void write_updated_edl(ByteSink& sink, const EdlDocument& document, const MatchTables& tables,
-                       const ExportOptions& options)
+QByteArray render_updated_edl(const EdlDocument& document, const MatchTables& tables,
+                              const ExportOptions& options)
+{
+    return render_updated_edl(document, decide_events(document, tables, options).events);
+}
+
+void write_updated_edl(ByteSink& sink, const EdlDocument& document, const std::vector<ExportDecision>& decisions)
 {
     Utf8Builder out(&sink);
-    _render(document, [&](std::size_t index) { return decide_export(document.events, index, tables, options); }, out);
+    _render(document, decisions, out);
     out.flush();
 }
 
@@ -118,7 +115,8 @@ void generate_updated_edl(const QString& output_path, const EdlDocument& documen
     // on the disk (write_file_atomically), so a full disk or a lost network
     // share never leaves a half-written EDL in place of a good one, nor an
     // export reported as done that did not reach the disk.
-    write_file_atomically(output_path, [&](ByteSink& sink) { write_updated_edl(sink, document, tables, options); });
+    const ExportDecisions decisions = decide_events(document, tables, options);
+    write_file_atomically(output_path, [&](ByteSink& sink) { write_updated_edl(sink, document, decisions.events); });
 }
 
 QString output_file_name(const QString& edl_path)

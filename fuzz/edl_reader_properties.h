@@ -269,7 +269,7 @@ inline void check_written_events_read_back(const EdlDocument& document, const Ma
             const EdlDocument again = parse_edl_text(QString::fromUtf8(render_updated_edl(document, tables, options)));
             KESTRIN_FUZZ_CHECK(again.title == document.title, again.title);
             KESTRIN_FUZZ_CHECK(again.fcm == document.fcm, again.fcm);
-            KESTRIN_FUZZ_CHECK(count_clips_for_export(document.events, tables, options) == expected.size());
+            KESTRIN_FUZZ_CHECK(decide_events(document, tables, options).counts.written == expected.size());
             KESTRIN_FUZZ_CHECK(again.events.size() == expected.size(),
                                QString::number(again.events.size()) + QStringLiteral(" <> ")
                                    + QString::number(expected.size()));

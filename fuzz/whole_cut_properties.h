@@ -95,11 +95,13 @@ inline std::vector<qsizetype> _line_begins(QStringView text)
 } // namespace whole_cut_properties
 
 /// @brief Decisions that keep every event as it was read.
-inline DecisionSource unchanged_decisions(const EdlDocument& document)
+inline std::vector<ExportDecision> unchanged_decisions(const EdlDocument& document)
 {
-    return [&document](std::size_t i) {
-        return ExportDecision{true, document.events[i].clip_name, document.events[i].reel};
-    };
+    std::vector<ExportDecision> decisions;
+    decisions.reserve(document.events.size());
+    for (const EdlClip& event : document.events)
+        decisions.push_back(ExportDecision{true, event.clip_name, event.reel});
+    return decisions;
 }
 
 /// @brief Every event of a document read whole stands in its text where its
@@ -169,15 +171,13 @@ inline void check_whole_cut_unchanged(const EdlDocument& document)
 {
     using namespace whole_cut_properties;
     const QString& text = document.whole_cut->text;
-    WholeCutCount count;
-    const QByteArray bytes = render_whole_cut_edl(document, unchanged_decisions(document), &count);
+    const QByteArray bytes = render_whole_cut_edl(document, unchanged_decisions(document));
     QStringList lines = _lines_of(text);
     if (!_marker_follows_header(lines))
         lines.insert(_header_end(lines), QString::fromUtf16(GENERATED_MARKER));
     const bool final_line_end = text.isEmpty() || text.endsWith(u'\n');
     const QString expected = lines.join(u'\n') + (final_line_end ? QStringLiteral("\n") : QString());
     KESTRIN_FUZZ_CHECK(bytes == expected.toUtf8(), QString::fromUtf8(bytes));
-    KESTRIN_FUZZ_CHECK(count.updated == 0 && count.events == document.events.size());
 }
 
 /// @brief Written with no event updated, the output is the file's own
@@ -188,9 +188,9 @@ inline void check_whole_cut_unchanged(const EdlDocument& document)
 inline void check_whole_cut_bytes_unchanged(const QByteArray& input, const EdlDocument& document)
 {
     const WholeCutLayout& layout = *document.whole_cut;
-    WholeCutCount count;
-    QByteArray bytes = render_whole_cut_edl(document, unchanged_decisions(document), &count);
-    KESTRIN_FUZZ_CHECK(count.encoding_given_up.isEmpty(), count.encoding_given_up);
+    QString given_up;
+    QByteArray bytes = render_whole_cut_edl(document, unchanged_decisions(document), &given_up);
+    KESTRIN_FUZZ_CHECK(given_up.isEmpty(), given_up);
     if (!layout.has_marker) {
         const LineEnd end = layout.form.line_end(layout.header_lines > 0 ? layout.header_lines - 1 : 0);
         const QString line_end = end == LineEnd::crlf ? QStringLiteral("\r\n")
@@ -228,8 +228,9 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
     const WholeCutLayout& layout = *document.whole_cut;
     const QString& text = layout.text;
     const ExportOptions decided = export_options_for(document, options);
-    WholeCutCount count;
-    const QByteArray bytes = render_whole_cut_edl(document, tables, options, &count);
+    const ExportDecisions decisions = decide_events(document, tables, options);
+    const OutcomeCounts& count = decisions.counts;
+    const QByteArray bytes = render_whole_cut_edl(document, decisions.events);
     const QString written = QString::fromUtf8(bytes);
     KESTRIN_FUZZ_CHECK(written.toUtf8() == bytes, QStringLiteral("the writer wrote invalid UTF-8"));
 
@@ -266,7 +267,7 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
         // The rule of the narrow reading, and where the line can take it.
         const ExportDecision decision = decide_export(document.events, i, tables, decided);
         const bool new_name = decision.clip_name_to_use != event.clip_name;
-        if (decision.effect == EventEffect::name_unwritable)
+        if (decision.outcome == EventOutcome::name_unwritable)
             continue;
         const bool new_reel = !place.ax_reel && place.reel_of_clip && decision.reel_to_use != event.reel
             && is_writable_reel(decision.reel_to_use);
@@ -287,8 +288,10 @@ inline std::size_t check_in_place_update(const EdlDocument& document, const Matc
         }
         updated += (new_name && place.has_name_comment()) || new_reel ? 1 : 0;
     }
-    KESTRIN_FUZZ_CHECK(count.updated == updated, QString::number(count.updated) + QStringLiteral(" <> ")
-                                                     + QString::number(updated));
+    // An update and an allowed downgrade are both written with the bin's version.
+    const std::size_t taking_bin = count.updated + count.downgraded;
+    KESTRIN_FUZZ_CHECK(taking_bin == updated,
+                       QString::number(taking_bin) + QStringLiteral(" <> ") + QString::number(updated));
 
     for (qsizetype line = 0; line < input.size(); ++line) {
         const QString& in = input[line];

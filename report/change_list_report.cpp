@@ -38,9 +38,11 @@ RowTag change_row_tag(const ChangeListRow& row)
 {
     if (!row.written)
         return RowTag::skipped;
+    if (row.passed_over)
+        return RowTag::none;
     switch (row.outcome) {
-    case ChangeOutcome::updated: return RowTag::matched;
-    case ChangeOutcome::downgraded: return RowTag::downgrade;
+    case EventOutcome::updated: return RowTag::matched;
+    case EventOutcome::downgraded: return RowTag::downgrade;
     default: return RowTag::none;
     }
 }

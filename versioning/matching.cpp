@@ -136,14 +136,14 @@ private:
 /// words no longer reads as an event, and a name comment that reads back
 /// otherwise names another clip. The event keeps its own texts there and
 /// stays in the cut; the export says how many did.
-ExportDecision _write_bin_clip(const BinClip& clip, const EdlClip& event, EventEffect effect)
+ExportDecision _write_bin_clip(const BinClip& clip, const EdlClip& event, EventOutcome outcome)
 {
     if (!is_writable_clip_name(clip.name))
-        return ExportDecision{true, event.clip_name, event.reel, false, EventEffect::name_unwritable};
+        return ExportDecision{true, event.clip_name, event.reel, false, EventOutcome::name_unwritable};
     const QString& reel = clip.tape.isEmpty() ? clip.name : clip.tape;
     if (!is_writable_reel(reel))
-        return ExportDecision{true, clip.name, event.reel, true, effect};
-    return ExportDecision{true, clip.name, reel, false, effect};
+        return ExportDecision{true, clip.name, event.reel, true, outcome};
+    return ExportDecision{true, clip.name, reel, false, outcome};
 }
 
 bool _has_lone_surrogate(QStringView text) noexcept
@@ -263,22 +263,22 @@ ExportDecision decide_export(const std::vector<EdlClip>& edl_clips, std::size_t 
     if (index >= edl_clips.size())
         return {};
     const EdlClip& event = edl_clips[index];
-    const auto unchanged = [&](EventEffect effect) {
-        return ExportDecision{options.keep_unmatched_clips, event.clip_name, event.reel, false, effect};
+    const auto unchanged = [&](EventOutcome outcome) {
+        return ExportDecision{options.keep_unmatched_clips, event.clip_name, event.reel, false, outcome};
     };
 
     if (const auto matched = tables.matched_clips.find(index); matched != tables.matched_clips.end()) {
         const BinClip& clip = matched->second;
         // Texts, not numbers: V014 against V14 is an update to the bin's name.
         const bool same_version = split_clip_name(event.clip_name).same_version_text(split_clip_name(clip.name));
-        return same_version ? unchanged(EventEffect::same_version)
-                            : _write_bin_clip(clip, event, EventEffect::updated);
+        return same_version ? unchanged(EventOutcome::same_version)
+                            : _write_bin_clip(clip, event, EventOutcome::updated);
     }
     if (const auto downgrade = tables.downgrade_clips.find(index); downgrade != tables.downgrade_clips.end()) {
-        return options.allow_downgrades ? _write_bin_clip(downgrade->second, event, EventEffect::downgraded)
-                                        : unchanged(EventEffect::downgrade_skipped);
+        return options.allow_downgrades ? _write_bin_clip(downgrade->second, event, EventOutcome::downgraded)
+                                        : unchanged(EventOutcome::downgrade_skipped);
     }
-    return unchanged(EventEffect::not_in_bin);
+    return unchanged(EventOutcome::not_in_bin);
 }
 
 ExportOptions export_options_for(const EdlDocument& document, ExportOptions options)
@@ -309,42 +309,35 @@ ExportDecision decide_export(const EdlDocument& document, std::size_t index, con
     // when the reel stays as it is, nowhere.
     decision.clip_name_to_use = event.clip_name;
     if (decision.reel_to_use == event.reel)
-        return ExportDecision{true, event.clip_name, event.reel, false, EventEffect::no_room_for_update};
+        return ExportDecision{true, event.clip_name, event.reel, false, EventOutcome::no_room_for_update};
     return decision;
 }
 
-std::size_t count_clips_for_export(const std::vector<EdlClip>& edl_clips,
-                                   const MatchTables& tables, const ExportOptions& options)
+void OutcomeCounts::add(const ExportDecision& decision) noexcept
 {
-    return count_export(edl_clips, tables, options).events;
+    ++events;
+    switch (decision.outcome) {
+    case EventOutcome::updated: ++updated; break;
+    case EventOutcome::downgraded: ++downgraded; break;
+    case EventOutcome::downgrade_skipped: ++downgrades_skipped; break;
+    case EventOutcome::same_version: ++unchanged; break;
+    case EventOutcome::not_in_bin: ++not_in_bin; break;
+    case EventOutcome::name_unwritable: ++names_kept; break;
+    case EventOutcome::no_room_for_update: ++no_room_for_update; break;
+    }
+    reels_kept += decision.kept_reel ? 1 : 0;
+    written += decision.include_clip ? 1 : 0;
 }
 
-void count_decision(const ExportDecision& decision, ExportCount& count) noexcept
+ExportDecisions decide_events(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options)
 {
-    if (!decision.include_clip)
-        return;
-    ++count.events;
-    count.updated += decision.takes_bin_version() ? 1 : 0;
-    count.reels_kept += decision.kept_reel ? 1 : 0;
-    count.names_kept += decision.effect == EventEffect::name_unwritable ? 1 : 0;
-    count.names_unwritten += decision.effect == EventEffect::no_room_for_update ? 1 : 0;
-}
-
-ExportCount count_export(const std::vector<EdlClip>& edl_clips, const MatchTables& tables,
-                         const ExportOptions& options)
-{
-    ExportCount count;
-    for (std::size_t i = 0; i < edl_clips.size(); ++i)
-        count_decision(decide_export(edl_clips, i, tables, options), count);
-    return count;
-}
-
-ExportCount count_export(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options)
-{
-    ExportCount count;
-    for (std::size_t i = 0; i < document.events.size(); ++i)
-        count_decision(decide_export(document, i, tables, options), count);
-    return count;
+    ExportDecisions decisions;
+    decisions.events.reserve(document.events.size());
+    for (std::size_t i = 0; i < document.events.size(); ++i) {
+        decisions.events.push_back(decide_export(document, i, tables, options));
+        decisions.counts.add(decisions.events.back());
+    }
+    return decisions;
 }
 
 } // namespace kestrin

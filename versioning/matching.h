@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -111,9 +112,9 @@ struct ExportOptions {
 };
 
 /// @brief What the export makes of one event, whether or not it writes it:
-/// the one answer that the analysis rows, the summary, the export's counts
-/// and the written file share.
-enum class EventEffect {
+/// the one outcome that the analysis rows, the summary, the success box, the
+/// change list, the writers and every count read.
+enum class EventOutcome : std::uint8_t {
     not_in_bin,        ///< no bin clip for the event: its own texts
     same_version,      ///< the bin holds the event's own version: its own texts
     downgrade_skipped, ///< the bin's version is older and downgrades are off: its own texts
@@ -136,12 +137,12 @@ struct ExportDecision {
     /// (its tape, or its name when the tape is empty) could not stand as one
     /// field of an event line, so the event keeps its own reel.
     bool kept_reel = false;
-    EventEffect effect = EventEffect::not_in_bin;
+    EventOutcome outcome = EventOutcome::not_in_bin;
 
     /// @brief The bin clip's version is written (updated or downgraded).
     bool takes_bin_version() const noexcept
     {
-        return effect == EventEffect::updated || effect == EventEffect::downgraded;
+        return outcome == EventOutcome::updated || outcome == EventOutcome::downgraded;
     }
 
     bool operator==(const ExportDecision&) const = default;
@@ -194,35 +195,43 @@ ExportOptions export_options_for(const EdlDocument& document, ExportOptions opti
 /// can change: an "AX" reel, or the reel of another clip on a line of the
 /// same edit, stays; an event without a name comment takes the update in
 /// its reel alone, and one whose reel cannot take it either is written as
-/// read (EventEffect::no_room_for_update). The clip name and reel of the
+/// read (EventOutcome::no_room_for_update). The clip name and reel of the
 /// decision are then exactly those the written line holds.
 ExportDecision decide_export(const EdlDocument& document, std::size_t index, const MatchTables& tables,
                              const ExportOptions& options);
 
-/// @brief How many events decide_export would include.
-std::size_t count_clips_for_export(const std::vector<EdlClip>& edl_clips,
-                                   const MatchTables& tables, const ExportOptions& options);
+/// @brief What the export does with the events, counted one way: every
+/// event in exactly one of the outcomes, and of them those the export
+/// writes and the updates that keep their own reel. The summary, the success
+/// box, the change list and the command all say these counts.
+struct OutcomeCounts {
+    std::size_t events = 0;             ///< events decided
+    std::size_t updated = 0;            ///< written under the bin clip's other (newer) version
+    std::size_t downgraded = 0;         ///< written under the bin clip's older version
+    std::size_t downgrades_skipped = 0; ///< the bin's version is older and downgrades are off
+    std::size_t unchanged = 0;          ///< the bin holds the event's own version
+    std::size_t not_in_bin = 0;         ///< no bin clip for the event
+    std::size_t names_kept = 0;         ///< the bin's clip name cannot be written: written as read
+    std::size_t no_room_for_update = 0; ///< whole cut: no name comment, reel stays: written as read
+    std::size_t reels_kept = 0;         ///< of the updated and downgraded, those keeping their own reel
+    std::size_t written = 0;            ///< events the export includes
 
-/// @brief What an export would write, counted by decide_export.
-struct ExportCount {
-    std::size_t events = 0;          ///< events included
-    std::size_t updated = 0;         ///< of those, events that take the bin's version
-    std::size_t reels_kept = 0;      ///< of those, events with kept_reel
-    std::size_t names_kept = 0;      ///< events whose bin name cannot be written
-    std::size_t names_unwritten = 0; ///< whole cut: events with no room for the update
+    /// @brief Counts @p decision in.
+    void add(const ExportDecision& decision) noexcept;
 
-    bool operator==(const ExportCount&) const = default;
+    bool operator==(const OutcomeCounts&) const = default;
 };
 
-/// @brief Counts one decision into @p count.
-void count_decision(const ExportDecision& decision, ExportCount& count) noexcept;
+/// @brief Every event's decision, made once for a document, its match
+/// tables and the options, with their counts: what everything that shows or
+/// writes the export reads, instead of deciding again.
+struct ExportDecisions {
+    std::vector<ExportDecision> events; ///< by event index
+    OutcomeCounts counts;
+};
 
-/// @brief The included events, and how many of them kept their own reel or
-/// clip name in place of the bin's.
-ExportCount count_export(const std::vector<EdlClip>& edl_clips, const MatchTables& tables,
-                         const ExportOptions& options);
-
-/// @brief The same for @p document, by decide_export of the document.
-ExportCount count_export(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options);
+/// @brief decide_export of every event of @p document, in order, counted.
+/// Linear in the events.
+ExportDecisions decide_events(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options);
 
 } // namespace kestrin

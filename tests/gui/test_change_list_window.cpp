@@ -4,6 +4,7 @@
 // header and page number.
 
 #include "tests/support/window_test.h"
+#include "tests/support/decisions.h"
 
 #include "analysis/analysis_model.h"
 #include "report/change_list_report.h"
@@ -77,7 +78,7 @@ protected:
     /// The change list of the window's state, as the export makes it.
     ChangeList current_list() const
     {
-        return make_change_list(app->edl_document, app->match_tables, app->export_options());
+        return change_list_of(app->edl_document, app->match_tables, app->export_options());
     }
 };
 
@@ -95,7 +96,7 @@ TEST_F(ChangeListWindow, WritesTheCsvOfTheWindowsState)
               (DialogCall{"information", window.get(), "Success", "Change list written!", target}));
     const ChangeList list = current_list();
     EXPECT_EQ(file_bytes(target), render_change_list_csv(list));
-    EXPECT_EQ(list.totals.written, 5u) << "every event, the option is on";
+    EXPECT_EQ(list.totals.events.written, 5u) << "every event, the option is on";
     EXPECT_EQ(app->status_var, QStringLiteral("Ready"));
 }
 
@@ -192,7 +193,7 @@ ChangeListRow numbered_row(int n)
     row.reel = QStringLiteral("R%1").arg(n);
     row.clip_name = QStringLiteral("SH%1_COMP_v001").arg(n, 4, 10, QLatin1Char('0'));
     row.edl_version = QStringLiteral("V001");
-    row.outcome = n % 3 == 0 ? ChangeOutcome::updated : ChangeOutcome::not_in_bin;
+    row.outcome = n % 3 == 0 ? EventOutcome::updated : EventOutcome::not_in_bin;
     row.written = n % 3 == 0;
     if (row.written) {
         row.bin_version = QStringLiteral("V002");
@@ -208,9 +209,9 @@ ChangeList numbered_list(int rows)
     list.title = QStringLiteral("PRINT TEST");
     for (int n = 1; n <= rows; ++n) {
         list.rows.push_back(numbered_row(n));
-        ++list.totals.events;
-        (list.rows.back().written ? list.totals.updated : list.totals.not_in_bin) += 1;
-        list.totals.written += list.rows.back().written ? 1 : 0;
+        ++list.totals.events.events;
+        (list.rows.back().written ? list.totals.events.updated : list.totals.events.not_in_bin) += 1;
+        list.totals.events.written += list.rows.back().written ? 1 : 0;
     }
     list.totals.passed_over = 7;
     list.passed_over_line = QStringLiteral("7 event lines passed over: 7 on AX reels");

@@ -559,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(Options, FullConforms,
                          ::testing::Values(FullConform{"updates_only", false, false, "cut_matched_updates.edl",
                                                        "\n1 event written, 1 updated."},
                                            FullConform{"everything", true, true, "cut_matched_all.edl",
-                                                       "\n5 events written, 2 updated."}),
+                                                       "\n5 events written, 1 updated, 1 downgraded."}),
                          RowName());
 
 TEST_F(Workflow, CancellingTheDirectoryDialogWritesNothing)

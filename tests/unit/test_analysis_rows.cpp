@@ -1,4 +1,5 @@
 #include "analysis/analysis_rows.h"
+#include "tests/support/decisions.h"
 
 #include "common/text_rules.h"
 #include "files/edl_reader.h"
@@ -19,6 +20,9 @@ using kestrin::test::events;
 using kestrin::test::utf8;
 
 namespace {
+
+using kestrin::test::counts_of;
+using kestrin::test::rows_of;
 
 struct Expected {
     const char16_t* clip_name;
@@ -62,7 +66,7 @@ struct Conform {
 
 std::vector<AnalysisRow> rows_for(const Conform& c, bool keep_unmatched, bool allow_downgrades)
 {
-    return build_analysis_rows(c.edl, c.bin_clips, c.tables, ExportOptions{keep_unmatched, allow_downgrades});
+    return rows_of(c.edl, c.bin_clips, c.tables, ExportOptions{keep_unmatched, allow_downgrades});
 }
 
 } // namespace
@@ -151,7 +155,7 @@ TEST(AnalysisRows, StatusesAgreeWithTheWrittenEvents)
             SCOPED_TRACE(std::string("keep unmatched ") + (keep ? "on" : "off") + ", downgrades "
                          + (downgrades ? "on" : "off"));
             const ExportOptions options{keep, downgrades};
-            const std::vector<AnalysisRow> rows = build_analysis_rows(document.events, c.bin_clips, c.tables, options);
+            const std::vector<AnalysisRow> rows = rows_of(document.events, c.bin_clips, c.tables, options);
             const EdlDocument written
                 = parse_edl_text(QString::fromUtf8(render_updated_edl(document, c.tables, options)));
             std::map<QString, EdlClip> written_by_rec_in;
@@ -188,7 +192,7 @@ TEST(AnalysisRows, StatusesAgreeWithTheWrittenEvents)
             // Nothing is written that no event row announced; bin rows stand
             // for no event and say so.
             EXPECT_EQ(written.events.size(), said_written);
-            EXPECT_EQ(said_written, count_clips_for_export(document.events, c.tables, options));
+            EXPECT_EQ(said_written, counts_of(document.events, c.tables, options).written);
             for (std::size_t i = document.events.size(); i < rows.size(); ++i)
                 EXPECT_TRUE(rows[i].clip_name.endsWith(u"(no EDL clip: will be skipped)")
                             || rows[i].clip_name.endsWith(u"(other version: will be skipped)"))
@@ -237,7 +241,7 @@ TEST(AnalysisRows, BinRowsTellOtherVersionsOfShotsInTheCutFromShotsItDoesNotUse)
         const BinIndex bin_clips = bin(c.bin);
         const MatchTables tables = perform_matching(c.edl, bin_clips).value();
         for (const ExportOptions& options : {ExportOptions{false, false}, ExportOptions{true, true}}) {
-            const std::vector<AnalysisRow> rows = build_analysis_rows(c.edl, bin_clips, tables, options);
+            const std::vector<AnalysisRow> rows = rows_of(c.edl, bin_clips, tables, options);
             ASSERT_EQ(rows.size(), c.edl.size() + c.bin_rows.size());
             for (std::size_t i = 0; i < c.bin_rows.size(); ++i) {
                 const AnalysisRow& row = rows[c.edl.size() + i];
@@ -254,12 +258,12 @@ TEST(AnalysisRows, StaleTablesAndSingleFiles)
 {
     const Conform c;
     // Nothing loaded: nothing to show, whatever the options and tables.
-    EXPECT_TRUE(build_analysis_rows(std::vector<EdlClip>{}, BinIndex{}, c.tables, ExportOptions{true, true}).empty());
+    EXPECT_TRUE(rows_of(std::vector<EdlClip>{}, BinIndex{}, c.tables, ExportOptions{true, true}).empty());
 
     // A later bin read gave no clips: each event shows its earlier match's
     // bin version, without status or colour, and no bin rows follow.
     for (bool option : {false, true}) {
-        expect_rows(build_analysis_rows(events({u"p26451_sc002_0030_v014.0000", u"shot_v5", u"old_v7", u"new_v1"}),
+        expect_rows(rows_of(events({u"p26451_sc002_0030_v014.0000", u"shot_v5", u"old_v7", u"new_v1"}),
                         BinIndex{}, c.tables, ExportOptions{option, option}),
             {
                 {u"P26451_SC002_0030", u"V014", u"V016", ""},
@@ -270,12 +274,12 @@ TEST(AnalysisRows, StaleTablesAndSingleFiles)
     }
 
     // Only an EDL, before any matching run.
-    expect_rows(build_analysis_rows(events({u"Shot_V007", u"take 2"}), BinIndex{}, MatchTables{}, ExportOptions{}),
+    expect_rows(rows_of(events({u"Shot_V007", u"take 2"}), BinIndex{}, MatchTables{}, ExportOptions{}),
         {{u"SHOT", u"V007", u"", ""}, {u"TAKE 2", u"", u"", ""}});
 
     // Only a bin: every clip in bin index order (base names by first
     // appearance, then file order), whatever tables an earlier run left.
-    expect_rows(build_analysis_rows(std::vector<EdlClip>{}, bin({u"b_v2", u"a_v1", u"B_v3.mov", u"c"}), c.tables, ExportOptions{true, true}),
+    expect_rows(rows_of(std::vector<EdlClip>{}, bin({u"b_v2", u"a_v1", u"B_v3.mov", u"c"}), c.tables, ExportOptions{true, true}),
         {{u"B", u"", u"V2", ""}, {u"B", u"", u"V3", ""}, {u"A", u"", u"V1", ""}, {u"C", u"", u"", ""}});
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/text_rules.h"
 #include "tests/support/conform_inputs.h"
+#include "tests/support/decisions.h"
 #include "versioning/clip_names.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 using namespace kestrin;
 using kestrin::test::bin;
+using kestrin::test::counts_of;
+using kestrin::test::decisions_of;
 using kestrin::test::events;
 
 namespace {
@@ -34,25 +37,29 @@ TEST(AnalysisSummary, CountsEachEventOnceAndTakesTheWrittenCountFromTheExportRul
     const struct {
         const char* name;
         ExportOptions options;
-        AnalysisCounts expected;
+        OutcomeCounts expected;
         const char16_t* text;
     } cases[] = {
-        {"both off", {false, false}, {5, 2, 0, 1, 1, 1, 0, 0, 0, 2, 5},
+        {"both off", {false, false}, {5, 2, 0, 1, 1, 1, 0, 0, 0, 2},
          u"5 events: 2 updated, 1 downgrade skipped, 1 unchanged, 1 not in bin \u00b7 2 will be written"},
-        {"downgrades on", {false, true}, {5, 2, 1, 0, 1, 1, 0, 0, 0, 3, 5},
+        {"downgrades on", {false, true}, {5, 2, 1, 0, 1, 1, 0, 0, 0, 3},
          u"5 events: 2 updated, 1 downgraded, 1 unchanged, 1 not in bin \u00b7 3 will be written"},
-        {"keep on", {true, false}, {5, 2, 0, 1, 1, 1, 0, 0, 0, 5, 5},
+        {"keep on", {true, false}, {5, 2, 0, 1, 1, 1, 0, 0, 0, 5},
          u"5 events: 2 updated, 1 downgrade skipped, 1 unchanged, 1 not in bin \u00b7 5 will be written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const AnalysisCounts counts = count_analysis(CUT, BIN, tables, c.options);
+        const ExportDecisions decisions = decisions_of(CUT, tables, c.options);
+        const OutcomeCounts& counts = decisions.counts;
         EXPECT_EQ(counts, c.expected);
-        EXPECT_EQ(counts.will_be_written, count_clips_for_export(CUT, tables, c.options));
+        std::size_t included = 0;
+        for (const ExportDecision& decision : decisions.events)
+            included += decision.include_clip ? 1 : 0;
+        EXPECT_EQ(counts.written, included);
         EXPECT_EQ(counts.updated + counts.downgraded + counts.downgrades_skipped + counts.unchanged
-                      + counts.not_in_bin + counts.names_unwritable + counts.no_room_for_update,
+                      + counts.not_in_bin + counts.names_kept + counts.no_room_for_update,
                   counts.events);
-        EXPECT_EQ(analysis_summary(counts, {true, true}), QString::fromUtf16(c.text));
+        EXPECT_EQ(analysis_summary(counts, {true, true, BIN.clip_count()}), QString::fromUtf16(c.text));
     }
 }
 
@@ -88,8 +95,9 @@ TEST(AnalysisSummary, SaysWhatIsMissingOrEmpty)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const AnalysisCounts counts = count_analysis(c.events, c.bin, c.tables, ExportOptions{});
-        EXPECT_EQ(analysis_summary(counts, c.loaded), QString::fromUtf16(c.text));
+        LoadedFiles loaded = c.loaded;
+        loaded.bin_clips = c.bin.clip_count();
+        EXPECT_EQ(analysis_summary(counts_of(c.events, c.tables, ExportOptions{}), loaded), QString::fromUtf16(c.text));
     }
 }
 

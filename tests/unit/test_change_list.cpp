@@ -4,6 +4,7 @@
 // included. (The rows against generated conforms: test_export_agreement.)
 
 #include "common/atomic_file.h"
+#include "tests/support/decisions.h"
 #include "conform/change_list.h"
 #include "conform/conform.h"
 #include "files/bin_reader.h"
@@ -11,6 +12,8 @@
 #include "files/edl_whole_cut_reader.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <vector>
 
 using namespace kestrin;
+using kestrin::test::change_list_of;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -84,7 +88,7 @@ std::vector<Record> read_csv(const QByteArray& bytes)
     return records;
 }
 
-ChangeListRow row_named(const QString& name, ChangeOutcome outcome, bool written)
+ChangeListRow row_named(const QString& name, EventOutcome outcome, bool written)
 {
     ChangeListRow row;
     row.event = u"001"_s;
@@ -124,12 +128,12 @@ TEST(ChangeListCsv, ReadsBackAsTheCellsOfEveryRowAndTheTotals)
     ChangeList list;
     list.title = u"A, \"title\""_s;
     for (const auto& n : names)
-        list.rows.push_back(row_named(n.name, ChangeOutcome::updated, true));
-    list.rows.push_back(row_named(u"skipped"_s, ChangeOutcome::not_in_bin, false));
-    list.totals.events = list.rows.size();
-    list.totals.updated = list.rows.size() - 1;
-    list.totals.written = list.rows.size() - 1;
-    list.totals.not_in_bin = 1;
+        list.rows.push_back(row_named(n.name, EventOutcome::updated, true));
+    list.rows.push_back(row_named(u"skipped"_s, EventOutcome::not_in_bin, false));
+    list.totals.events.events = list.rows.size();
+    list.totals.events.updated = list.rows.size() - 1;
+    list.totals.events.written = list.rows.size() - 1;
+    list.totals.events.not_in_bin = 1;
 
     const QByteArray bytes = render_change_list_csv(list);
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
@@ -215,21 +219,21 @@ TEST(ChangeListCsv, TextThatASpreadsheetWouldRunIsGuarded)
 TEST(ChangeListCsv, NamesReelsAndPassedOverLinesFromOutsideReadBackGuarded)
 {
     ChangeList list;
-    ChangeListRow row = row_named(u"=HYPERLINK(\"http://x.example\",\"SH010\")"_s, ChangeOutcome::updated, true);
+    ChangeListRow row = row_named(u"=HYPERLINK(\"http://x.example\",\"SH010\")"_s, EventOutcome::updated, true);
     row.reel = u"@R1"_s;
     row.reel_written = u"+T1"_s;
     row.clip_name_written = u"-SH010_v002"_s;
     list.rows.push_back(row);
     // A passed-over line: its first field stands in the event column.
     ChangeListRow passed;
-    passed.outcome = ChangeOutcome::passed_over;
+    passed.passed_over = true;
     passed.written = true;
     passed.event = u"-1+1"_s;
     passed.line = u"\t=cmd|' /C calc'!A0"_s;
     list.rows.push_back(passed);
-    list.totals.events = 1;
-    list.totals.updated = 1;
-    list.totals.written = 1;
+    list.totals.events.events = 1;
+    list.totals.events.updated = 1;
+    list.totals.events.written = 1;
     list.totals.passed_over = 1;
     list.totals.passed_over_listed = 1;
 
@@ -285,7 +289,7 @@ const QString BIN = u"Name\tTape\nSH010_v002\tT10\nSH020_v001\tT20\nSH030_v002\t
 ChangeList list_of(const EdlDocument& document, const ExportOptions& options)
 {
     const MatchTables tables = perform_matching(document.events, parse_bin_text(BIN)).value_or(MatchTables{});
-    return make_change_list(document, tables, options);
+    return change_list_of(document, tables, options);
 }
 
 } // namespace
@@ -295,13 +299,13 @@ TEST(ChangeList, TheDefaultReadingCountsWhatItPassedOver)
     const ChangeList list = list_of(parse_edl_text(CUT), ExportOptions{});
     ASSERT_EQ(list.rows.size(), 2u);
     EXPECT_EQ(list.rows[0].event, u"001"_s);
-    EXPECT_EQ(list.rows[0].outcome, ChangeOutcome::updated);
+    EXPECT_EQ(list.rows[0].outcome, EventOutcome::updated);
     EXPECT_EQ(list.rows[0].reel_written, u"T10"_s);
     EXPECT_EQ(list.rows[0].clip_name_written, u"SH010_v002"_s);
     EXPECT_EQ(list.rows[0].edl_version, u"V001"_s);
     EXPECT_EQ(list.rows[0].bin_version, u"V002"_s);
     EXPECT_EQ(list.rows[1].event, u"003"_s);
-    EXPECT_EQ(list.rows[1].outcome, ChangeOutcome::unchanged);
+    EXPECT_EQ(list.rows[1].outcome, EventOutcome::same_version);
     EXPECT_FALSE(list.rows[1].written) << "events without an update are left out";
     EXPECT_TRUE(list.rows[1].reel_written.isEmpty());
     EXPECT_EQ(list.totals.passed_over, 2u) << "the AX line and the other form";
@@ -315,18 +319,20 @@ TEST(ChangeList, TheWholeCutListsEveryLineWhereItStands)
     ASSERT_EQ(list.rows.size(), 4u);
     const struct {
         const char* event;
-        ChangeOutcome outcome;
+        std::optional<EventOutcome> outcome; ///< none: a line passed over
         const char* reel_written;
     } expected[] = {
-        {"001", ChangeOutcome::updated, "T10"},
-        {"002", ChangeOutcome::downgraded, "AX"}, // an AX reel stays
-        {"009", ChangeOutcome::passed_over, ""},
-        {"003", ChangeOutcome::unchanged, "R3"},
+        {"001", EventOutcome::updated, "T10"},
+        {"002", EventOutcome::downgraded, "AX"}, // an AX reel stays
+        {"009", std::nullopt, ""},
+        {"003", EventOutcome::same_version, "R3"},
     };
     for (std::size_t r = 0; r < list.rows.size(); ++r) {
         SCOPED_TRACE(expected[r].event);
         EXPECT_EQ(list.rows[r].event, QString::fromUtf8(expected[r].event));
-        EXPECT_EQ(list.rows[r].outcome, expected[r].outcome);
+        EXPECT_EQ(list.rows[r].passed_over, !expected[r].outcome.has_value());
+        if (expected[r].outcome)
+            EXPECT_EQ(list.rows[r].outcome, *expected[r].outcome);
         EXPECT_EQ(list.rows[r].reel_written, QString::fromUtf8(expected[r].reel_written));
         EXPECT_TRUE(list.rows[r].written) << "the whole cut writes every line";
     }
@@ -335,7 +341,7 @@ TEST(ChangeList, TheWholeCutListsEveryLineWhereItStands)
     EXPECT_EQ(list.rows[2].rec_in, u"01:00:03"_s) << "the last two timecodes it has, as written";
     EXPECT_EQ(list.rows[2].rec_out, u"01:00:05:00"_s);
     EXPECT_EQ(outcome_words(list.rows[2]), u"passed over, kept as it stands"_s);
-    EXPECT_EQ(list.totals.events, 3u);
+    EXPECT_EQ(list.totals.events.events, 3u);
     EXPECT_EQ(list.totals.passed_over, 1u);
     EXPECT_EQ(list.totals.passed_over_listed, 1u);
     EXPECT_EQ(total_lines(list).front().label, u"Event lines"_s);
@@ -344,26 +350,28 @@ TEST(ChangeList, TheWholeCutListsEveryLineWhereItStands)
 TEST(ChangeList, TheOutcomeInWords)
 {
     const struct {
-        ChangeOutcome outcome;
+        EventOutcome outcome;
         bool kept_reel;
         const char* words;
+        bool passed_over = false;
     } cases[] = {
-        {ChangeOutcome::updated, false, "updated"},
-        {ChangeOutcome::updated, true, "updated, kept its own reel"},
-        {ChangeOutcome::downgraded, false, "downgraded"},
-        {ChangeOutcome::downgraded, true, "downgraded, kept its own reel"},
-        {ChangeOutcome::unchanged, false, "unchanged"},
-        {ChangeOutcome::downgrade_skipped, false, "downgrade skipped"},
-        {ChangeOutcome::not_in_bin, false, "not in bin"},
-        {ChangeOutcome::name_kept, false, "kept its own clip name"},
-        {ChangeOutcome::no_room_for_update, false, "no room for the update"},
-        {ChangeOutcome::passed_over, false, "passed over, kept as it stands"},
+        {EventOutcome::updated, false, "updated"},
+        {EventOutcome::updated, true, "updated, kept its own reel"},
+        {EventOutcome::downgraded, false, "downgraded"},
+        {EventOutcome::downgraded, true, "downgraded, kept its own reel"},
+        {EventOutcome::same_version, false, "unchanged"},
+        {EventOutcome::downgrade_skipped, false, "downgrade skipped"},
+        {EventOutcome::not_in_bin, false, "not in bin"},
+        {EventOutcome::name_unwritable, false, "kept its own clip name"},
+        {EventOutcome::no_room_for_update, false, "no room for the update"},
+        {EventOutcome::not_in_bin, false, "passed over, kept as it stands", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
         ChangeListRow row;
         row.outcome = c.outcome;
         row.kept_reel = c.kept_reel;
+        row.passed_over = c.passed_over;
         EXPECT_EQ(outcome_words(row), QString::fromUtf8(c.words));
     }
 }
@@ -397,7 +405,7 @@ TEST_F(ChangeListExport, WritesWithTheRulesOfTheEdlExport)
 {
     const PreparedConform prepared = prepare_conform(request);
     const ExportInputs inputs = request_inputs(request, prepared);
-    const ChangeList list = make_change_list(prepared.document, prepared.tables, request.options);
+    const ChangeList list = change_list_of(prepared.document, prepared.tables, request.options);
     const auto write_csv = [&](const QString& path) {
         RequestAnswers answers(request);
         return write_export_file(inputs, answers, path,

@@ -99,7 +99,7 @@ protected:
         request.edl_file = edl();
         request.bin_file = bin_file;
         const PreparedConform prepared = prepare_conform(request);
-        const ExportInputs inputs{request.edl_file, request.bin_file, prepared.document, prepared.tables, {}};
+        const ExportInputs inputs = request_inputs(request, prepared);
         questions.folder = path(u"out"_s);
         try {
             return Result{export_conform(inputs, questions), std::nullopt};
@@ -445,7 +445,10 @@ TEST(ExportNotice, SaysHowManyEventsKeptTheirOwnTexts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.notice.toStdString());
-        ExportOutcome outcome{true, u"/cuts/cut_matched.edl"_s, 7, c.reels, c.names};
+        ExportOutcome outcome{true, u"/cuts/cut_matched.edl"_s};
+        outcome.counts.written = 7;
+        outcome.counts.reels_kept = c.reels;
+        outcome.counts.names_kept = c.names;
         EXPECT_EQ(export_notice(outcome), c.notice);
         EXPECT_FALSE(export_notice(outcome).contains(u'\n'));
         const QString written = u"/cuts/cut_matched.edl\n7 events written, 0 updated."_s;
@@ -470,14 +473,14 @@ TEST(ExportNotice, TheCountAndTheOutcomeAgree)
     const ConformRequest request{edl, bin, {}, dir.path(), false, false};
 
     const RenderedConform rendered = render_conform(request);
-    EXPECT_EQ(rendered.outcome.events_written, 3u);
-    EXPECT_EQ(rendered.outcome.reels_kept, 1u);
-    EXPECT_EQ(rendered.outcome.names_kept, 0u);
+    EXPECT_EQ(rendered.outcome.counts.written, 3u);
+    EXPECT_EQ(rendered.outcome.counts.reels_kept, 1u);
+    EXPECT_EQ(rendered.outcome.counts.names_kept, 0u);
     EXPECT_TRUE(rendered.bytes.contains("  2  R2 V     C        00:00:10:00 00:00:15:00 01:00:00:00 01:00:05:00\n"
                                         "* FROM CLIP NAME: Interview Take 2_v003\n"));
 
     const ExportOutcome outcome = conform_files(request);
-    EXPECT_EQ(outcome.reels_kept, 1u);
+    EXPECT_EQ(outcome.counts.reels_kept, 1u);
     EXPECT_EQ(read_bytes(outcome.output_path), rendered.bytes);
 }
 
@@ -671,6 +674,6 @@ TEST(SecondGuess, EveryReadStartsOverInTheEncodingOfTheWholeFile)
     request.bin_file = bin;
     request.allow_generated = true;
     const RenderedConform rendered = render_conform(request);
-    EXPECT_EQ(rendered.outcome.events_written, std::size_t(count + 1));
+    EXPECT_EQ(rendered.outcome.counts.written, std::size_t(count + 1));
     EXPECT_TRUE(rendered.bytes.endsWith("* FROM CLIP NAME: caf\xC3\xA9_v002\n\n")) << rendered.bytes.right(200).toStdString();
 }

@@ -77,7 +77,7 @@ TEST(EdlWriter, WritesTheWorkedExample)
                                 "  2  B002C011 V     C        00:01:00:00 00:01:03:00 01:00:07:00 01:00:10:00\n"
                                 "* FROM CLIP NAME: B002C011\n"
                                 "\n";
-    EXPECT_EQ(render_updated_edl(document, [&](std::size_t i) { return decisions.at(i); }), expected);
+    EXPECT_EQ(render_updated_edl(document, decisions), expected);
 
     // Through the match tables: index 0 takes a newer bin clip without a
     // tape; index 1 (unmatched) and index 2 (a downgrade, downgrades off) are
@@ -210,10 +210,12 @@ TEST(EdlWriter, EventsKeepTheFrameCountModeTheyWereReadUnder)
 
     // Only the events written count: with the second and third left out,
     // the mode never changes among those written, and no line is added.
-    const QByteArray some = render_updated_edl(document, [&](std::size_t index) {
+    std::vector<ExportDecision> chosen;
+    for (std::size_t index = 0; index < document.events.size(); ++index) {
         const EdlClip& event = document.events[index];
-        return ExportDecision{index == 0 || index == 3, event.clip_name, event.reel};
-    });
+        chosen.push_back(ExportDecision{index == 0 || index == 3, event.clip_name, event.reel});
+    }
+    const QByteArray some = render_updated_edl(document, chosen);
     EXPECT_EQ(some.count("FCM:"), 1);
 }
 
@@ -330,7 +332,7 @@ std::vector<BinClip> generated_bin_clips()
 TEST(EdlWriter, EveryEventTakingABinClipReadsBackAsWritten)
 {
     const std::vector<BinClip> clips = generated_bin_clips();
-    ExportCount seen;
+    OutcomeCounts seen;
     constexpr std::size_t BATCH = 100;
     for (std::size_t first = 0; first < clips.size(); first += BATCH) {
         const std::vector<BinClip> batch(clips.begin() + std::ptrdiff_t(first),
@@ -346,16 +348,16 @@ TEST(EdlWriter, EveryEventTakingABinClipReadsBackAsWritten)
         } catch (const fuzz::PropertyViolation& violation) {
             ADD_FAILURE() << "clips from " << first << ": " << violation.what();
         }
-        const ExportCount count = count_export(document.events, tables, ExportOptions{true, true});
-        seen.events += count.events;
+        const OutcomeCounts count = decide_events(document, tables, ExportOptions{true, true}).counts;
+        seen.written += count.written;
         seen.reels_kept += count.reels_kept;
         seen.names_kept += count.names_kept;
     }
     // The generator reaches all three outcomes, each many times.
-    EXPECT_EQ(seen.events, clips.size());
+    EXPECT_EQ(seen.written, clips.size());
     EXPECT_GT(seen.reels_kept, 100u);
     EXPECT_GT(seen.names_kept, 100u);
-    EXPECT_GT(seen.events - seen.reels_kept - seen.names_kept, 100u);
+    EXPECT_GT(seen.written - seen.reels_kept - seen.names_kept, 100u);
 }
 
 class EdlFileTest : public kestrin::test::TemporaryFolderTest {

@@ -106,8 +106,6 @@ QString read_back(const QString& name)
     return view.toString();
 }
 
-bool is_update(const AnalysisRow& row) { return row.bin_version.startsWith(u"\u2192"); }
-
 /// The tables of a matching run, with some bin clips renamed to names that
 /// would break the EDL's lines (the files a conform reads seldom give one
 /// under a key that an event shares, so they are made here). A clip is
@@ -132,15 +130,54 @@ MatchTables tables_for(const EdlDocument& document, const BinIndex& bin)
     return changed;
 }
 
-/// The change list agrees with the analysis rows and the summary's counts,
-/// and (whole cut) lists each passed-over line where it stands.
-void check_change_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
-                       const std::vector<AnalysisRow>& rows, const AnalysisCounts& counts, const ChangeList& list)
+/// The tag an event row carries for @p decision: an update in the colour of
+/// its kind, an event that the export leaves out greyed.
+RowTag tag_for(const ExportDecision& decision)
 {
+    if (decision.outcome == EventOutcome::updated)
+        return RowTag::matched;
+    if (decision.outcome == EventOutcome::downgraded)
+        return RowTag::downgrade;
+    return decision.include_clip ? RowTag::none : RowTag::skipped;
+}
+
+/// Whether the row of @p decision asks for a look: an update under its own
+/// reel, a downgrade left aside, or a bin version that cannot be written.
+bool needs_attention(const ExportDecision& decision)
+{
+    return decision.kept_reel || decision.outcome == EventOutcome::downgrade_skipped
+        || decision.outcome == EventOutcome::name_unwritable || decision.outcome == EventOutcome::no_room_for_update;
+}
+
+/// The decisions counted here, one by one, to hold the export's own count to.
+OutcomeCounts tally(const std::vector<ExportDecision>& decisions)
+{
+    OutcomeCounts counts;
+    for (const ExportDecision& decision : decisions) {
+        ++counts.events;
+        counts.written += decision.include_clip ? 1 : 0;
+        counts.reels_kept += decision.kept_reel ? 1 : 0;
+        std::size_t* const kinds[] = {&counts.not_in_bin, &counts.unchanged, &counts.downgrades_skipped,
+                                      &counts.updated,    &counts.downgraded, &counts.names_kept,
+                                      &counts.no_room_for_update};
+        ++*kinds[std::size_t(decision.outcome)];
+    }
+    return counts;
+}
+
+/// The analysis rows and the change list say each event's decision, and the
+/// summary's and the list's counts are those of the decisions; (whole cut)
+/// the list gives each passed-over line where it stands.
+void check_rows_and_list(const EdlDocument& document, const MatchTables& tables, const ExportOptions& options,
+                         const ExportDecisions& decisions, const std::vector<AnalysisRow>& rows,
+                         const ChangeList& list)
+{
+    ASSERT_EQ(decisions.events.size(), document.events.size());
+    EXPECT_EQ(decisions.counts, tally(decisions.events));
     std::vector<const ChangeListRow*> events;
     std::vector<std::size_t> passed_rows;
     for (std::size_t r = 0; r < list.rows.size(); ++r) {
-        if (list.rows[r].outcome == ChangeOutcome::passed_over)
+        if (list.rows[r].passed_over)
             passed_rows.push_back(r);
         else
             events.push_back(&list.rows[r]);
@@ -149,33 +186,34 @@ void check_change_list(const EdlDocument& document, const MatchTables& tables, c
     EXPECT_EQ(list.totals.passed_over, document.passed_over.total());
     EXPECT_EQ(passed_rows.size(), document.whole_cut ? document.passed_over.total() : 0u);
     EXPECT_EQ(list.totals.passed_over_listed, passed_rows.size());
+    EXPECT_EQ(list.totals.events, decisions.counts);
 
     for (std::size_t i = 0; i < events.size(); ++i) {
-        SCOPED_TRACE("change list row of event " + std::to_string(i) + ": " + rows[i].clip_name.toStdString());
-        const ChangeListRow& row = *events[i];
-        EXPECT_EQ(row.event, document.events[i].event);
-        EXPECT_EQ(row.clip_name, document.events[i].clip_name);
-        EXPECT_EQ(row.written, !rows[i].clip_name.endsWith(u"skipped)"));
-        EXPECT_EQ(row.outcome == ChangeOutcome::updated, is_update(rows[i]) && rows[i].tag == RowTag::matched);
-        EXPECT_EQ(row.outcome == ChangeOutcome::downgraded, is_update(rows[i]) && rows[i].tag == RowTag::downgrade);
-        EXPECT_EQ(row.kept_reel, rows[i].clip_name.contains(u"keeps its own reel"));
-        EXPECT_EQ(row.edl_version, rows[i].edl_version);
-        if (is_update(rows[i])) {
-            EXPECT_EQ(u"\u2192 "_s + row.bin_version, rows[i].bin_version);
+        SCOPED_TRACE("event " + std::to_string(i) + ": " + rows[i].clip_name.toStdString());
+        const ExportDecision& decision = decisions.events[i];
+        const AnalysisRow& row = rows[i];
+        EXPECT_EQ(row.event, i);
+        EXPECT_EQ(row.tag, tag_for(decision));
+        EXPECT_EQ(row.update, decision.takes_bin_version());
+        EXPECT_EQ(row.not_in_bin, decision.outcome == EventOutcome::not_in_bin);
+        EXPECT_EQ(row.attention, needs_attention(decision));
+
+        const ChangeListRow& listed = *events[i];
+        EXPECT_EQ(listed.event, document.events[i].event);
+        EXPECT_EQ(listed.clip_name, document.events[i].clip_name);
+        EXPECT_EQ(listed.outcome, decision.outcome);
+        EXPECT_EQ(listed.written, decision.include_clip);
+        EXPECT_EQ(listed.kept_reel, decision.kept_reel);
+        EXPECT_EQ(listed.edl_version, row.edl_version);
+        if (decision.include_clip) {
+            EXPECT_EQ(listed.reel_written, decision.reel_to_use);
+            EXPECT_EQ(listed.clip_name_written, decision.clip_name_to_use);
+        }
+        if (row.update) {
+            EXPECT_EQ(u"\u2192 "_s + listed.bin_version, row.bin_version);
         }
     }
-    const ChangeListTotals& totals = list.totals;
-    EXPECT_EQ(totals.events, counts.events);
-    EXPECT_EQ(totals.written, counts.will_be_written);
-    EXPECT_EQ(totals.updated, counts.updated);
-    EXPECT_EQ(totals.downgraded, counts.downgraded);
-    EXPECT_EQ(totals.reels_kept, counts.reels_kept);
-    EXPECT_EQ(totals.unchanged, counts.unchanged);
-    EXPECT_EQ(totals.downgrades_skipped, counts.downgrades_skipped);
-    EXPECT_EQ(totals.not_in_bin, counts.not_in_bin);
-    EXPECT_EQ(totals.names_kept, counts.names_unwritable);
-    EXPECT_EQ(totals.no_room_for_update, counts.no_room_for_update);
-    const ChangeList again = make_change_list(document, tables, options);
+    const ChangeList again = make_change_list(document, tables, options, decisions);
     EXPECT_EQ(again.rows, list.rows) << "made again, the same";
     EXPECT_EQ(again.totals, list.totals);
 
@@ -186,7 +224,7 @@ void check_change_list(const EdlDocument& document, const MatchTables& tables, c
     std::size_t passed = 0, event = 0, last_line = 0;
     for (std::size_t r = 0; r < list.rows.size(); ++r) {
         std::size_t line = 0;
-        if (list.rows[r].outcome == ChangeOutcome::passed_over) {
+        if (list.rows[r].passed_over) {
             line = document.whole_cut->passed_over_lines.at(passed++);
             EXPECT_EQ(list.rows[r].line, trimmed_view(lines.at(qsizetype(line))).toString());
         } else {
@@ -197,84 +235,61 @@ void check_change_list(const EdlDocument& document, const MatchTables& tables, c
     }
 }
 
-/// Checks one reading under one set of options.
+/// Checks one reading under one set of options: the decisions made once,
+/// the rows and the list that say them, and the file they write, read back.
 void check_agreement(const EdlDocument& document, const BinIndex& bin, const ExportOptions& options)
 {
     const MatchTables tables = tables_for(document, bin);
-    const std::vector<AnalysisRow> rows = build_analysis_rows(document, bin, tables, options);
-    const AnalysisCounts counts = count_analysis(document, bin, tables, options);
-    const ExportCount exported = count_export(document, tables, options);
+    const ExportDecisions decisions = decide_events(document, tables, options);
+    const std::vector<AnalysisRow> rows = build_analysis_rows(document, bin, tables, decisions);
     ASSERT_GE(rows.size(), document.events.size());
-    const ChangeList list = make_change_list(document, tables, options);
-    check_change_list(document, tables, options, rows, counts, list);
-    // The change list's event rows, in event order.
-    std::vector<const ChangeListRow*> listed;
-    for (const ChangeListRow& row : list.rows)
-        if (row.outcome != ChangeOutcome::passed_over)
-            listed.push_back(&row);
-
-    // The summary and the export count what the rows show.
-    std::size_t updates = 0, downgrades = 0, written = 0, reels_kept = 0;
-    for (std::size_t i = 0; i < document.events.size(); ++i) {
-        const AnalysisRow& row = rows[i];
-        updates += is_update(row) && row.tag == RowTag::matched ? 1 : 0;
-        downgrades += is_update(row) && row.tag == RowTag::downgrade ? 1 : 0;
-        written += row.clip_name.endsWith(u"skipped)") ? 0 : 1;
-        reels_kept += row.clip_name.contains(u"keeps its own reel") ? 1 : 0;
-    }
-    EXPECT_EQ(counts.updated, updates);
-    EXPECT_EQ(counts.downgraded, downgrades);
-    EXPECT_EQ(counts.will_be_written, written);
-    EXPECT_EQ(counts.reels_kept, reels_kept);
-    EXPECT_EQ(exported.events, written);
-    EXPECT_EQ(exported.updated, updates + downgrades);
-    EXPECT_EQ(exported.reels_kept, reels_kept);
+    const ChangeList list = make_change_list(document, tables, options, decisions);
+    check_rows_and_list(document, tables, options, decisions, rows, list);
+    if (::testing::Test::HasFailure())
+        return;
 
     if (document.whole_cut) {
         // Every line stays where it was: event i of the output is event i
-        // of the input, changed exactly where its row says so.
-        WholeCutCount count;
-        const QByteArray bytes = render_whole_cut_edl(document, tables, options, &count);
-        EXPECT_EQ(count.events, written);
-        EXPECT_EQ(count.updated, updates + downgrades);
-        EXPECT_EQ(count.reels_kept, reels_kept);
+        // of the input, changed exactly where its decision takes the bin's
+        // version.
+        const QByteArray bytes = render_whole_cut_edl(document, decisions.events);
         const EdlDocument again = parse_whole_cut_edl_text(QString::fromUtf8(bytes));
         ASSERT_EQ(again.events.size(), document.events.size());
         for (std::size_t i = 0; i < document.events.size(); ++i) {
             SCOPED_TRACE("event line " + std::to_string(i) + ": " + rows[i].clip_name.toStdString());
+            const ExportDecision& decision = decisions.events[i];
             const EdlClip& before = document.events[i];
             const EdlClip& after = again.events[i];
             const bool changed = after.reel != before.reel || after.clip_name != before.clip_name;
-            EXPECT_EQ(changed, is_update(rows[i]));
-            // The change list's written reel and clip name are those of the line.
-            EXPECT_EQ(after.reel, listed[i]->reel_written);
+            EXPECT_EQ(changed, decision.takes_bin_version());
+            EXPECT_EQ(after.reel, decision.reel_to_use);
             if (document.whole_cut->places[i].has_name_comment()) {
-                EXPECT_EQ(after.clip_name, read_back(listed[i]->clip_name_written));
+                EXPECT_EQ(after.clip_name, read_back(decision.clip_name_to_use));
             }
-            if (rows[i].clip_name.contains(u"keeps its own reel")) {
+            if (decision.kept_reel) {
                 EXPECT_EQ(after.reel, before.reel);
             }
         }
         return;
     }
 
-    // Read back, the written list holds the rows that are not skipped, in
-    // order: an update under the bin's version, with the bin's reel unless
-    // its row says it keeps its own; every other event as it was read.
-    const QByteArray bytes = render_updated_edl(document, tables, options);
+    // Read back, the written list holds the events the decisions include,
+    // in order: an update under the bin's version, with the bin's reel
+    // unless it keeps its own; every other event as it was read.
+    const QByteArray bytes = render_updated_edl(document, decisions.events);
     const EdlDocument again = parse_edl_text(QString::fromUtf8(bytes));
-    ASSERT_EQ(again.events.size(), written);
+    ASSERT_EQ(again.events.size(), decisions.counts.written);
     std::size_t k = 0;
     for (std::size_t i = 0; i < document.events.size(); ++i) {
-        const AnalysisRow& row = rows[i];
-        if (row.clip_name.endsWith(u"skipped)"))
+        const ExportDecision& decision = decisions.events[i];
+        if (!decision.include_clip)
             continue;
-        SCOPED_TRACE("event " + std::to_string(i) + ": " + row.clip_name.toStdString());
+        SCOPED_TRACE("event " + std::to_string(i) + ": " + rows[i].clip_name.toStdString());
         const EdlClip& before = document.events[i];
         const EdlClip& after = again.events[k++];
-        EXPECT_EQ(after.reel, listed[i]->reel_written);
-        EXPECT_EQ(after.clip_name, read_back(listed[i]->clip_name_written));
-        if (!is_update(row)) {
+        EXPECT_EQ(after.reel, decision.reel_to_use);
+        EXPECT_EQ(after.clip_name, read_back(decision.clip_name_to_use));
+        if (!decision.takes_bin_version()) {
             EXPECT_EQ(after.clip_name, before.clip_name);
             EXPECT_EQ(after.reel, before.reel);
             continue;
@@ -282,7 +297,7 @@ void check_agreement(const EdlDocument& document, const BinIndex& bin, const Exp
         const auto entry = tables.matched_clips.contains(i) ? tables.matched_clips.at(i) : tables.downgrade_clips.at(i);
         EXPECT_EQ(after.clip_name, read_back(entry.name));
         const QString bin_reel = entry.tape.isEmpty() ? entry.name : entry.tape;
-        EXPECT_EQ(after.reel, row.clip_name.contains(u"keeps its own reel") ? before.reel : bin_reel);
+        EXPECT_EQ(after.reel, decision.kept_reel ? before.reel : bin_reel);
     }
 }
 
@@ -318,12 +333,14 @@ TEST(ExportAgreement, TheGeneratorReachesEveryKindOfRow)
         for (const bool whole : {false, true}) {
             const EdlDocument document = whole ? parse_whole_cut_edl_text(generated.edl) : parse_edl_text(generated.edl);
             const MatchTables tables = tables_for(document, bin);
-            const AnalysisCounts counts = count_analysis(document, bin, tables, ExportOptions{true, true});
+            const OutcomeCounts counts = decide_events(document, tables, ExportOptions{true, true}).counts;
             kept_reels += counts.reels_kept;
-            unwritable_names += counts.names_unwritable;
+            unwritable_names += counts.names_kept;
             no_room += counts.no_room_for_update;
             updates += counts.updated;
-            passed_over_listed += make_change_list(document, tables, ExportOptions{}).totals.passed_over_listed;
+            passed_over_listed += make_change_list(document, tables, ExportOptions{},
+                                                   decide_events(document, tables, ExportOptions{}))
+                                      .totals.passed_over_listed;
         }
     }
     EXPECT_GT(kept_reels, 10u);

@@ -1,4 +1,5 @@
 #include "versioning/matching.h"
+#include "tests/support/decisions.h"
 
 #include "common/text_rules.h"
 #include "tests/support/conform_inputs.h"
@@ -18,6 +19,8 @@ using kestrin::test::NamedClip;
 using kestrin::test::utf8;
 
 namespace {
+
+using kestrin::test::counts_of;
 
 enum class Filed { matched, downgrade, unmatched };
 
@@ -335,7 +338,7 @@ TEST(ExportDecision, WholeRule)
     }
     for (bool allow : {false, true})
         for (bool keep : {false, true})
-            EXPECT_EQ(count_clips_for_export(events, tables, ExportOptions{keep, allow}), expected_count[allow][keep])
+            EXPECT_EQ(counts_of(events, tables, ExportOptions{keep, allow}).written, expected_count[allow][keep])
                 << "allow_downgrades " << allow << " keep_unmatched_clips " << keep;
 }
 
@@ -344,22 +347,22 @@ TEST(ExportDecision, Counts)
     // All events matched with the same version and both options off: nothing to write.
     const std::vector<EdlClip> same = {event(u"a_v1"), event(u"b_v2.0000"), event(u"C")};
     const MatchTables tables = match(same, bin({{u"a_v1"}, {u"b_v2"}, {u"c"}}));
-    EXPECT_EQ(count_clips_for_export(same, tables, ExportOptions{false, false}), 0u);
-    EXPECT_EQ(count_clips_for_export(same, tables, ExportOptions{false, true}), 0u);
-    EXPECT_EQ(count_clips_for_export(same, tables, ExportOptions{true, false}), 3u);
+    EXPECT_EQ(counts_of(same, tables, ExportOptions{false, false}).written, 0u);
+    EXPECT_EQ(counts_of(same, tables, ExportOptions{false, true}).written, 0u);
+    EXPECT_EQ(counts_of(same, tables, ExportOptions{true, false}).written, 3u);
 
     // Before any matching run every event is written, as it is, exactly when kept.
-    EXPECT_EQ(count_clips_for_export(same, MatchTables{}, ExportOptions{false, true}), 0u);
-    EXPECT_EQ(count_clips_for_export(same, MatchTables{}, ExportOptions{true, false}), 3u);
+    EXPECT_EQ(counts_of(same, MatchTables{}, ExportOptions{false, true}).written, 0u);
+    EXPECT_EQ(counts_of(same, MatchTables{}, ExportOptions{true, false}).written, 3u);
     EXPECT_EQ(decide_export(same, 1, MatchTables{}, ExportOptions{true, false}),
         (ExportDecision{true, QStringLiteral("b_v2.0000"), QStringLiteral("REEL")}));
-    EXPECT_EQ(count_clips_for_export({}, tables, ExportOptions{true, true}), 0u);
+    EXPECT_EQ(counts_of({}, tables, ExportOptions{true, true}).written, 0u);
 
     // Tables of an earlier, longer list are read by index against the current one.
     const std::vector<EdlClip> shorter = {event(u"x_v1")};
-    EXPECT_EQ(count_clips_for_export(shorter, tables, ExportOptions{true, false}), 1u);
+    EXPECT_EQ(counts_of(shorter, tables, ExportOptions{true, false}).written, 1u);
     EXPECT_EQ(decide_export(shorter, 0, tables, ExportOptions{true, false}),
-        (ExportDecision{true, QStringLiteral("x_v1"), QStringLiteral("REEL"), false, EventEffect::same_version}));
+        (ExportDecision{true, QStringLiteral("x_v1"), QStringLiteral("REEL"), false, EventOutcome::same_version}));
     EXPECT_FALSE(decide_export(shorter, 2, tables, ExportOptions{true, true}).include_clip);
 }
 
@@ -444,25 +447,25 @@ TEST(ExportDecision, BinTextsThatAnEdlCannotHoldAreNotWritten)
             EXPECT_EQ(is_writable_reel(bin_reel), c.kept == Kept::nothing);
         }
         EXPECT_EQ(is_writable_clip_name(c.name), c.kept != Kept::name);
-        ExportDecision expected{true, c.name, bin_reel, false, EventEffect::updated};
+        ExportDecision expected{true, c.name, bin_reel, false, EventOutcome::updated};
         if (c.kept == Kept::reel)
-            expected = ExportDecision{true, c.name, u"OWN_REEL"_s, true, EventEffect::updated};
+            expected = ExportDecision{true, c.name, u"OWN_REEL"_s, true, EventOutcome::updated};
         else if (c.kept == Kept::name)
-            expected = ExportDecision{true, u"shot_v001"_s, u"OWN_REEL"_s, false, EventEffect::name_unwritable};
+            expected = ExportDecision{true, u"shot_v001"_s, u"OWN_REEL"_s, false, EventOutcome::name_unwritable};
         // An update and an allowed downgrade go the same way.
         EXPECT_EQ(decide_export(events, 0, tables, ExportOptions{false, false}), expected);
         expected.clip_name_to_use = c.kept == Kept::name ? u"shot_v009"_s : c.name;
         if (c.kept != Kept::name)
-            expected.effect = EventEffect::downgraded;
+            expected.outcome = EventOutcome::downgraded;
         EXPECT_EQ(decide_export(events, 1, tables, ExportOptions{false, true}), expected);
         // A downgrade that is not allowed is written unchanged, with no word.
         EXPECT_EQ(decide_export(events, 1, tables, ExportOptions{true, false}),
-                  (ExportDecision{true, u"shot_v009"_s, u"OWN_REEL"_s, false, EventEffect::downgrade_skipped}));
+                  (ExportDecision{true, u"shot_v009"_s, u"OWN_REEL"_s, false, EventOutcome::downgrade_skipped}));
 
-        const ExportCount count = count_export(events, tables, ExportOptions{false, true});
-        EXPECT_EQ(count.events, 2u);
+        const OutcomeCounts count = counts_of(events, tables, ExportOptions{false, true});
+        EXPECT_EQ(count.written, 2u);
         EXPECT_EQ(count.reels_kept, c.kept == Kept::reel ? 2u : 0u);
         EXPECT_EQ(count.names_kept, c.kept == Kept::name ? 2u : 0u);
-        EXPECT_EQ(count_export(events, tables, ExportOptions{false, false}).events, 1u);
+        EXPECT_EQ(counts_of(events, tables, ExportOptions{false, false}).written, 1u);
     }
 }

@@ -233,20 +233,19 @@ TEST(PassedOverLines, TheAnalysisSummaryAddsItBesideTheEventsRead)
 {
     const QString passed = u"37 event lines passed over: 25 on AX reels, 12 transitions"_s;
     const QString lines = passed;
-    AnalysisCounts no_events;
+    const OutcomeCounts no_events;
     EXPECT_EQ(analysis_summary(no_events, LoadedFiles{true, false}, lines),
               u"No events in the EDL \u00b7 "_s + passed);
-    AnalysisCounts counts;
+    OutcomeCounts counts;
     counts.events = 3;
     counts.updated = 3;
-    counts.will_be_written = 3;
-    counts.bin_clips = 5;
-    EXPECT_EQ(analysis_summary(counts, LoadedFiles{true, true}, lines),
+    counts.written = 3;
+    EXPECT_EQ(analysis_summary(counts, LoadedFiles{true, true, 5}, lines),
               u"3 events: 3 updated \u00b7 3 will be written \u00b7 "_s + passed);
     // Without an EDL there is no count; without any, no word of it.
-    EXPECT_EQ(analysis_summary(counts, LoadedFiles{false, true}, lines),
-              analysis_summary(counts, LoadedFiles{false, true}));
-    EXPECT_EQ(analysis_summary(counts, LoadedFiles{true, true}, QString()),
+    EXPECT_EQ(analysis_summary(counts, LoadedFiles{false, true, 5}, lines),
+              analysis_summary(counts, LoadedFiles{false, true, 5}));
+    EXPECT_EQ(analysis_summary(counts, LoadedFiles{true, true, 5}, QString()),
               u"3 events: 3 updated \u00b7 3 will be written"_s);
 }
 
