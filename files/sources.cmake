@@ -13,6 +13,8 @@ target_sources(kestrin_core PRIVATE
   files/line_kinds.cpp
   files/delivery_folder.h
   files/delivery_folder.cpp
+  files/image_sequence.h
+  files/image_sequence.cpp
   files/bin_reader.h
   files/bin_reader.cpp
   files/edl_writer.h
