@@ -159,7 +159,7 @@ std::optional<std::int64_t> _length_of(const AVFormatContext* format, const AVSt
     if (video->duration != AV_NOPTS_VALUE && video->duration > 0 && _usable(video->time_base))
         frames = av_rescale_q(video->duration, video->time_base, av_inv_q(rate));
     else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-        frames = av_rescale_q(format->duration, AV_TIME_BASE_Q, av_inv_q(rate));
+        frames = av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, av_inv_q(rate));
     if (frames < 0)
         return std::nullopt;
     return frames;
