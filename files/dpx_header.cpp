@@ -53,13 +53,6 @@ private:
     bool big_endian_;
 };
 
-MediaHeader _cause(QString cause)
-{
-    MediaHeader header;
-    header.cause = std::move(cause);
-    return header;
-}
-
 /// Whether a frame-rate field says anything: undefined (all bits set, a NaN;
 /// some writers use infinity) and 0 are what writers leave in a field they
 /// do not fill.
@@ -72,15 +65,15 @@ MediaHeader read_dpx_header(HeaderBytes& bytes)
     std::array<unsigned char, HEADERS_END> head{};
     const std::int64_t got = bytes.read_at(0, head.data(), std::int64_t(head.size()));
     if (got < 0)
-        return _cause(QStringLiteral("cannot read: %1").arg(bytes.failure()));
+        return media::only_cause(media::unreadable(bytes));
     if (got == 0)
-        return _cause(QStringLiteral("empty file"));
+        return media::only_cause(QStringLiteral("empty file"));
     const std::size_t magic_bytes = std::size_t(std::min<std::int64_t>(got, 4));
     const bool big_endian = std::memcmp(head.data(), "SDPX", magic_bytes) == 0;
     if (!big_endian && std::memcmp(head.data(), "XPDS", magic_bytes) != 0)
-        return _cause(QStringLiteral("not a DPX file"));
+        return media::only_cause(QStringLiteral("not a DPX file"));
     if (got < FILE_HEADER_END)
-        return _cause(QStringLiteral("truncated header"));
+        return media::only_cause(QStringLiteral("truncated header"));
 
     const Fields fields(head.data(), big_endian);
     const std::uint32_t data_offset = fields.u32(4);
@@ -94,7 +87,8 @@ MediaHeader read_dpx_header(HeaderBytes& bytes)
     bool television = false;
     if (industry_size != UNDEFINED) {
         if (industry_size != 0 && industry_size < FILM_HEADER_SIZE)
-            return _cause(media::impossible(QStringLiteral("an industry header of %1 bytes").arg(industry_size)));
+            return media::only_cause(
+                media::impossible(QStringLiteral("an industry header of %1 bytes").arg(industry_size)));
         film = industry_size >= FILM_HEADER_SIZE;
         television = industry_size >= INDUSTRY_HEADER_SIZE;
     } else {
@@ -102,19 +96,22 @@ MediaHeader read_dpx_header(HeaderBytes& bytes)
         television = data_offset == UNDEFINED || data_offset >= HEADERS_END;
     }
     if (!film)
-        return _cause(QStringLiteral("no timecode"));
+        return media::only_cause(QStringLiteral("no timecode"));
     if (generic_size != UNDEFINED && generic_size != GENERIC_HEADER_SIZE)
-        return _cause(media::impossible(QStringLiteral("a generic header of %1 bytes").arg(generic_size)));
+        return media::only_cause(
+            media::impossible(QStringLiteral("a generic header of %1 bytes").arg(generic_size)));
     const std::int64_t headers_end = television ? HEADERS_END : GENERIC_HEADER_SIZE + FILM_HEADER_SIZE;
     if (data_offset != UNDEFINED && data_offset < headers_end)
-        return _cause(media::impossible(QStringLiteral("image data at byte %1, inside its headers").arg(data_offset)));
+        return media::only_cause(
+            media::impossible(QStringLiteral("image data at byte %1, inside its headers").arg(data_offset)));
     if (file_size != UNDEFINED && file_size < headers_end)
-        return _cause(media::impossible(QStringLiteral("a file of %1 bytes, smaller than its headers").arg(file_size)));
+        return media::only_cause(
+            media::impossible(QStringLiteral("a file of %1 bytes, smaller than its headers").arg(file_size)));
     if (file_size != UNDEFINED && data_offset != UNDEFINED && file_size < data_offset)
-        return _cause(media::impossible(
+        return media::only_cause(media::impossible(
             QStringLiteral("a file of %1 bytes with image data at byte %2").arg(file_size).arg(data_offset)));
     if (got < headers_end)
-        return _cause(QStringLiteral("truncated header"));
+        return media::only_cause(QStringLiteral("truncated header"));
 
     MediaHeader header;
     if (television) {

@@ -74,13 +74,6 @@ QString _type_of(exr_const_context_t context, const char* name)
     return QString::fromUtf8(attribute->type_name);
 }
 
-MediaHeader _cause(QString cause)
-{
-    MediaHeader header;
-    header.cause = std::move(cause);
-    return header;
-}
-
 } // namespace
 
 MediaHeader read_exr_header(HeaderBytes& bytes)
@@ -88,13 +81,13 @@ MediaHeader read_exr_header(HeaderBytes& bytes)
     std::array<unsigned char, 4> magic{};
     const std::int64_t got = bytes.read_at(0, magic.data(), std::int64_t(magic.size()));
     if (got < 0)
-        return _cause(QStringLiteral("cannot read: %1").arg(bytes.failure()));
+        return media::only_cause(media::unreadable(bytes));
     if (got == 0)
-        return _cause(QStringLiteral("empty file"));
+        return media::only_cause(QStringLiteral("empty file"));
     if (std::memcmp(magic.data(), EXR_MAGIC.data(), std::size_t(got)) != 0)
-        return _cause(QStringLiteral("not an EXR file"));
+        return media::only_cause(QStringLiteral("not an EXR file"));
     if (got < std::int64_t(magic.size()))
-        return _cause(QStringLiteral("truncated header"));
+        return media::only_cause(QStringLiteral("truncated header"));
 
     Reading reading;
     reading.bytes = &bytes;
@@ -109,10 +102,10 @@ MediaHeader read_exr_header(HeaderBytes& bytes)
     const Context context(raw);
     if (started != EXR_ERR_SUCCESS) {
         if (reading.failed)
-            return _cause(QStringLiteral("cannot read: %1").arg(bytes.failure()));
+            return media::only_cause(media::unreadable(bytes));
         if (reading.ran_short)
-            return _cause(QStringLiteral("truncated header"));
-        return _cause(QStringLiteral("damaged header: %1")
+            return media::only_cause(QStringLiteral("truncated header"));
+        return media::only_cause(QStringLiteral("damaged header: %1")
                           .arg(reading.message.isEmpty() ? QString::fromUtf8(exr_get_default_error_message(started))
                                                          : reading.message));
     }

@@ -64,13 +64,6 @@ QString _extension_of(const QString& path)
     return path.mid(dot + 1).toLower();
 }
 
-MediaHeader _cause_only(QString cause)
-{
-    MediaHeader header;
-    header.cause = std::move(cause);
-    return header;
-}
-
 } // namespace
 
 std::int64_t HeaderBytesInMemory::read_at(std::int64_t offset, void* into, std::int64_t size)
@@ -95,7 +88,7 @@ MediaHeader read_media_header(const QString& path)
     else if (extension == u"mov" || extension == u"mp4" || extension == u"m4v" || extension == u"mxf")
         reader = read_movie_header;
     else
-        return _cause_only(QStringLiteral("no timecode is read from .%1 files").arg(extension));
+        return media::only_cause(QStringLiteral("no timecode is read from .%1 files").arg(extension));
 
     // Not blocking: a named pipe in a delivery would wait for a writer.
     int fd = -1;
@@ -103,16 +96,16 @@ MediaHeader read_media_header(const QString& path)
         fd = ::open(native_path(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return _cause_only(QStringLiteral("cannot open: %1").arg(_system_reason(errno)));
+        return media::only_cause(QStringLiteral("cannot open: %1").arg(_system_reason(errno)));
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
-        return _cause_only(QStringLiteral("cannot open: %1").arg(_system_reason(error)));
+        return media::only_cause(QStringLiteral("cannot open: %1").arg(_system_reason(error)));
     }
     if (const std::optional<QString> kind = file_kind_words(status.st_mode)) {
         ::close(fd);
-        return _cause_only(QStringLiteral("cannot open: it is %1, not a regular file").arg(*kind));
+        return media::only_cause(QStringLiteral("cannot open: it is %1, not a regular file").arg(*kind));
     }
     HeaderBytesOfFile bytes(fd, std::int64_t(status.st_size));
     return reader(bytes);
@@ -147,6 +140,15 @@ std::optional<SmpteTime> decode_smpte_time(std::uint32_t word, QString& problem)
     return SmpteTime{{values[0], values[1], values[2], values[3]}, (word & 0x40) != 0};
 }
 
+MediaHeader only_cause(QString cause)
+{
+    MediaHeader header;
+    header.cause = std::move(cause);
+    return header;
+}
+
+QString unreadable(const HeaderBytes& bytes) { return QStringLiteral("cannot read: %1").arg(bytes.failure()); }
+
 QString impossible(const QString& what) { return QStringLiteral("header says %1, which cannot be").arg(what); }
 
 QString rate_cause(const QString& what, bool positive)
@@ -163,7 +165,8 @@ void settle(MediaHeader& header)
             header.rate = counted;
         } else {
             if (header.cause.isEmpty())
-                header.cause = impossible(QStringLiteral("a drop-frame timecode at %1 fps").arg(frame_rate_text(*header.rate)));
+                header.cause =
+                    impossible(QStringLiteral("a drop-frame timecode at %1 fps").arg(frame_rate_text(*header.rate)));
             header.rate.reset();
         }
     }

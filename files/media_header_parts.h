@@ -25,6 +25,13 @@ struct SmpteTime {
 /// decimal digit (@p problem then says the word as it reads: "01:0A:00:00").
 std::optional<SmpteTime> decode_smpte_time(std::uint32_t word, QString& problem);
 
+/// @brief A header of which nothing is known, for @p cause.
+MediaHeader only_cause(QString cause);
+
+/// @brief The cause for a read of @p bytes that failed: "cannot read: " and
+/// the system's reason.
+QString unreadable(const HeaderBytes& bytes);
+
 /// @brief The cause for a value that cannot be: "header says …, which
 /// cannot be".
 QString impossible(const QString& what);

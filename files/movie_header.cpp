@@ -111,13 +111,6 @@ struct FormatCloser {
     void operator()(AVFormatContext* format) const { avformat_close_input(&format); }
 };
 
-MediaHeader _cause(QString cause)
-{
-    MediaHeader header;
-    header.cause = std::move(cause);
-    return header;
-}
-
 /// Whether @p format is one of the movie readers allowed.
 bool _is_movie_format(const AVInputFormat* format)
 {
@@ -135,14 +128,22 @@ const AVStream* _video_of(const AVFormatContext* format)
     return nullptr;
 }
 
-AVRational _rate_of(const AVStream* stream)
-{
-    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
-        return stream->avg_frame_rate;
-    return stream->r_frame_rate;
-}
-
 bool _usable(AVRational rate) { return rate.num > 0 && rate.den > 0; }
+
+/// The frame rate of @p stream as the header gives it. An MXF reader sets
+/// neither rate while it only opens the file (avformat_find_stream_info
+/// would, from the frames): a stream there counts in edit units, whose
+/// rate is its time base turned over.
+AVRational _rate_of(const AVFormatContext* format, const AVStream* stream)
+{
+    if (_usable(stream->avg_frame_rate))
+        return stream->avg_frame_rate;
+    if (_usable(stream->r_frame_rate))
+        return stream->r_frame_rate;
+    if (av_match_list(format->iformat->name, "mxf", ',') > 0 && _usable(stream->time_base))
+        return av_inv_q(stream->time_base);
+    return AVRational{0, 1};
+}
 
 /// The frames @p video holds: its count of samples where the container
 /// keeps one (QuickTime), else its duration at its rate (MXF).
@@ -152,7 +153,7 @@ std::optional<std::int64_t> _length_of(const AVFormatContext* format, const AVSt
         return std::nullopt;
     if (video->nb_frames > 0)
         return video->nb_frames;
-    const AVRational rate = _rate_of(video);
+    const AVRational rate = _rate_of(format, video);
     if (!_usable(rate))
         return std::nullopt;
     std::int64_t frames = -1;
@@ -174,7 +175,7 @@ struct TimecodeFound {
 
 std::optional<TimecodeFound> _timecode_of(const AVFormatContext* format, const AVStream* video)
 {
-    const AVRational video_rate = video != nullptr ? _rate_of(video) : AVRational{0, 1};
+    const AVRational video_rate = video != nullptr ? _rate_of(format, video) : AVRational{0, 1};
     const auto found_in = [&](const AVDictionary* metadata, AVRational rate) -> std::optional<TimecodeFound> {
         const AVDictionaryEntry* entry = av_dict_get(metadata, "timecode", nullptr, 0);
         if (entry == nullptr || entry->value == nullptr)
@@ -186,7 +187,7 @@ std::optional<TimecodeFound> _timecode_of(const AVFormatContext* format, const A
     for (unsigned at = 0; at < format->nb_streams; ++at) {
         const AVStream* stream = format->streams[at];
         if (stream->codecpar->codec_type == AVMEDIA_TYPE_DATA)
-            if (std::optional<TimecodeFound> found = found_in(stream->metadata, _rate_of(stream)))
+            if (std::optional<TimecodeFound> found = found_in(stream->metadata, _rate_of(format, stream)))
                 return found;
     }
     if (video != nullptr)
@@ -235,7 +236,7 @@ MediaHeader read_movie_header(HeaderBytes& bytes)
 {
     _silence_libav();
     if (bytes.size() == 0)
-        return _cause(QStringLiteral("empty file"));
+        return media::only_cause(QStringLiteral("empty file"));
 
     Stream stream;
     stream.bytes = &bytes;
@@ -252,9 +253,9 @@ MediaHeader read_movie_header(HeaderBytes& bytes)
     const AVInputFormat* format_found = nullptr;
     const int probed = av_probe_input_buffer2(io.get(), &format_found, "", nullptr, 0, PROBE_BYTES);
     if (stream.failed)
-        return _cause(QStringLiteral("cannot read: %1").arg(bytes.failure()));
+        return media::only_cause(media::unreadable(bytes));
     if (probed < 0 || !_is_movie_format(format_found))
-        return _cause(QStringLiteral("not a movie file"));
+        return media::only_cause(QStringLiteral("not a movie file"));
 
     AVFormatContext* raw = avformat_alloc_context();
     if (raw == nullptr)
@@ -270,16 +271,16 @@ MediaHeader read_movie_header(HeaderBytes& bytes)
     av_dict_free(&options);
     if (opened < 0) {
         if (stream.failed)
-            return _cause(QStringLiteral("cannot read: %1").arg(bytes.failure()));
+            return media::only_cause(media::unreadable(bytes));
         if (stream.reached_end)
-            return _cause(QStringLiteral("truncated header"));
+            return media::only_cause(QStringLiteral("truncated header"));
         char reason[AV_ERROR_MAX_STRING_SIZE] = {};
         av_strerror(opened, reason, sizeof reason);
-        return _cause(QStringLiteral("damaged header: %1").arg(QString::fromUtf8(reason)));
+        return media::only_cause(QStringLiteral("damaged header: %1").arg(QString::fromUtf8(reason)));
     }
     const std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
     if (av_match_list(format_found->name, "mov", ',') > 0 && _moov_cut_short(bytes))
-        return _cause(QStringLiteral("truncated header"));
+        return media::only_cause(QStringLiteral("truncated header"));
 
     MediaHeader header;
     const AVStream* video = _video_of(format.get());
@@ -294,8 +295,10 @@ MediaHeader read_movie_header(HeaderBytes& bytes)
             header.cause = media::impossible(QStringLiteral("timecode \u201C%1\u201D").arg(found->text));
         if (!header.rate && header.cause.isEmpty() && _usable(found->rate))
             header.cause = media::rate_cause(QStringLiteral("%1/%2 fps").arg(found->rate.num).arg(found->rate.den), true);
-    } else if (video != nullptr && _usable(_rate_of(video))) {
-        header.rate = frame_rate_of_fraction(_rate_of(video).num, _rate_of(video).den);
+    } else if (video != nullptr) {
+        const AVRational rate = _rate_of(format.get(), video);
+        if (_usable(rate))
+            header.rate = frame_rate_of_fraction(rate.num, rate.den);
     }
     media::settle(header);
     return header;

@@ -144,16 +144,18 @@ struct MovieFixture {
     AVRational rate{24, 1};
     const char* timecode = "01:00:00:00"; ///< none when null
     int frames = 10;
+    const char* format = "mov";           ///< or "mxf"
 };
 
-/// @brief Writes a QuickTime movie of @p fixture.frames frames (a few bytes
-/// each, never decoded) at @p path, with a timecode track when it has a
-/// timecode. Gives an empty text on success, else what failed.
+/// @brief Writes a QuickTime or MXF movie of @p fixture.frames frames (a
+/// few bytes each, never decoded; their codec one that each writer takes
+/// without looking into the frames) at @p path, with its timecode when it
+/// has one. Gives an empty text on success, else what failed.
 inline std::string write_movie(const QString& path, const MovieFixture& fixture)
 {
     AVFormatContext* output = nullptr;
-    if (avformat_alloc_output_context2(&output, nullptr, "mov", nullptr) < 0)
-        return "no QuickTime writer";
+    if (avformat_alloc_output_context2(&output, nullptr, fixture.format, nullptr) < 0)
+        return std::string("no writer of ") + fixture.format;
     const auto fail = [&](const char* step) {
         if (output->pb != nullptr)
             avio_closep(&output->pb);
@@ -164,7 +166,7 @@ inline std::string write_movie(const QString& path, const MovieFixture& fixture)
     if (video == nullptr)
         return fail("stream");
     video->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
-    video->codecpar->codec_id = AV_CODEC_ID_MJPEG;
+    video->codecpar->codec_id = std::strcmp(fixture.format, "mxf") == 0 ? AV_CODEC_ID_JPEG2000 : AV_CODEC_ID_MJPEG;
     video->codecpar->width = 16;
     video->codecpar->height = 16;
     video->time_base = av_inv_q(fixture.rate);

@@ -305,10 +305,12 @@ TEST_F(MovieHeader, TimecodeTracksRatesAndLengths)
         {"25 fps", {{25, 1}, "10:00:00:00", 3}, {900'000, rate_of(25), {}}, 3},
         {"29.97 drop-frame", {{30000, 1001}, "01:00:00;00", 5}, {107'892, rate_of(30, true, true), {}}, 5},
         {"no timecode", {{25, 1}, nullptr, 4}, {std::nullopt, rate_of(25), u"no timecode"_s}, 4},
+        {"MXF at 25 fps", {{25, 1}, "10:00:00:00", 6, "mxf"}, {900'000, rate_of(25), {}}, 6},
+        {"MXF at 29.97 drop-frame", {{30000, 1001}, "00:10:00;00", 4, "mxf"}, {17'982, rate_of(30, true, true), {}}, 4},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const QString movie = path(QString::fromLatin1(row.what) + u".mov"_s);
+        const QString movie = path(QString::fromLatin1(row.what) + u'.' + QString::fromLatin1(row.fixture.format));
         ASSERT_EQ(write_movie(movie, row.fixture), "");
         const MediaHeader header = read_media_header(movie);
         expect_header(header, row.expected);
@@ -316,34 +318,37 @@ TEST_F(MovieHeader, TimecodeTracksRatesAndLengths)
     }
 }
 
-// A movie cut short reads as what it still holds: nothing before its
-// header (written last, after the pictures) is whole, truncated when the
-// header is missing, and the right values or a cause after that, never a
-// crash or a wrong count. Anything that is no QuickTime or MXF file is not
-// a movie, also a playlist or a list of other files, which libavformat
-// would otherwise follow.
+// A movie cut short reads as what it still holds: the right values or a
+// cause, never a crash or a wrong count; a QuickTime movie whose header
+// (written last, after the pictures) is cut is truncated. Anything that is
+// no QuickTime or MXF file is not a movie, also a playlist or a list of
+// other files, which libavformat would otherwise follow.
 TEST_F(MovieHeader, CutsAndOtherFiles)
 {
-    const QString movie = path(u"whole.mov"_s);
-    ASSERT_EQ(write_movie(movie, {{24, 1}, "01:00:00:00", 10}), "");
-    const QByteArray bytes = read_bytes(movie);
+    for (const char* format : {"mov", "mxf"}) {
+        SCOPED_TRACE(format);
+        const QString movie = path(u"whole."_s + QString::fromLatin1(format));
+        ASSERT_EQ(write_movie(movie, {{24, 1}, "01:00:00:00", 10, format}), "");
+        const QByteArray bytes = read_bytes(movie);
+        // Some 1,500 cuts each (an MXF file is mostly padding).
+        const qsizetype step = std::max<qsizetype>(1, bytes.size() / 1500);
+        for (qsizetype cut = 0; cut < bytes.size(); cut += step) {
+            SCOPED_TRACE(cut);
+            const MediaHeader header = movie_header_of(bytes.first(cut));
+            if (header.start) {
+                ASSERT_EQ(header.start, 86'400);
+                ASSERT_EQ(header.length, 10);
+            } else {
+                ASSERT_FALSE(header.cause.isEmpty());
+            }
+        }
+        EXPECT_EQ(movie_header_of(bytes).start, 86'400);
+    }
+    const QByteArray bytes = read_bytes(path(u"whole.mov"_s));
     const qsizetype moov = bytes.indexOf("moov") - 4;
     ASSERT_GT(moov, 0);
-    for (qsizetype cut = 0; cut < bytes.size(); ++cut) {
-        SCOPED_TRACE(cut);
-        const MediaHeader header = movie_header_of(bytes.first(cut));
-        if (cut <= moov) {
-            ASSERT_FALSE(header.start.has_value());
-        }
-        if (header.start) {
-            ASSERT_EQ(header.start, 86'400);
-            ASSERT_EQ(header.length, 10);
-        } else {
-            ASSERT_FALSE(header.cause.isEmpty());
-        }
-    }
-    EXPECT_EQ(movie_header_of(bytes.first(moov + 16)).cause, u"truncated header"_s);
-    EXPECT_EQ(movie_header_of(bytes).start, 86'400);
+    for (const qsizetype cut : {moov, moov + 16, qsizetype(bytes.size() - 1)})
+        EXPECT_EQ(movie_header_of(bytes.first(cut)).cause, u"truncated header"_s) << cut;
 
     EXPECT_EQ(movie_header_of({}).cause, u"empty file"_s);
     EXPECT_EQ(movie_header_of(exr_file({smpte_word(1, 0, 0, 0), FPS(24, 1)})).cause, u"not a movie file"_s);
