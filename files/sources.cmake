@@ -19,6 +19,14 @@ target_sources(kestrin_core PRIVATE
   files/line_kinds.cpp
   files/delivery_folder.h
   files/delivery_folder.cpp
+  files/image_sequence.h
+  files/image_sequence.cpp
+  files/media_header.h
+  files/media_header_parts.h
+  files/media_header.cpp
+  files/exr_header.cpp
+  files/dpx_header.cpp
+  files/movie_header.cpp
   files/bin_reader.h
   files/bin_reader.cpp
   files/edl_writer.h

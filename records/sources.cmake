@@ -6,5 +6,7 @@ target_sources(kestrin_core PRIVATE
   records/bin_index.h
   records/passed_over_lines.h
   records/timecode.h records/timecode.cpp
+  records/frame_rate.h records/frame_rate.cpp
+  records/frame_count.h records/frame_count.cpp
   records/whole_cut_layout.h
   records/folder_scan.h)

@@ -5,6 +5,7 @@
 #include "fuzz/bin_reader_properties.h"
 #include "fuzz/clip_names_properties.h"
 #include "fuzz/edl_reader_properties.h"
+#include "fuzz/media_header_properties.h"
 #include "fuzz/preferences_properties.h"
 #include "fuzz/whole_cut_properties.h"
 
@@ -32,6 +33,9 @@ constexpr Target TARGETS[] = {
     {"fuzz_clip_names", check_clip_names_input},
     {"fuzz_preferences", check_preferences_input},
     {"fuzz_whole_cut_reader", check_whole_cut_input},
+    {"fuzz_exr_header", check_exr_header_input},
+    {"fuzz_dpx_header", check_dpx_header_input},
+    {"fuzz_movie_header", check_movie_header_input},
 };
 
 TEST(FuzzRegressions, EverySavedInputKeepsItsProperties)

@@ -1,0 +1,12 @@
+// Fuzzes the movie header reader (QuickTime and MXF) on bytes in memory: see
+// fuzz/media_header_properties.h for what it must hold to.
+
+#include "fuzz/media_header_properties.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return kestrin::fuzz::run_one(kestrin::fuzz::check_movie_header_input, data, size);
+}
