@@ -319,14 +319,15 @@ void KestrinApp::_create_file_frame(QVBoxLayout* main_layout, QWidget* parent)
         auto* label = new QLabel(QString::fromLatin1(row.label), group);
         grid->addWidget(label, row_number, 0, Qt::AlignLeft | Qt::AlignVCenter);
         if (row.label_field != nullptr) {
-            // As wide as its widest text, so that the fields stay where they
-            // are whatever kind of bin is imported.
+            // The labels' column is as wide as the widest of its texts, so
+            // that the fields stay where they are whatever kind of bin is
+            // imported.
             this->*row.label_field = label;
             label->ensurePolished();
             int widest = 0;
             for (const char* text : BIN_LABELS)
                 widest = std::max(widest, label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)));
-            label->setMinimumWidth(widest + label->contentsMargins().left() + label->contentsMargins().right());
+            grid->setColumnMinimumWidth(0, widest + label->contentsMargins().left() + label->contentsMargins().right());
         }
         auto* entry = new QLineEdit(group);
         entry->setObjectName(QString::fromLatin1(row.entry_name));
