@@ -11,6 +11,7 @@
 #include "app/user_dialogs.h"
 #include "app/wait_cursor.h"
 #include "common/error.h"
+#include "common/native_path.h"
 #include "prefs/preferences_dialog.h"
 
 #include <QApplication>
@@ -104,16 +105,6 @@ QRect placed_on_screens(const QRect& saved, const QList<QRect>& areas)
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width()));
     placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height()));
     return placed;
-}
-
-QString cut_title(const QString& edl_path)
-{
-    const QString name = QFileInfo(edl_path).fileName();
-    qsizetype first_other = 0;
-    while (first_other < name.size() && name[first_other] == u'.')
-        ++first_other;
-    const qsizetype last_dot = name.lastIndexOf(u'.');
-    return last_dot > first_other ? name.left(last_dot) : name;
 }
 
 KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
@@ -562,7 +553,7 @@ void KestrinApp::_create_status_bar(QVBoxLayout* main_layout, QWidget* parent)
 void KestrinApp::_show_titles()
 {
     root->setWindowTitle(edl_file.isEmpty() ? QStringLiteral("Kestrin")
-                                            : cut_title(edl_file) + QStringLiteral(" \u2014 Kestrin"));
+                                            : name_without_extension(edl_file) + QStringLiteral(" \u2014 Kestrin"));
     // A listing is told by its name, as the bin dialog's filters tell it.
     std::size_t kind = 0;
     if (bin_scan)

@@ -73,11 +73,6 @@ QPoint centred_position(QSize screen, QSize window);
 /// and moved as little as it takes to lie within it.
 QRect placed_on_screens(const QRect& saved, const QList<QRect>& areas);
 
-/// @brief The name a window title gives the cut at @p edl_path: its file
-/// name without the last extension ("REEL2_LOCK_v3.edl" gives
-/// "REEL2_LOCK_v3"); full stops that only begin the name start none.
-QString cut_title(const QString& edl_path);
-
 /// @brief What the status line says while files at @p paths are dragged over
 /// the window: where a drop of them goes ("Drop to import as the EDL"), or
 /// that Kestrin does not take them.

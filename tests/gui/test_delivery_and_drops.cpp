@@ -82,6 +82,17 @@ protected:
         return window->findChild<QMenu*>(u"recent_menu"_s)->actions().at(index);
     }
 
+    /// Imports the test cut and delivery() through their dialogs; the folder.
+    QString import_cut_and_delivery()
+    {
+        const QString folder = delivery();
+        dialogs.answer(cut());
+        app->select_edl_file();
+        dialogs.answer(folder);
+        app->select_delivery_folder();
+        return folder;
+    }
+
     /// The entry of the pair last conformed, and the separator below it.
     static QStringList pair_entry(const QString& edl, const QString& bin)
     {
@@ -92,11 +103,7 @@ protected:
 TEST_F(DeliveryAndDrops, ADeliveryFolderIsTheBinAndItsScanIsSummed)
 {
     build_shown();
-    const QString folder = delivery();
-    dialogs.answer(cut());
-    app->select_edl_file();
-    dialogs.answer(folder);
-    app->select_delivery_folder();
+    const QString folder = import_cut_and_delivery();
 
     ASSERT_EQ(dialogs.calls.size(), 3u);
     EXPECT_EQ(dialogs.calls[1], (DialogCall{"directory", window.get(), "Select Delivery Folder", QString()}));
@@ -229,10 +236,7 @@ TEST_F(DeliveryAndDrops, AClipOfTheDeliveryIsShownInItsFolder)
     const QString folder = delivery();
     for (const char* frame : {"1001", "1002"}) // one eye of a clip that no event uses
         write_bytes(folder + u"/VENDOR/SH050_COMP_v001_left."_s + QLatin1String(frame) + u".exr"_s, "x");
-    dialogs.answer(cut());
-    app->select_edl_file();
-    dialogs.answer(folder);
-    app->select_delivery_folder();
+    import_cut_and_delivery();
     const auto show = [this](const QString& row_text) {
         for (int row = 0; row < app->analysis_model->rowCount(); ++row) {
             if (!app->analysis_model->row_at(row).clip_name.startsWith(row_text))
@@ -441,11 +445,7 @@ TEST_F(DeliveryAndDrops, OpenRecentListsTheImportsNewestFirstAndForgetsWhatIsGon
 TEST_F(DeliveryAndDrops, OpenRecentBringsBackTheLastPairInOneStep)
 {
     build_shown();
-    const QString folder = delivery();
-    dialogs.answer(cut());
-    app->select_edl_file();
-    dialogs.answer(folder);
-    app->select_delivery_folder();
+    const QString folder = import_cut_and_delivery();
 
     // The next day: one entry imports both, and asks for nothing.
     window.reset();

@@ -241,20 +241,6 @@ TEST_F(MainWindow, SectionsCarryTheirTextsTopToBottom)
     EXPECT_FALSE(app->analysis_tree->rootIsDecorated());
 }
 
-TEST(CutTitle, IsTheFileNameWithoutItsLastExtension)
-{
-    const struct {
-        const char* path;
-        const char* title;
-    } cases[] = {
-        {"/cuts/REEL2_LOCK_v3.edl", "REEL2_LOCK_v3"}, {"/cuts/scene.final.edl", "scene.final"},
-        {"/cuts/My Cut.EDL", "My Cut"},                {"/cuts.old/reel1", "reel1"},
-        {"/cuts/.edl", ".edl"},                         {"/cuts/..cut.edl", "..cut"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(cut_title(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
-}
-
 TEST_F(MainWindow, TheTitleNamesTheCutAndTheBinsLabelItsKind)
 {
     build_shown();

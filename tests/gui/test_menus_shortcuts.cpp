@@ -290,14 +290,13 @@ protected:
         else
             window->setFocus();
         press(keys);
-        QWidget* popup = nullptr;
-        QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()) != nullptr; }, 2000);
-        if (popup == nullptr)
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
             return {};
+        QWidget* popup = QApplication::activePopupWidget();
         const QString name = popup->objectName();
         popup->close();
         window->menuBar()->setActiveAction(nullptr);
-        QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; });
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
         return name;
     }
 };
@@ -314,8 +313,7 @@ TEST_P(MenuKeys, AltAndTheLetterOpenEachMenuAndF10TheFirst)
     }
     EXPECT_EQ(menu_opened_by(QKeySequence(Qt::Key_F10)), u"app_menu"_s);
     EXPECT_TRUE(dialogs.calls.empty());
-    if (GetParam())
-        EXPECT_TRUE(app->search_entry->text().isEmpty()) << "no key is typed into the field";
+    EXPECT_TRUE(app->search_entry->text().isEmpty()) << "no key is typed into the field";
 }
 
 INSTANTIATE_TEST_SUITE_P(Focus, MenuKeys, ::testing::Bool(),
