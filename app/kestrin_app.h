@@ -342,12 +342,15 @@ private:
     // The list's context menu (kestrin_app_rows.cpp).
     /// @brief The stored rows selected in the list, in display order.
     std::vector<std::size_t> _selected_rows() const;
+    /// @brief For each stored row, the bin clip it stands for when it is a
+    /// bin clip's row; null for the others.
+    std::vector<const BinClip*> _clips_of_bin_rows() const;
     /// @brief The bin clip that stored row @p row stands for or was matched
-    /// with; null when none.
-    const BinClip* _bin_clip_of(std::size_t row) const;
+    /// with; null when none. @p bin_rows: _clips_of_bin_rows().
+    const BinClip* _bin_clip_of(std::size_t row, const std::vector<const BinClip*>& bin_rows) const;
     /// @brief The clip name of stored row @p row: the event's as the EDL has
     /// it, or the bin clip's.
-    QString _clip_name_of(std::size_t row) const;
+    QString _clip_name_of(std::size_t row, const std::vector<const BinClip*>& bin_rows) const;
     /// @brief The clip name the export writes for stored row @p row; nothing
     /// when the export writes no event for it.
     std::optional<QString> _new_name_of(std::size_t row) const;

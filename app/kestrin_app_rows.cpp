@@ -93,51 +93,54 @@ std::vector<std::size_t> KestrinApp::_selected_rows() const
     return rows;
 }
 
-const BinClip* KestrinApp::_bin_clip_of(std::size_t row) const
+std::vector<const BinClip*> KestrinApp::_clips_of_bin_rows() const
 {
-    const AnalysisRow& shown = all_tree_items[row];
-    if (shown.event != AnalysisRow::NO_EVENT) {
-        for (const EventClipTable* table : {&match_tables.matched_clips, &match_tables.downgrade_clips})
-            if (const auto entry = table->find(shown.event); entry != table->end())
-                return &entry->second;
-        return nullptr;
-    }
-    // A bin clip's row. The rows keep no reference to their clips: they
-    // follow the event rows in the bin index's order, one for each clip (of
-    // those that no event uses, when an EDL is loaded), so the clip is found
-    // by counting along that walk.
-    const auto first_bin_row = std::size_t(
-        std::find_if(all_tree_items.begin(), all_tree_items.end(),
-                     [](const AnalysisRow& item) { return item.event == AnalysisRow::NO_EVENT; })
-        - all_tree_items.begin());
-    std::size_t wanted = row - first_bin_row;
+    // The rows keep no reference to their clips: a bin clip's row follows
+    // the event rows in the bin index's order, one for each clip (of those
+    // that no event uses, when an EDL is loaded), so the clips are found by
+    // walking the index alongside the rows, once for all of them.
+    std::vector<const BinClip*> clips(all_tree_items.size(), nullptr);
     QSet<QString> used;
     if (!edl_clips.empty()) {
-        for (std::size_t event = 0; event < edl_clips.size(); ++event)
-            for (const EventClipTable* table : {&match_tables.matched_clips, &match_tables.downgrade_clips})
-                if (const auto entry = table->find(event); entry != table->end())
-                    used.insert(unicode_lower(entry->second.name));
+        for (const EventClipTable* table : {&match_tables.matched_clips, &match_tables.downgrade_clips})
+            for (const auto& [event, clip] : *table)
+                used.insert(unicode_lower(clip.name));
     }
+    auto row = std::find_if(all_tree_items.begin(), all_tree_items.end(),
+                            [](const AnalysisRow& item) { return item.event == AnalysisRow::NO_EVENT; });
     for (const BinIndex::Entry& entry : bin_clips.entries()) {
         for (const BinClip& clip : entry.clips) {
+            if (row == all_tree_items.end())
+                return clips;
             if (used.contains(unicode_lower(clip.name)))
                 continue;
-            if (wanted-- != 0)
-                continue;
             // The row shows the clip's base name in capitals: a walk that
-            // lost its step gives nothing rather than another clip.
-            return shown.clip_name.startsWith(unicode_upper(split_clip_name(clip.name).base_name)) ? &clip : nullptr;
+            // lost its step gives no clip rather than another one.
+            if (row->clip_name.startsWith(unicode_upper(split_clip_name(clip.name).base_name)))
+                clips[std::size_t(row - all_tree_items.begin())] = &clip;
+            ++row;
         }
     }
+    return clips;
+}
+
+const BinClip* KestrinApp::_bin_clip_of(std::size_t row, const std::vector<const BinClip*>& bin_rows) const
+{
+    const AnalysisRow& shown = all_tree_items[row];
+    if (shown.event == AnalysisRow::NO_EVENT)
+        return bin_rows[row];
+    for (const EventClipTable* table : {&match_tables.matched_clips, &match_tables.downgrade_clips})
+        if (const auto entry = table->find(shown.event); entry != table->end())
+            return &entry->second;
     return nullptr;
 }
 
-QString KestrinApp::_clip_name_of(std::size_t row) const
+QString KestrinApp::_clip_name_of(std::size_t row, const std::vector<const BinClip*>& bin_rows) const
 {
     const AnalysisRow& shown = all_tree_items[row];
     if (shown.event != AnalysisRow::NO_EVENT)
         return shown.event < edl_clips.size() ? edl_clips[shown.event].clip_name : QString();
-    const BinClip* clip = _bin_clip_of(row);
+    const BinClip* clip = bin_rows[row];
     return clip != nullptr ? clip->name : QString();
 }
 
@@ -167,11 +170,12 @@ QMenu* KestrinApp::open_row_menu(const QPoint& position)
     if (rows.empty())
         return nullptr;
 
+    const std::vector<const BinClip*> bin_rows = _clips_of_bin_rows();
     QStringList names;
     QStringList new_names;
     QStringList texts;
     for (const std::size_t row : rows) {
-        if (const QString name = _clip_name_of(row); !name.isEmpty())
+        if (const QString name = _clip_name_of(row, bin_rows); !name.isEmpty())
             names << name;
         if (const std::optional<QString> name = _new_name_of(row))
             new_names << *name;
@@ -195,7 +199,7 @@ QMenu* KestrinApp::open_row_menu(const QPoint& position)
     if (bin_scan) {
         const std::size_t acted_on = clicked.isValid() ? analysis_model->shown_rows()[std::size_t(clicked.row())]
                                                        : rows.front();
-        const BinClip* clip = _bin_clip_of(acted_on);
+        const BinClip* clip = _bin_clip_of(acted_on, bin_rows);
         menu->addSeparator();
         QAction* show = menu->addAction(QStringLiteral("Show in &Folder"));
         show->setObjectName(QStringLiteral("show_in_folder_action"));
