@@ -204,7 +204,7 @@ TEST_F(WindowPlaceKept, AMaximisedWindowComesBackMaximisedWithItsOwnSizeUndernea
 TEST_F(WindowPlaceKept, APlaceOnAScreenThatIsGoneMovesOntoThePrimaryScreen)
 {
     // As a laptop taken away from the monitor it stood on.
-    const QSize size = a_place(0, 0, {700, 520}).size();
+    const QSize size = a_place(0, 0, {700, 600}).size();
     write_bytes(place_file(), QStringLiteral(R"({"x": 9000, "y": 4000, "width": %1, "height": %2})")
                                   .arg(size.width())
                                   .arg(size.height())

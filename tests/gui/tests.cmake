@@ -46,10 +46,11 @@ if(KESTRIN_BUILD_GUI AND UNIX AND NOT APPLE)
   kestrin_add_window_manager_test(menu_keys_under_a_window_manager test_menus_shortcuts "Focus/MenuKeys.*")
 endif()
 # The window's size and place on the screens editors use, offscreen: a
-# screen of that size at that dpi (the offscreen platform's configuration),
-# and two screens side by side.
+# screen of that size at that dpi (the offscreen platform's configuration
+# gives its size in pixels of the scale, 1.25 at 120 dpi, as X11 scales),
+# one at 120 dpi that scales the fonts alone, and two screens side by side.
 if(TARGET test_window_place)
-  foreach(screens 1024x700_96 1024x700_120 1280x800_96 1280x800_120 two_screens)
+  foreach(screens 1024x700_96 1024x700_120 1280x800_96 1280x800_120 1280x800_120_unscaled two_screens)
     add_test(NAME window_place_on_${screens} COMMAND test_window_place)
     set_tests_properties(window_place_on_${screens} PROPERTIES ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen:configfile=${KESTRIN_TEST_DATA_DIR}/gui/screens/${screens}.json")
