@@ -32,7 +32,10 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-run: build
+# Only what the application needs (the kestrin target, with its icon and
+# manual); `make test` builds the rest.
+run: configure
+	cmake --build $(BUILD_DIR) --target kestrin -j $(JOBS)
 	@if [ -x $(BUILD_DIR)/Kestrin.app/Contents/MacOS/Kestrin ]; then exec $(BUILD_DIR)/Kestrin.app/Contents/MacOS/Kestrin; \
 	else exec $(BUILD_DIR)/kestrin; fi
 

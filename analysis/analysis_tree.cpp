@@ -12,9 +12,38 @@
 
 namespace kestrin {
 
+namespace {
+
+/// A heading row whose sections always keep room for the sort arrow: a
+/// heading that fits before a sort still fits with the arrow beside it
+/// ("EDL Version", never "EDL Versior").
+class AnalysisHeader : public QHeaderView {
+public:
+    explicit AnalysisHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logical_index) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(logical_index);
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        // In place of what QHeaderView adds while an arrow is shown (the
+        // section's height and a margin, more than the arrow takes), the
+        // room the style takes from the heading's text for the arrow: half
+        // the height and two margins. The same with or without the arrow, so
+        // that no column changes its width when a sort begins or ends.
+        if (isSortIndicatorShown())
+            size.rwidth() -= size.height() + margin;
+        size.rwidth() += size.height() / 2 + 2 * margin;
+        return size;
+    }
+};
+
+} // namespace
+
 AnalysisTree::AnalysisTree(std::vector<int> initial_widths, QWidget* parent)
-    : QTreeView(parent), initial_widths_(std::move(initial_widths))
+    : QTreeView(parent), initial_widths_(std::move(initial_widths)), least_widths_(initial_widths_)
 {
+    setHeader(new AnalysisHeader(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
@@ -79,8 +108,12 @@ std::vector<int> AnalysisTree::column_widths(const std::vector<int>& widths, int
 
 int AnalysisTree::_row_height() const
 {
-    // A row as the default delegate lays out one line of text.
-    return fontMetrics().height() + 4;
+    // A row as the delegate lays out one line of text, rows or none.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
 }
 
 QSize AnalysisTree::sizeHint() const
@@ -90,16 +123,25 @@ QSize AnalysisTree::sizeHint() const
     return hint;
 }
 
+std::vector<int> AnalysisTree::_with_headings(std::vector<int> widths) const
+{
+    const QHeaderView* heading = header();
+    // A version column is never narrower than its heading and the arrow a
+    // sort shows beside it.
+    for (std::size_t column = 1; column < widths.size() && int(column) < heading->count(); ++column)
+        widths[column] = std::max(widths[column], heading->sectionSizeHint(int(column)));
+    return widths;
+}
+
 QSize AnalysisTree::minimumSizeHint() const
 {
-    QSize hint = QTreeView::minimumSizeHint();
-    // At its least width the columns' own widths overflow the list, so the
-    // horizontal scroll bar stands below the rows too.
-    const int scroll_bar = horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
-        ? 0
-        : horizontalScrollBar()->sizeHint().height();
-    hint.setHeight(header()->sizeHint().height() + LEAST_ROWS * _row_height() + scroll_bar + 2 * frameWidth());
-    return hint;
+    // As wide as the columns at their first widths, so that no horizontal
+    // scroll bar takes the height of a row at the window's least size (it
+    // comes when the user widens a column beyond that).
+    const std::vector<int> least = _with_headings(least_widths_);
+    const int columns = std::accumulate(least.begin(), least.end(), 0);
+    return {columns + verticalScrollBar()->sizeHint().width() + 2 * frameWidth(),
+            header()->sizeHint().height() + LEAST_ROWS * _row_height() + 2 * frameWidth()};
 }
 
 bool AnalysisTree::is_cut_short(const QModelIndex& index) const
@@ -131,18 +173,22 @@ bool AnalysisTree::viewportEvent(QEvent* event)
 
 void AnalysisTree::resizeEvent(QResizeEvent* event)
 {
-    QTreeView::resizeEvent(event);
+    // The columns first: the view then sets its scroll bars from their new
+    // widths, so that none shows for a moment when the list narrows.
     _fit_columns();
+    QTreeView::resizeEvent(event);
 }
 
 void AnalysisTree::_fit_columns()
 {
     QHeaderView* heading = header();
-    std::vector<int> least = initial_widths_;
-    // A version column never starts narrower than its heading (and the
-    // arrow a sort shows beside it).
+    const std::vector<int> least = _with_headings(initial_widths_);
+    // Nor can the user make a column narrower than a version column's heading.
+    int narrowest = 0;
     for (std::size_t column = 1; column < least.size() && int(column) < heading->count(); ++column)
-        least[column] = std::max(least[column], heading->sectionSizeHint(int(column)));
+        narrowest = std::max(narrowest, heading->sectionSizeHint(int(column)));
+    if (narrowest > heading->minimumSectionSize())
+        heading->setMinimumSectionSize(narrowest);
     const std::vector<int> widths = column_widths(least, viewport()->width());
     fitting_ = true;
     for (std::size_t column = 0; column < widths.size() && int(column) < heading->count(); ++column)

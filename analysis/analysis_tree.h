@@ -46,7 +46,8 @@ public:
     /// @brief Rows the list keeps room for however small the window is made.
     static constexpr int LEAST_ROWS = 3;
 
-    /// @brief The heading and LEAST_ROWS rows: the window's own size decides the rest.
+    /// @brief The heading and LEAST_ROWS rows high, the columns at their
+    /// first widths wide: the window's own size decides the rest.
     QSize minimumSizeHint() const override;
 
     /// @brief Whether the cell at @p index shows less than its whole text.
@@ -59,10 +60,13 @@ protected:
 private:
     void _fit_columns();
     int _row_height() const;
+    /// @brief @p widths with a version column's at least its heading's.
+    std::vector<int> _with_headings(std::vector<int> widths) const;
 
     void _sort(int column, Qt::SortOrder order);
 
-    std::vector<int> initial_widths_;
+    std::vector<int> initial_widths_; ///< the user's widths once given
+    std::vector<int> least_widths_;   ///< the widths the list was made with
     bool fitting_ = false;
     int sort_column_ = -1;
     Qt::SortOrder sort_order_ = Qt::AscendingOrder;

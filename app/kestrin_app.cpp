@@ -11,6 +11,7 @@
 #include "app/user_dialogs.h"
 #include "app/wait_cursor.h"
 #include "common/error.h"
+#include "common/native_path.h"
 #include "prefs/preferences_dialog.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +30,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
@@ -54,6 +57,10 @@ QLabel { background: #f0f0f0; font-family: "Arial"; font-size: 10pt; }
 QPushButton { font-family: "Arial"; font-size: 10pt; padding: 5px; }
 )";
 
+/// The bin field's label for a tab-delimited listing (and before any bin),
+/// an ALE and a delivery folder.
+constexpr const char* BIN_LABELS[] = {"Avid Bin (Tab Delimited):", "ALE:", "Delivery Folder:"};
+
 QSize screen_size_of(const QWidget* window)
 {
     const QScreen* screen = window->screen();
@@ -78,6 +85,28 @@ QPoint centred_position(QSize screen, QSize window)
             floor_half(screen.height() - window.height())};
 }
 
+QRect placed_on_screens(const QRect& saved, const QList<QRect>& areas)
+{
+    // The screen it overlaps most; none when its screen is gone.
+    const QRect* home = nullptr;
+    qint64 most = 0;
+    for (const QRect& area : areas) {
+        const QRect common = area.intersected(saved);
+        const qint64 overlap = qint64(common.width()) * common.height();
+        if (!common.isEmpty() && overlap > most) {
+            most = overlap;
+            home = &area;
+        }
+    }
+    const QRect& area = home != nullptr ? *home : areas.front();
+    QRect placed(saved.topLeft(), saved.size().boundedTo(area.size()));
+    if (home == nullptr)
+        placed.moveTopLeft(area.topLeft() + centred_position(area.size(), placed.size()));
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() + 1 - placed.height()));
+    return placed;
+}
+
 KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
                        KestrinAppEnvironment environment)
     : QObject(main_window), root(main_window),
@@ -85,10 +114,13 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
 {
     // What was imported lately is state, kept apart from the preferences.
     const QString state_base = environment.state_base ? *environment.state_base : platform_state_base();
-    recent_ = std::make_unique<RecentFiles>(state_base.isEmpty() ? QString() : state_base + QStringLiteral("/Kestrin"));
+    const QString state_folder = state_base.isEmpty() ? QString() : state_base + QStringLiteral("/Kestrin");
+    recent_ = std::make_unique<RecentFiles>(state_folder);
+    window_place_ = std::make_unique<WindowPlaceStore>(state_folder);
 
     root->setWindowTitle(QStringLiteral("Kestrin"));
     _center_window(WIDTH, HEIGHT);
+    _restore_window_place();
     setup_menu_bar();
 
     // The state fields hold their initial values from their declarations.
@@ -126,6 +158,9 @@ KestrinApp::KestrinApp(QMainWindow* main_window, UserDialogs& dialogs,
 
     setup_ui();
     _show_whole_cut_on_options();
+    // Where the window stands is kept however Kestrin ends: Exit, the quit
+    // key, or the window's close control (the last window closed).
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &KestrinApp::store_window_place);
     // A recent-files list that could not be taken is no reason for a box at
     // every start; the status bar says what became of it.
     if (!recent_->notice().isEmpty())
@@ -150,6 +185,31 @@ void KestrinApp::_center_window(int width, int height)
 {
     root->resize(width, height);
     root->move(screen_origin_of(root) + centred_position(screen_size_of(root), {width, height}));
+}
+
+void KestrinApp::_restore_window_place()
+{
+    const std::optional<WindowPlace> place = window_place_->read();
+    QList<QRect> areas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        areas << primary->availableGeometry();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    if (!place || areas.isEmpty())
+        return;
+    // The frame is not known before the window manager frames the window;
+    // once shown, _fit_on_screen makes room for it.
+    root->setGeometry(placed_on_screens(place->geometry, areas));
+    if (place->maximised)
+        root->setWindowState(root->windowState() | Qt::WindowMaximized);
+}
+
+void KestrinApp::store_window_place()
+{
+    // The place it has when not maximised, so that it comes back to that
+    // size once the user restores it.
+    window_place_->store(WindowPlace{root->normalGeometry(), root->isMaximized()});
 }
 
 void KestrinApp::_center_window_on_parent(QWidget* window, int width, int height)
@@ -236,18 +296,30 @@ void KestrinApp::_create_file_frame(QVBoxLayout* main_layout, QWidget* parent)
         const char* entry_name;
         const char* button_name;
         QLineEdit* KestrinApp::*entry;
+        QLabel* KestrinApp::*label_field;
         void (KestrinApp::*command)();
     };
     const Row rows[] = {
-        {"Original EDL:", "edl_entry", "edl_browse_button", &KestrinApp::edl_entry,
+        {"Original EDL:", "edl_entry", "edl_browse_button", &KestrinApp::edl_entry, nullptr,
          &KestrinApp::select_edl_file},
-        {"Avid Bin (Tab Delimited):", "bin_entry", "bin_browse_button", &KestrinApp::bin_entry,
+        {BIN_LABELS[0], "bin_entry", "bin_browse_button", &KestrinApp::bin_entry, &KestrinApp::bin_label,
          &KestrinApp::select_bin_file},
     };
     int row_number = 0;
     for (const Row& row : rows) {
         auto* label = new QLabel(QString::fromLatin1(row.label), group);
         grid->addWidget(label, row_number, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        if (row.label_field != nullptr) {
+            // The labels' column is as wide as the widest of its texts, so
+            // that the fields stay where they are whatever kind of bin is
+            // imported.
+            this->*row.label_field = label;
+            label->ensurePolished();
+            int widest = 0;
+            for (const char* text : BIN_LABELS)
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)));
+            grid->setColumnMinimumWidth(0, widest + label->contentsMargins().left() + label->contentsMargins().right());
+        }
         auto* entry = new QLineEdit(group);
         entry->setObjectName(QString::fromLatin1(row.entry_name));
         // The entries show the chosen paths; what is typed there would be
@@ -307,6 +379,9 @@ void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* paren
             [this](const QString& text) { _run_guarded([this, &text] { set_search_var(text); }); });
     connect(clear_button, &QPushButton::clicked, this,
             [this] { _run_guarded([this] { clear_search(); }); });
+    // Escape in the field empties it (the filter beside it stays).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), search_entry, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { _run_guarded([this] { set_search_var(QString()); }); });
     group_layout->addWidget(search_frame);
     group_layout->addSpacing(5);
 
@@ -330,6 +405,13 @@ void KestrinApp::_create_analysis_frame(QVBoxLayout* main_layout, QWidget* paren
     analysis_tree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     list_layout->addWidget(analysis_tree, 1);
     group_layout->addWidget(list_frame, 1);
+    // The selected rows' names and texts, for a mail to the vendor or a
+    // spreadsheet: the context menu, and the list's copy key.
+    analysis_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(analysis_tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { _run_guarded([this, &position] { open_row_menu(position); }); });
+    auto* copy_rows = new QShortcut(QKeySequence::Copy, analysis_tree, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy_rows, &QShortcut::activated, this, [this] { _run_guarded([this] { copy_selected_rows(); }); });
 
     // The selected row in full, below the list. A clip name may be of any
     // length: the line elides within the window's width (all of it in its
@@ -466,6 +548,25 @@ void KestrinApp::_create_status_bar(QVBoxLayout* main_layout, QWidget* parent)
 
     main_layout->addSpacing(5);
     main_layout->addWidget(bar);
+}
+
+void KestrinApp::_show_titles()
+{
+    root->setWindowTitle(edl_file.isEmpty() ? QStringLiteral("Kestrin")
+                                            : name_without_extension(edl_file) + QStringLiteral(" \u2014 Kestrin"));
+    // A listing is told by its name, as the bin dialog's filters tell it.
+    std::size_t kind = 0;
+    if (bin_scan)
+        kind = 2;
+    else if (QFileInfo(bin_file).suffix().compare(QLatin1String("ale"), Qt::CaseInsensitive) == 0)
+        kind = 1;
+    bin_label->setText(QString::fromLatin1(BIN_LABELS[kind]));
+}
+
+void KestrinApp::focus_search()
+{
+    search_entry->setFocus(Qt::ShortcutFocusReason);
+    search_entry->selectAll();
 }
 
 void KestrinApp::set_status(const QString& text)

@@ -4,8 +4,10 @@
 // the whole application state and the preferences store; every user-level
 // operation is one of its methods. Its definitions are split by concern:
 // kestrin_app.cpp (window, state, layout), kestrin_app_workflow.cpp (imports,
-// matching, export), kestrin_app_menus.cpp (menus, shortcuts, the Preferences
-// dialog) and kestrin_app_help.cpp (About box, manual, bug report).
+// matching, export), kestrin_app_menus.cpp (menus, shortcuts, drops),
+// kestrin_app_rows.cpp (the list's context menu), kestrin_app_preferences.cpp
+// (the Preferences dialog) and kestrin_app_help.cpp (About box, manual, bug
+// report).
 
 #include "analysis/analysis_rows.h"
 #include "analysis/analysis_tree.h"
@@ -15,8 +17,10 @@
 #include "records/edl_document.h"
 #include "prefs/preferences_manager.h"
 #include "state/recent_files.h"
+#include "state/window_place.h"
 #include "versioning/matching.h"
 
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -39,7 +43,9 @@ class QLabel;
 class QLineEdit;
 class QMainWindow;
 class QMenu;
+class QPoint;
 class QPushButton;
+class QRect;
 class QShortcut;
 class QTimer;
 class QTreeView;
@@ -59,6 +65,18 @@ class UserDialogs;
 /// @p screen: each of (screen - window) halved by floor division, so that a
 /// window wider than the screen by an odd count lands one pixel further left.
 QPoint centred_position(QSize screen, QSize window);
+
+/// @brief Where a window last at @p saved goes on the screens whose
+/// available areas are @p areas (the primary screen's first, never empty):
+/// on the screen it overlaps most, or, when it overlaps none (that screen is
+/// gone), centred on the primary one; never larger than that screen's area,
+/// and moved as little as it takes to lie within it.
+QRect placed_on_screens(const QRect& saved, const QList<QRect>& areas);
+
+/// @brief What the status line says while files at @p paths are dragged over
+/// the window: where a drop of them goes ("Drop to import as the EDL"), or
+/// that Kestrin does not take them.
+QString drop_target_text(const QStringList& paths);
 
 /// @brief The address of the bug-report form, fixed when the program is built;
 /// empty when the build was given none.
@@ -137,6 +155,8 @@ public:
     // ---- Widgets -----------------------------------------------------------
     QLineEdit* edl_entry = nullptr;
     QLineEdit* bin_entry = nullptr;
+    /// Says what the bin is: a tab-delimited listing, an ALE or a delivery folder.
+    QLabel* bin_label = nullptr;
     QLineEdit* search_entry = nullptr;
     AnalysisTree* analysis_tree = nullptr;
     AnalysisModel* analysis_model = nullptr;
@@ -211,6 +231,12 @@ public:
     /// or folder), or one of each, in that order; says what Kestrin takes
     /// when it is anything else.
     void import_dropped(const QStringList& paths);
+    /// @brief Imports the files named on the command line, as a drop of
+    /// them; a failure ends in an error box.
+    void open_files(const QStringList& paths);
+    /// @brief Imports the EDL and the bin last conformed together, as a drop
+    /// of both; when either is gone, says which and takes the pair off the list.
+    void open_recent_pair(const RecentPair& pair);
     /// @brief Imports a file of the Open Recent list again; one that is gone
     /// is taken off the list, and the user hears so.
     void open_recent(const RecentFile& entry);
@@ -224,6 +250,18 @@ public:
     // ---- Status text ------------------------------------------------------------
     void set_status(const QString& text);
 
+    // ---- Window ------------------------------------------------------------------
+    /// @brief Stores where the main window stands, for the next start.
+    void store_window_place();
+    /// @brief Moves the keyboard focus to the search field, its text selected.
+    void focus_search();
+    /// @brief The context menu of the list's selected rows, opened at
+    /// @p position (the list's viewport coordinates); null when no row is
+    /// selected. It closes itself and goes when an entry is chosen.
+    QMenu* open_row_menu(const QPoint& position);
+    /// @brief The selected rows to the clipboard, one line each, their
+    /// columns between tabs (the list's copy key).
+    void copy_selected_rows();
     // ---- Menus, Preferences dialog, help ------------------------------------------
     void setup_menu_bar();
     void setup_ui();
@@ -248,6 +286,12 @@ public:
 
 private:
     void _center_window(int width, int height);
+    /// @brief Puts the main window where it stood when Kestrin last closed,
+    /// on a screen that exists; centred as the constructor places it when
+    /// nothing is stored.
+    void _restore_window_place();
+    /// @brief The window's title names the cut, and the bin's label the kind of bin.
+    void _show_titles();
     /// @brief Shrinks and moves the main window, frame included, into the
     /// screen's available area when it does not fit (a small screen, a
     /// large font scale); never below its least size.
@@ -278,6 +322,14 @@ private:
     std::optional<BinImport> _scan_delivery_folder(const QString& path, QString& failure);
     /// @brief Fills the Open Recent menu from the list.
     void _fill_recent_menu(QMenu* menu);
+    /// @brief When @p path (imported as @p kind) is gone, takes it off the
+    /// Open Recent list and says so; false when it is there.
+    bool _gone_from_recent(const QString& path, RecentKind kind);
+    /// @brief Notes the EDL and the bin in use as the pair last conformed.
+    void _note_recent_pair();
+    /// @brief The files of a drag that is over the window: the status line
+    /// says where they will go; @p paths empty when the drag leaves.
+    void _show_drop_target(const QStringList& paths);
     /// @brief Reads the EDL at @p path in the current reading, with the wait
     /// cursor; nothing, and the error box's text in @p failure, when the
     /// file is no ordinary file or cannot be read.
@@ -293,6 +345,25 @@ private:
     /// @brief Sets row_filter and the box that shows it, without filtering.
     void _show_row_filter(RowFilter filter);
 
+    // The list's context menu (kestrin_app_rows.cpp).
+    /// @brief The stored rows selected in the list, in display order.
+    std::vector<std::size_t> _selected_rows() const;
+    /// @brief For each stored row, the bin clip it stands for when it is a
+    /// bin clip's row; null for the others.
+    std::vector<const BinClip*> _clips_of_bin_rows() const;
+    /// @brief The bin clip that stored row @p row stands for or was matched
+    /// with; null when none. @p bin_rows: _clips_of_bin_rows().
+    const BinClip* _bin_clip_of(std::size_t row, const std::vector<const BinClip*>& bin_rows) const;
+    /// @brief The clip name of stored row @p row: the event's as the EDL has
+    /// it, or the bin clip's.
+    QString _clip_name_of(std::size_t row, const std::vector<const BinClip*>& bin_rows) const;
+    /// @brief The clip name the export writes for stored row @p row; nothing
+    /// when the export writes no event for it.
+    std::optional<QString> _new_name_of(std::size_t row) const;
+    /// @brief Shows in the file manager where the delivery folder holds the
+    /// bin clip @p clip.
+    void _show_clip_in_folder(const BinClip& clip);
+
     /// @brief Quit, Preferences and Export, on @p window in @p context. The
     /// main window has them application-wide; modal windows carry their own
     /// copies, since a modal window blocks the main window's shortcuts.
@@ -305,6 +376,8 @@ private:
     /// The success box of an export, @p text over @p detail, whose "Show in
     /// Folder" shows the file @p written in the file manager.
     void _show_success(const QString& text, const QString& detail, const QString& written);
+    /// Shows @p path in the file manager; says so when that fails.
+    void _show_in_file_manager(const QString& path);
     /// The error box of a failed export; a failure to write sets "Error".
     void _show_export_failure(const ConformError& failure);
     void _quit();
@@ -325,6 +398,13 @@ private:
     /// Fits the main window on the screen while it is being placed.
     QTimer* placing_ = nullptr;
     std::unique_ptr<RecentFiles> recent_;
+    std::unique_ptr<WindowPlaceStore> window_place_;
+    /// The files of the drag over the window, whose target the status line
+    /// shows in place of the status text; empty when none.
+    QStringList dragged_paths_;
+    /// Counts the drag's events, so that leaving one widget of the window
+    /// for another is told from leaving the window.
+    unsigned drag_events_ = 0;
     std::unique_ptr<Launcher> own_launcher_;
     Launcher* launcher_ = nullptr;
     ResourceLocation resources_;

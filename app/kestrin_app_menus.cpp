@@ -10,13 +10,20 @@
 // QShortcuts. A modal window blocks the main window's shortcuts, so the
 // Preferences dialog and the About box carry their own Quit, Preferences and
 // Export shortcuts (_install_application_shortcuts), on macOS as well.
+//
+// Every menu title and entry carries a mnemonic ("&File": Alt+F opens it on
+// Linux, F10 opens the first menu); the "&" is not shown, and macOS, which has
+// no mnemonics, drops it.
 
 #include "app/kestrin_app.h"
+
+#include "app/summary_label.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -34,6 +41,9 @@ namespace {
 const QKeySequence QUIT_KEYS(Qt::CTRL | Qt::Key_Q);
 const QKeySequence PREFERENCES_KEYS(Qt::CTRL | Qt::Key_Comma);
 const QKeySequence EXPORT_KEYS(Qt::CTRL | Qt::Key_E);
+const QKeySequence EXPORT_CHANGE_LIST_KEYS(Qt::CTRL | Qt::SHIFT | Qt::Key_E);
+const QKeySequence FIND_KEYS(Qt::CTRL | Qt::Key_F);
+const QKeySequence FIRST_MENU_KEYS(Qt::Key_F10);
 const QKeySequence IMPORT_EDL_KEYS(Qt::CTRL | Qt::Key_1);
 const QKeySequence IMPORT_EDL_META_KEYS(Qt::META | Qt::Key_1);
 const QKeySequence IMPORT_BIN_KEYS(Qt::CTRL | Qt::Key_2);
@@ -109,17 +119,17 @@ void KestrinApp::setup_menu_bar()
 
     // The application menu. On macOS the roles move the two entries into the
     // system's own application menu, before the entries macOS provides.
-    auto* app_menu = new QMenu(QStringLiteral("Kestrin"), menu_bar);
+    auto* app_menu = new QMenu(QStringLiteral("&Kestrin"), menu_bar);
     app_menu->setObjectName(QStringLiteral("app_menu"));
     app_menu->setTearOffEnabled(false);
-    QAction* about = _add_menu_entry(app_menu, QStringLiteral("About ") + root->windowTitle(),
+    QAction* about = _add_menu_entry(app_menu, QStringLiteral("&About ") + root->windowTitle(),
                                      QString(), QKeySequence(), Qt::WindowShortcut,
                                      &KestrinApp::show_about);
     about->setObjectName(QStringLiteral("about_action"));
     about->setMenuRole(QAction::AboutRole);
     app_menu->addSeparator();
     // On macOS the Preferences role brings Command+comma with it.
-    QAction* preferences = _add_menu_entry(app_menu, QStringLiteral("Preferences..."),
+    QAction* preferences = _add_menu_entry(app_menu, QStringLiteral("&Preferences..."),
                                            accelerator(","), QKeySequence(),
                                            Qt::ApplicationShortcut, &KestrinApp::show_preferences);
     preferences->setObjectName(QStringLiteral("preferences_action"));
@@ -127,57 +137,58 @@ void KestrinApp::setup_menu_bar()
     app_menu->addSeparator();
     if (MENU_HAS_QUIT) {
         // The quit shortcut below does the binding; the entry shows it.
-        _add_menu_entry(app_menu, QStringLiteral("Quit Kestrin"), accelerator("Q"), QUIT_KEYS,
+        _add_menu_entry(app_menu, QStringLiteral("&Quit Kestrin"), accelerator("Q"), QUIT_KEYS,
                         Qt::ApplicationShortcut, &KestrinApp::_quit)
             ->setObjectName(QStringLiteral("quit_action"));
     }
     menu_bar->addMenu(app_menu);
 
-    auto* file_menu = new QMenu(QStringLiteral("File"), menu_bar);
+    auto* file_menu = new QMenu(QStringLiteral("&File"), menu_bar);
     file_menu->setObjectName(QStringLiteral("file_menu"));
     file_menu->setTearOffEnabled(false);
-    _add_menu_entry(file_menu, QStringLiteral("Import EDL..."), accelerator("1"),
+    _add_menu_entry(file_menu, QStringLiteral("Import &EDL..."), accelerator("1"),
                     IMPORT_EDL_KEYS, Qt::WindowShortcut, &KestrinApp::select_edl_file)
         ->setObjectName(QStringLiteral("import_edl_action"));
-    _add_menu_entry(file_menu, QStringLiteral("Import Bin (Tab Delimited)..."),
+    _add_menu_entry(file_menu, QStringLiteral("Import &Bin (Tab Delimited)..."),
                     accelerator("2"), IMPORT_BIN_KEYS, Qt::WindowShortcut,
                     &KestrinApp::select_bin_file)
         ->setObjectName(QStringLiteral("import_bin_action"));
-    _add_menu_entry(file_menu, QStringLiteral("Import Delivery Folder..."), accelerator("3"), IMPORT_FOLDER_KEYS,
+    _add_menu_entry(file_menu, QStringLiteral("Import Delivery &Folder..."), accelerator("3"), IMPORT_FOLDER_KEYS,
                     Qt::WindowShortcut, &KestrinApp::select_delivery_folder)
         ->setObjectName(QStringLiteral("import_folder_action"));
     file_menu->addSeparator();
     // Filled afresh each time it opens, from the list kept on the disk.
-    auto* recent_menu = file_menu->addMenu(QStringLiteral("Open Recent"));
+    auto* recent_menu = file_menu->addMenu(QStringLiteral("Open &Recent"));
     recent_menu->setObjectName(QStringLiteral("recent_menu"));
     recent_menu->setTearOffEnabled(false);
+    recent_menu->setToolTipsVisible(true); // the pair's full paths
     connect(recent_menu, &QMenu::aboutToShow, this, [this, recent_menu] { _fill_recent_menu(recent_menu); });
     _fill_recent_menu(recent_menu);
     file_menu->addSeparator();
-    _add_menu_entry(file_menu, QStringLiteral("Export EDL..."), accelerator("E"),
+    _add_menu_entry(file_menu, QStringLiteral("E&xport EDL..."), accelerator("E"),
                     EXPORT_KEYS, Qt::ApplicationShortcut, &KestrinApp::process_files)
         ->setObjectName(QStringLiteral("export_action"));
-    _add_menu_entry(file_menu, QStringLiteral("Export Change List..."), QString(), QKeySequence(),
-                    Qt::WindowShortcut, &KestrinApp::export_change_list)
+    _add_menu_entry(file_menu, QStringLiteral("Export &Change List..."), accelerator("Shift+E"),
+                    EXPORT_CHANGE_LIST_KEYS, Qt::WindowShortcut, &KestrinApp::export_change_list)
         ->setObjectName(QStringLiteral("export_change_list_action"));
     menu_bar->addMenu(file_menu);
 
     // The list in the order the EDL gives, after a sort by a column.
-    auto* view_menu = new QMenu(QStringLiteral("View"), menu_bar);
+    auto* view_menu = new QMenu(QStringLiteral("&View"), menu_bar);
     view_menu->setObjectName(QStringLiteral("view_menu"));
     view_menu->setTearOffEnabled(false);
-    _add_menu_entry(view_menu, QStringLiteral("EDL Order"), QString(), QKeySequence(), Qt::WindowShortcut,
+    _add_menu_entry(view_menu, QStringLiteral("&EDL Order"), QString(), QKeySequence(), Qt::WindowShortcut,
                     &KestrinApp::show_edl_order)
         ->setObjectName(QStringLiteral("edl_order_action"));
     menu_bar->addMenu(view_menu);
 
-    auto* help_menu = new QMenu(QStringLiteral("Help"), menu_bar);
+    auto* help_menu = new QMenu(QStringLiteral("&Help"), menu_bar);
     help_menu->setObjectName(QStringLiteral("help_menu"));
     help_menu->setTearOffEnabled(false);
-    _add_menu_entry(help_menu, QStringLiteral("Documentation..."), QString(), QKeySequence(),
+    _add_menu_entry(help_menu, QStringLiteral("&Documentation..."), QString(), QKeySequence(),
                     Qt::WindowShortcut, &KestrinApp::open_documentation)
         ->setObjectName(QStringLiteral("documentation_action"));
-    _add_menu_entry(help_menu, QStringLiteral("Report a Bug"), QString(), QKeySequence(),
+    _add_menu_entry(help_menu, QStringLiteral("Report a &Bug"), QString(), QKeySequence(),
                     Qt::WindowShortcut, &KestrinApp::open_bug_report)
         ->setObjectName(QStringLiteral("bug_report_action"));
     menu_bar->addMenu(help_menu);
@@ -197,6 +208,19 @@ void KestrinApp::setup_menu_bar()
     if (!MENU_CARRIES_KEYS)
         _add_shortcut(root, IMPORT_FOLDER_KEYS, Qt::WindowShortcut, &KestrinApp::select_delivery_folder);
     _add_shortcut(root, IMPORT_FOLDER_META_KEYS, Qt::WindowShortcut, &KestrinApp::select_delivery_folder);
+    if (!MENU_CARRIES_KEYS)
+        _add_shortcut(root, EXPORT_CHANGE_LIST_KEYS, Qt::WindowShortcut, &KestrinApp::export_change_list);
+    // No menu entry: the search field is where the find key leads.
+    _add_shortcut(root, FIND_KEYS, Qt::WindowShortcut, &KestrinApp::focus_search);
+#ifndef Q_OS_MACOS
+    // The desktops' key for the menu bar: the first menu opens, and the
+    // arrow keys go on from there.
+    auto* first_menu = new QShortcut(FIRST_MENU_KEYS, root, nullptr, nullptr, Qt::WindowShortcut);
+    connect(first_menu, &QShortcut::activated, menu_bar, [menu_bar] {
+        if (!menu_bar->actions().isEmpty())
+            menu_bar->setActiveAction(menu_bar->actions().front());
+    });
+#endif
 
     // Files dropped anywhere on the main window are imported.
     root->setAcceptDrops(true);
@@ -257,6 +281,17 @@ void KestrinApp::_fill_recent_menu(QMenu* menu)
         }
         return QString();
     };
+    // The pair last conformed first: yesterday's cut comes back in one step.
+    if (const std::optional<RecentPair>& pair = recent_->pair()) {
+        QString label = QStringLiteral("EDL + bin: %1, %2").arg(QFileInfo(pair->edl).fileName(),
+                                                                QFileInfo(pair->bin).fileName());
+        QAction* action = menu->addAction(label.replace(u'&', QStringLiteral("&&")));
+        action->setObjectName(QStringLiteral("recent_pair_action"));
+        action->setToolTip(QDir::toNativeSeparators(pair->edl) + u'\n' + QDir::toNativeSeparators(pair->bin));
+        connect(action, &QAction::triggered, this,
+                [this, pair = *pair] { _run_guarded([this, &pair] { open_recent_pair(pair); }); });
+        menu->addSeparator();
+    }
     for (const RecentFile& entry : recent_->entries()) {
         // "&" would make the next letter a mnemonic: doubled, it shows as itself.
         QString label = kind_word(entry.kind) + QStringLiteral(": ") + QDir::toNativeSeparators(entry.path);
@@ -272,10 +307,24 @@ void KestrinApp::_fill_recent_menu(QMenu* menu)
     connect(clear, &QAction::triggered, this, [this] { _run_guarded([this] { recent_->clear(); }); });
 }
 
+void KestrinApp::_show_drop_target(const QStringList& paths)
+{
+    ++drag_events_;
+    if (paths == dragged_paths_)
+        return;
+    dragged_paths_ = paths;
+    // The status text itself stays; the line shows it again once the drag
+    // has left or dropped.
+    status_label->set_summary(paths.isEmpty() ? status_var : drop_target_text(paths));
+}
+
 bool KestrinApp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == root)
+    if (watched == root) {
         _while_placed(event);
+        if (event->type() == QEvent::Close)
+            store_window_place();
+    }
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || widget->window() != root)
         return false;
@@ -289,16 +338,28 @@ bool KestrinApp::eventFilter(QObject* watched, QEvent* event)
             return false;
         if (!_take_as_copy(drop))
             return true; // refused here, and by no widget under it either
+        _show_drop_target(type == QEvent::Drop ? QStringList() : paths);
         // After the drop has ended: the imports may open dialogs of their own.
         if (type == QEvent::Drop)
             QTimer::singleShot(0, this, [this, paths] { _run_guarded([this, &paths] { import_dropped(paths); }); });
         return true;
     }
+    if (type == QEvent::DragLeave && !dragged_paths_.isEmpty()) {
+        // Moving from one widget of the window to the next leaves the first
+        // and enters the second at once; only a leave that no enter follows
+        // has left the window.
+        QTimer::singleShot(0, this, [this, seen = drag_events_] {
+            if (drag_events_ == seen)
+                _show_drop_target({});
+        });
+        return false;
+    }
     if (type != QEvent::ShortcutOverride)
         return false;
     const QKeyCombination pressed = static_cast<QKeyEvent*>(event)->keyCombination();
-    for (const QKeySequence& keys : {QUIT_KEYS, PREFERENCES_KEYS, EXPORT_KEYS, IMPORT_EDL_KEYS, IMPORT_EDL_META_KEYS,
-                                     IMPORT_BIN_KEYS, IMPORT_BIN_META_KEYS, IMPORT_FOLDER_KEYS, IMPORT_FOLDER_META_KEYS}) {
+    for (const QKeySequence& keys : {QUIT_KEYS, PREFERENCES_KEYS, EXPORT_KEYS, EXPORT_CHANGE_LIST_KEYS, FIND_KEYS,
+                                     FIRST_MENU_KEYS, IMPORT_EDL_KEYS, IMPORT_EDL_META_KEYS, IMPORT_BIN_KEYS,
+                                     IMPORT_BIN_META_KEYS, IMPORT_FOLDER_KEYS, IMPORT_FOLDER_META_KEYS}) {
         if (keys[0] == pressed) {
             // Not accepted: the key goes to the shortcut, not the field.
             event->ignore();

@@ -203,6 +203,8 @@ void KestrinApp::import_edl(const QString& path, bool follow_up)
         edl_entry->setText(path);
         _use_edl(std::move(import->document));
         recent_->add(RecentKind::edl, path);
+        _note_recent_pair();
+        _show_titles();
         // The matching below rebuilds the view when it runs.
         if (!_matching_follows())
             update_analysis();
@@ -218,8 +220,14 @@ void KestrinApp::import_bin(const QString& path, bool follow_up, bool folders)
     std::optional<BinImport> bin;
     if (folders && is_delivery_folder(path)) {
         bin = _scan_delivery_folder(path, failure);
-        if (!bin && failure.isEmpty())
-            return; // cancelled: as if nothing had been chosen
+        if (!bin && failure.isEmpty()) {
+            // Cancelled: as if nothing had been chosen, and the status line
+            // says what is in use instead.
+            set_status(bin_file.isEmpty() ? QStringLiteral("Reading the delivery folder was cancelled: no bin is imported")
+                                          : QStringLiteral("Reading the delivery folder was cancelled: the previous "
+                                                           "bin is kept"));
+            return;
+        }
     } else {
         bin = _read_input<BinImport>(
             path, conform_text::BIN_READ_FAILED, [](const QString& file) { return read_bin_input(file); }, failure);
@@ -234,6 +242,8 @@ void KestrinApp::import_bin(const QString& path, bool follow_up, bool folders)
         bin_clips = std::move(bin->bin);
         bin_scan = std::move(bin->scan);
         recent_->add(bin_scan ? RecentKind::delivery_folder : RecentKind::bin, path);
+        _note_recent_pair();
+        _show_titles();
         if (!_matching_follows())
             update_analysis();
     }
@@ -281,36 +291,74 @@ void KestrinApp::_after_import(bool follow_up)
     }
 }
 
+namespace {
+
+/// What a drop of files imports: one EDL, one bin, or one of each.
+struct DroppedFiles {
+    QString edl; ///< empty: none
+    QString bin; ///< empty: none
+    bool refused = false; ///< anything else, or two of a kind: nothing is imported
+};
+
+DroppedFiles _sort_dropped(const QStringList& paths)
+{
+    DroppedFiles sorted;
+    for (const QString& path : paths) {
+        QString* place = nullptr;
+        switch (guess_input_kind(path)) {
+        case InputKind::edl: place = &sorted.edl; break;
+        case InputKind::bin_listing:
+        case InputKind::delivery_folder: place = &sorted.bin; break;
+        case InputKind::unknown: break;
+        }
+        if (place == nullptr || !place->isEmpty())
+            sorted.refused = true;
+        else
+            *place = path;
+    }
+    sorted.refused = sorted.refused || (sorted.edl.isEmpty() && sorted.bin.isEmpty());
+    return sorted;
+}
+
+/// What a drop of anything else is told, in the box and while it hovers.
+constexpr char16_t DROP_REFUSED[] = u"Kestrin takes an EDL (.edl), a bin listing (tab-delimited text or an ALE) "
+                                    u"or a delivery folder: one of each at a time.";
+
+} // namespace
+
+QString drop_target_text(const QStringList& paths)
+{
+    const DroppedFiles sorted = _sort_dropped(paths);
+    if (sorted.refused)
+        return QString::fromUtf16(DROP_REFUSED);
+    if (!sorted.edl.isEmpty() && !sorted.bin.isEmpty())
+        return QStringLiteral("Drop to import as the EDL and the bin");
+    return sorted.edl.isEmpty() ? QStringLiteral("Drop to import as the bin") : QStringLiteral("Drop to import as the EDL");
+}
+
 void KestrinApp::import_dropped(const QStringList& paths)
 {
-    QStringList edls;
-    QStringList bins;
-    QStringList others;
-    for (const QString& path : paths) {
-        switch (guess_input_kind(path)) {
-        case InputKind::edl: edls << path; break;
-        case InputKind::bin_listing:
-        case InputKind::delivery_folder: bins << path; break;
-        case InputKind::unknown: others << path; break;
-        }
-    }
-    if (!others.isEmpty() || edls.size() > 1 || bins.size() > 1 || (edls.isEmpty() && bins.isEmpty())) {
+    const DroppedFiles sorted = _sort_dropped(paths);
+    if (sorted.refused) {
         QStringList names;
         for (const QString& path : paths)
             names << QDir::toNativeSeparators(path);
-        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
-                            QStringLiteral("Kestrin takes an EDL (.edl), a bin listing (tab-delimited text or an ALE) "
-                                           "or a delivery folder: one of each at a time."),
+        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE), QString::fromUtf16(DROP_REFUSED),
                             names.join(u'\n'));
         return;
     }
     // An EDL and a bin together: both, in that order, and nothing is asked
     // for afterwards, since both came.
-    const bool both = !edls.isEmpty() && !bins.isEmpty();
-    if (!edls.isEmpty())
-        import_edl(edls.front(), !both);
-    if (!bins.isEmpty())
-        import_bin(bins.front(), !both);
+    const bool both = !sorted.edl.isEmpty() && !sorted.bin.isEmpty();
+    if (!sorted.edl.isEmpty())
+        import_edl(sorted.edl, !both);
+    if (!sorted.bin.isEmpty())
+        import_bin(sorted.bin, !both);
+}
+
+void KestrinApp::open_files(const QStringList& paths)
+{
+    _run_guarded([this, &paths] { import_dropped(paths); });
 }
 
 void KestrinApp::prompt_secondary_import()
@@ -325,21 +373,41 @@ void KestrinApp::prompt_secondary_import()
         select_edl_file();
 }
 
+bool KestrinApp::_gone_from_recent(const QString& path, RecentKind kind)
+{
+    const bool there = kind == RecentKind::delivery_folder ? is_delivery_folder(path) : status_of(path).has_value();
+    if (there)
+        return false;
+    recent_->remove(path);
+    dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
+                        QStringLiteral("\"%1\" is no longer there; it is taken off the list.")
+                            .arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
 void KestrinApp::open_recent(const RecentFile& entry)
 {
-    const bool there = entry.kind == RecentKind::delivery_folder ? is_delivery_folder(entry.path)
-                                                                  : status_of(entry.path).has_value();
-    if (!there) {
-        recent_->remove(entry.path);
-        dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
-                            QStringLiteral("\"%1\" is no longer there; it is taken off the list.")
-                                .arg(QDir::toNativeSeparators(entry.path)));
+    if (_gone_from_recent(entry.path, entry.kind))
         return;
-    }
     if (entry.kind == RecentKind::edl)
         import_edl(entry.path);
     else
         import_bin(entry.path);
+}
+
+void KestrinApp::open_recent_pair(const RecentPair& pair)
+{
+    if (_gone_from_recent(pair.edl, RecentKind::edl) || _gone_from_recent(pair.bin, pair.bin_kind))
+        return;
+    // Both came, as in a drop of the two: nothing is asked for afterwards.
+    import_edl(pair.edl, false);
+    import_bin(pair.bin, false, pair.bin_kind == RecentKind::delivery_folder);
+}
+
+void KestrinApp::_note_recent_pair()
+{
+    if (!edl_file.isEmpty() && !bin_file.isEmpty())
+        recent_->set_pair(RecentPair{edl_file, bin_scan ? RecentKind::delivery_folder : RecentKind::bin, bin_file});
 }
 
 // ---- Export ---------------------------------------------------------------------------------
@@ -418,15 +486,19 @@ private:
 
 void KestrinApp::_show_success(const QString& text, const QString& detail, const QString& written)
 {
-    if (!dialogs_.show_information_with_action(root, QStringLiteral("Success"), text, detail,
-                                               QStringLiteral("Show in Folder")))
-        return;
+    if (dialogs_.show_information_with_action(root, QStringLiteral("Success"), text, detail,
+                                              QStringLiteral("Show in Folder")))
+        _show_in_file_manager(written);
+}
+
+void KestrinApp::_show_in_file_manager(const QString& path)
+{
     try {
-        launcher_->show_in_folder(written);
+        launcher_->show_in_folder(path);
     } catch (const std::exception& failure) {
         dialogs_.show_error(root, QString::fromUtf16(conform_text::ERROR_TITLE),
                             QStringLiteral("Could not show the folder: ") + message_of(failure),
-                            QDir::toNativeSeparators(written));
+                            QDir::toNativeSeparators(path));
     }
 }
 

@@ -8,6 +8,8 @@ target_sources(kestrin_gui PRIVATE
   app/launcher.cpp
   app/input_file.h
   app/input_file.cpp
+  app/command_line.h
+  app/command_line.cpp
   app/summary_label.h
   app/summary_label.cpp
   app/wait_cursor.h
@@ -16,6 +18,7 @@ target_sources(kestrin_gui PRIVATE
   app/kestrin_app.cpp
   app/kestrin_app_workflow.cpp
   app/kestrin_app_menus.cpp
+  app/kestrin_app_rows.cpp
   app/kestrin_app_preferences.cpp
   app/kestrin_app_help.cpp)
 set_target_properties(kestrin_gui PROPERTIES AUTOMOC ON)

@@ -2,10 +2,12 @@
 // kestrin-conform takes them: the generated 100,000-event EDL imported
 // through the window's workflow (scripted open dialog, the read, the rows,
 // the list), then the 100,000-row bin (read, matching, the rows, the list);
-// and the repaint of the list holding very long clip names.
+// the repaint of the list holding very long clip names; and the context
+// menu of every row.
 //
 //   build/bench/bench_window_gui --benchmark_filter=Import
 //   build/bench/bench_window_gui --benchmark_filter=Repaint
+//   build/bench/bench_window_gui --benchmark_filter=RowMenu
 
 #include "analysis/analysis_model.h"
 #include "analysis/analysis_rows.h"
@@ -16,8 +18,10 @@
 #include "support/edl_generator.h"
 #include "versioning/matching.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -117,6 +121,28 @@ void BM_WindowImportBinAfterEdl(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WindowImportBinAfterEdl)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The list's context menu over every row selected (Ctrl+A, then a right
+// click): the clip names, the names the export writes and the rows' texts
+// of all of them, made once when the menu opens, then "Copy Row".
+void BM_WindowRowMenuOfEveryRow(benchmark::State& state)
+{
+    inputs();
+    Window window;
+    window.import_edl();
+    window.import_bin();
+    window.app->analysis_tree->selectAll();
+    for (auto _ : state) {
+        QMenu* menu = window.app->open_row_menu(QPoint(5, 5));
+        menu->findChild<QAction*>(QStringLiteral("copy_row_action"))->trigger();
+        state.PauseTiming();
+        menu->close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(window.app->all_tree_items.size());
+}
+BENCHMARK(BM_WindowRowMenuOfEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- The same steps as kestrin-conform takes them ----------------------------------------
 

@@ -48,7 +48,7 @@ struct ConformArguments {
 ///         exclude each other, a missing --edl or --bin.
 ConformArguments parse_conform_arguments(const QStringList& arguments);
 
-/// @brief The usage text printed by --help and after a wrong argument.
+/// @brief The usage text printed by --help.
 QString conform_usage();
 
 } // namespace kestrin

@@ -219,8 +219,10 @@ int run_conform(const QStringList& arguments, std::ostream& out, std::ostream& e
     try {
         args = parse_conform_arguments(arguments);
     } catch (const UsageError& error) {
+        // What is wrong, and where the usage is: the whole of it would bury
+        // the one line that matters.
         write_message(err, QString::fromUtf16(CONFORM_PROGRAM_NAME) + QStringLiteral(": ") + error.message);
-        write_line(err, conform_usage());
+        write_line(err, QStringLiteral("Try \"%1 --help\" for the options.").arg(QString::fromUtf16(CONFORM_PROGRAM_NAME)));
         return CONFORM_EXIT_USAGE;
     }
 

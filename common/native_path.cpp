@@ -62,4 +62,14 @@ QByteArray native_path(QStringView path)
     return bytes;
 }
 
+QString name_without_extension(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    qsizetype first_other = 0;
+    while (first_other < name.size() && name[first_other] == u'.')
+        ++first_other;
+    const qsizetype last_dot = name.lastIndexOf(u'.');
+    return last_dot > first_other ? name.left(last_dot) : name;
+}
+
 } // namespace kestrin

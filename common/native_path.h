@@ -22,4 +22,9 @@ QString path_from_native(QByteArrayView bytes);
 /// text): UTF-8, with each lone surrogate U+DC80..U+DCFF back as its byte.
 QByteArray native_path(QStringView path);
 
+/// @brief The file name of @p path without its last extension ("scene.final.edl"
+/// gives "scene.final", "reel1" stays "reel1"); full stops that only begin
+/// the name start no extension (".edl" stays ".edl").
+QString name_without_extension(const QString& path);
+
 } // namespace kestrin

@@ -1,9 +1,9 @@
 #include "files/edl_writer.h"
 
 #include "common/atomic_file.h"
+#include "common/native_path.h"
 #include "files/utf8_builder.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <initializer_list>
@@ -121,14 +121,7 @@ void generate_updated_edl(const QString& output_path, const EdlDocument& documen
 
 QString output_file_name(const QString& edl_path)
 {
-    const QString name = QFileInfo(edl_path).fileName();
-    // Full stops that only begin the name (".edl", "..cut") start no extension.
-    qsizetype first_other = 0;
-    while (first_other < name.size() && name[first_other] == u'.')
-        ++first_other;
-    const qsizetype last_dot = name.lastIndexOf(u'.');
-    const QString stem = last_dot > first_other ? name.left(last_dot) : name;
-    return stem + QStringLiteral("_matched.edl");
+    return name_without_extension(edl_path) + QStringLiteral("_matched.edl");
 }
 
 } // namespace kestrin

@@ -1,8 +1,8 @@
 # Installing and packaging the application with its resources.
 #   Linux: <prefix>/bin/kestrin, <prefix>/share/kestrin/{icon.icns, manual},
-#          the desktop entry and its icon, the manual pages, the copyright
-#          and changelog; `cmake --build <dir> --target package`
-#          makes a .deb.
+#          the desktop entry, its icon and its file types (.edl, .ale),
+#          the manual pages, the copyright and changelog;
+#          `cmake --build <dir> --target package` makes a .deb.
 #   macOS: Kestrin.app with the icon and the manual in Contents/Resources and
 #          the version in Contents/Info.plist; the package is a disk image.
 # The program finds its resources beside itself, in ../share/kestrin, or in
@@ -58,6 +58,10 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATADIR}/kestrin)
   install(FILES resources/kestrin.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  # The file types the desktop entry takes; the package's triggers (and
+  # update-mime-database after `cmake --install`) add them to the database.
+  install(FILES resources/kestrin-mime.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME kestrin.xml)
   install(FILES "${KESTRIN_ICON_PNG}"
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
   set(CPACK_GENERATOR DEB)

@@ -146,6 +146,7 @@ void RecentFiles::_read()
 
     std::vector<RecentFile> entries;
     QString folders[3];
+    std::optional<RecentPair> pair;
     try {
         const Json json = _parse(*bytes);
         if (!json.is_object())
@@ -170,12 +171,24 @@ void RecentFiles::_read()
                 if (stored->contains(KIND_NAMES[kind]))
                     folders[kind] = _stored_path(*stored, KIND_NAMES[kind]);
         }
+        // An older Kestrin wrote no pair; the list loads all the same.
+        if (const auto stored = json.find("pair"); stored != json.end()) {
+            if (!stored->is_object() || !stored->contains("bin_kind") || !(*stored)["bin_kind"].is_string())
+                throw DamagedList(_not_the_shape());
+            const QString edl = _stored_path(*stored, "edl");
+            const QString bin = _stored_path(*stored, "bin");
+            // A bin of a kind that a later Kestrin added is passed over, not damage.
+            if (const std::optional<RecentKind> kind = _kind_named((*stored)["bin_kind"].get<std::string>());
+                kind && *kind != RecentKind::edl)
+                pair = RecentPair{edl, *kind, bin};
+        }
     } catch (const DamagedList& damage) {
         _set_aside(damage.message(), opened);
         return;
     }
     entries_ = std::move(entries);
     std::move(std::begin(folders), std::end(folders), std::begin(folders_));
+    pair_ = std::move(pair);
 }
 
 void RecentFiles::_set_aside(const QString& reason, const struct stat& opened)
@@ -225,12 +238,23 @@ void RecentFiles::add(RecentKind kind, const QString& path)
 void RecentFiles::remove(const QString& path)
 {
     std::erase_if(entries_, [&](const RecentFile& entry) { return entry.path == path; });
+    if (pair_ && (pair_->edl == path || pair_->bin == path))
+        pair_.reset();
     _store();
 }
 
 void RecentFiles::clear()
 {
     entries_.clear();
+    pair_.reset();
+    _store();
+}
+
+void RecentFiles::set_pair(const RecentPair& pair)
+{
+    if (pair_ == pair)
+        return;
+    pair_ = pair;
     _store();
 }
 
@@ -253,6 +277,12 @@ void RecentFiles::_store() const
         if (!folders_[kind].isEmpty())
             _put_path(folders, KIND_NAMES[kind], folders_[kind]);
     json["folders"] = std::move(folders);
+    if (pair_) {
+        Json pair{{"bin_kind", KIND_NAMES[int(pair_->bin_kind)]}};
+        _put_path(pair, "edl", pair_->edl);
+        _put_path(pair, "bin", pair_->bin);
+        json["pair"] = std::move(pair);
+    }
     try {
         QDir().mkpath(QFileInfo(file_).absolutePath());
         const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';

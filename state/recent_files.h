@@ -24,6 +24,16 @@ struct RecentFile {
     bool operator==(const RecentFile&) const = default;
 };
 
+/// @brief The EDL and the bin last conformed together, which Open Recent
+/// offers as one entry so that yesterday's pair comes back in one step.
+struct RecentPair {
+    QString edl;
+    RecentKind bin_kind = RecentKind::bin; ///< bin or delivery_folder
+    QString bin;
+
+    bool operator==(const RecentPair&) const = default;
+};
+
 /// @brief The platform's state base folder: ~/Library/Application Support
 /// on macOS, $XDG_STATE_HOME (default ~/.local/state) elsewhere; empty when
 /// the home folder is unknown.
@@ -73,11 +83,19 @@ public:
     /// byte for byte.
     void add(RecentKind kind, const QString& path);
 
-    /// @brief Takes @p path out of the list and stores it.
+    /// @brief Takes @p path out of the list (and the pair that holds it) and stores it.
     void remove(const QString& path);
 
-    /// @brief Empties the list (the folders stay) and stores it.
+    /// @brief Empties the list and the pair (the folders stay) and stores it.
     void clear();
+
+    /// @brief The pair last conformed; nothing before the first (and in a
+    /// list an older Kestrin wrote).
+    const std::optional<RecentPair>& pair() const noexcept { return pair_; }
+
+    /// @brief Makes @p pair the pair last conformed, and stores the list
+    /// when it changed.
+    void set_pair(const RecentPair& pair);
 
     /// @brief The folder last used for @p kind; empty when none.
     QString last_folder(RecentKind kind) const;
@@ -94,6 +112,7 @@ private:
     QString file_;
     std::vector<RecentFile> entries_;
     QString folders_[3];
+    std::optional<RecentPair> pair_;
     QString notice_;
     bool stored_ = true; ///< false: the file is left alone and the list lives only in memory
 };

@@ -71,6 +71,8 @@ QByteArray edl_of(const std::vector<QByteArray>& events)
 const QByteArray DEFAULT_EXPORT = edl_of({SH010_UPDATED});
 
 const QByteArray USAGE_MARK = "Usage:";
+/// What follows the one line of a wrong argument, in place of the usage.
+const QByteArray TRY_HELP = "Try \"kestrin-conform --help\" for the options.\n";
 
 class ConformCli : public kestrin::test::TemporaryFolderTest {
 protected:
@@ -333,7 +335,10 @@ TEST_F(ConformCli, UsageErrorsExitTwoAndTouchNothing)
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.startsWith("kestrin-conform: ")) << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(USAGE_MARK));
+        // One line, then where the usage is; not the usage itself.
+        EXPECT_EQ(run.err.count('\n'), 2) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(TRY_HELP)) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(USAGE_MARK));
     }
     EXPECT_TRUE(new_entries().isEmpty()) << new_entries().join(' ').toStdString();
 }
@@ -343,6 +348,7 @@ TEST_F(ConformCli, HelpAndVersion)
     ProgramRun run = run_program({"--help"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.out.startsWith(USAGE_MARK)) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("  --edl FILE ") && run.out.endsWith("2 wrong arguments.\n")) << "the whole usage";
     EXPECT_EQ(run.err, "");
 
     run = run_program({"--version"});
@@ -608,7 +614,7 @@ TEST_F(ConformCli, AnEdlThatIsNoRegularFileNeedsAPlaceForTheOutput)
         EXPECT_TRUE(run.err.startsWith("kestrin-conform: --edl \"" + edl.toUtf8()
                                        + "\" is not a regular file: an export from it needs --output-dir or --stdout\n"))
             << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains(USAGE_MARK));
+        EXPECT_TRUE(run.err.endsWith(TRY_HELP)) << run.err.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/dev/stdin_matched.edl")));
 

@@ -6,10 +6,12 @@
 #include "tests/support/window_test.h"
 
 #include "analysis/analysis_model.h"
+#include "analysis/analysis_tree.h"
 #include "app/summary_label.h"
 #include "common/native_path.h"
 
 #include <QDir>
+#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -72,26 +74,36 @@ protected:
     {
         auto* menu = window->findChild<QMenu*>(u"recent_menu"_s);
         QMetaObject::invokeMethod(menu, "aboutToShow");
-        QStringList texts;
-        for (QAction* action : menu->actions())
-            texts << (action->isSeparator() ? u"---"_s : action->text());
-        return texts;
+        return shown_entries(menu);
     }
 
     QAction* recent_action(int index) const
     {
         return window->findChild<QMenu*>(u"recent_menu"_s)->actions().at(index);
     }
+
+    /// Imports the test cut and delivery() through their dialogs; the folder.
+    QString import_cut_and_delivery()
+    {
+        const QString folder = delivery();
+        dialogs.answer(cut());
+        app->select_edl_file();
+        dialogs.answer(folder);
+        app->select_delivery_folder();
+        return folder;
+    }
+
+    /// The entry of the pair last conformed, and the separator below it.
+    static QStringList pair_entry(const QString& edl, const QString& bin)
+    {
+        return {u"EDL + bin: %1, %2"_s.arg(QFileInfo(edl).fileName(), QFileInfo(bin).fileName()), u"---"_s};
+    }
 };
 
 TEST_F(DeliveryAndDrops, ADeliveryFolderIsTheBinAndItsScanIsSummed)
 {
     build_shown();
-    const QString folder = delivery();
-    dialogs.answer(cut());
-    app->select_edl_file();
-    dialogs.answer(folder);
-    app->select_delivery_folder();
+    const QString folder = import_cut_and_delivery();
 
     ASSERT_EQ(dialogs.calls.size(), 3u);
     EXPECT_EQ(dialogs.calls[1], (DialogCall{"directory", window.get(), "Select Delivery Folder", QString()}));
@@ -132,6 +144,11 @@ TEST_F(DeliveryAndDrops, AFolderThatCouldNotBeReadIsNamedInTheStatusLine)
 TEST_F(DeliveryAndDrops, ACancelledOrFailedScanKeepsTheBinThatWasThere)
 {
     build_shown();
+    // The status line says what a cancel leaves in use, with or without a bin.
+    dialogs.answer(delivery());
+    dialogs.cancel_next_background = true;
+    app->select_delivery_folder();
+    EXPECT_EQ(app->status_label->text(), u"Reading the delivery folder was cancelled: no bin is imported"_s);
     import_both(cut(), bin());
     const std::size_t clips = app->bin_clips.clip_count();
     const std::size_t matched = app->match_tables.matched_clips.size();
@@ -139,7 +156,8 @@ TEST_F(DeliveryAndDrops, ACancelledOrFailedScanKeepsTheBinThatWasThere)
     dialogs.answer(delivery());
     dialogs.cancel_next_background = true;
     app->select_delivery_folder();
-    EXPECT_EQ(dialogs.calls.back().kind, u"progress"_s) << "nothing said after a cancel";
+    EXPECT_EQ(dialogs.calls.back().kind, u"progress"_s) << "no box after a cancel";
+    EXPECT_EQ(app->status_label->text(), u"Reading the delivery folder was cancelled: the previous bin is kept"_s);
 
     // A folder that is gone when the scan starts.
     const QString gone = path(u"gone"_s);
@@ -158,6 +176,103 @@ TEST_F(DeliveryAndDrops, ACancelledOrFailedScanKeepsTheBinThatWasThere)
     EXPECT_EQ(app->bin_clips.clip_count(), clips);
     EXPECT_EQ(app->match_tables.matched_clips.size(), matched);
     EXPECT_FALSE(app->bin_scan.has_value());
+}
+
+TEST_F(DeliveryAndDrops, WhileFilesHoverTheStatusLineSaysWhereTheyWouldGo)
+{
+    build_shown();
+    const QString other_cut = path(u"other.edl"_s);
+    QFile::copy(cut(), other_cut);
+    const struct {
+        const char* name;
+        QStringList paths;
+        QString said;
+    } cases[] = {
+        {"an EDL", {cut()}, u"Drop to import as the EDL"_s},
+        {"a bin listing", {bin()}, u"Drop to import as the bin"_s},
+        {"a delivery folder", {delivery()}, u"Drop to import as the bin"_s},
+        {"one of each", {bin(), cut()}, u"Drop to import as the EDL and the bin"_s},
+        {"two EDLs", {cut(), other_cut},
+         u"Kestrin takes an EDL (.edl), a bin listing (tab-delimited text or an ALE) or a delivery folder: one of "
+         u"each at a time."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<QUrl> urls;
+        for (const QString& file : c.paths)
+            urls << QUrl::fromLocalFile(file);
+        QMimeData data;
+        data.setUrls(urls);
+        const auto enter = [&](QWidget* target) {
+            QDragEnterEvent event(target->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        const auto leave = [](QWidget* target) {
+            QDragLeaveEvent event;
+            QApplication::sendEvent(target, &event);
+        };
+        enter(app->search_entry);
+        EXPECT_EQ(app->status_label->text(), c.said);
+        // From one part of the window to the next, it goes on saying so.
+        leave(app->search_entry);
+        enter(app->edl_entry);
+        QApplication::processEvents();
+        EXPECT_EQ(app->status_label->text(), c.said);
+        // Out of the window: the status as it was.
+        leave(app->edl_entry);
+        QApplication::processEvents();
+        EXPECT_EQ(app->status_label->text(), u"Ready"_s);
+        EXPECT_EQ(app->status_var, u"Ready"_s);
+    }
+    // A drop ends it too, and imports.
+    EXPECT_TRUE(drop({cut()}));
+    EXPECT_EQ(app->status_label->text(), u"Ready"_s);
+    EXPECT_EQ(app->edl_file, cut());
+}
+
+TEST_F(DeliveryAndDrops, AClipOfTheDeliveryIsShownInItsFolder)
+{
+    build_shown();
+    const QString folder = delivery();
+    for (const char* frame : {"1001", "1002"}) // one eye of a clip that no event uses
+        write_bytes(folder + u"/VENDOR/SH050_COMP_v001_left."_s + QLatin1String(frame) + u".exr"_s, "x");
+    import_cut_and_delivery();
+    const auto show = [this](const QString& row_text) {
+        for (int row = 0; row < app->analysis_model->rowCount(); ++row) {
+            if (!app->analysis_model->row_at(row).clip_name.startsWith(row_text))
+                continue;
+            const QRect cell = app->analysis_tree->visualRect(app->analysis_model->index(row, 0));
+            QMenu* menu = app->open_row_menu(cell.center());
+            QAction* action = menu->findChild<QAction*>(u"show_in_folder_action"_s);
+            const bool enabled = action != nullptr && action->isEnabled();
+            if (enabled)
+                action->trigger();
+            menu->close();
+            return enabled;
+        }
+        ADD_FAILURE() << "no row " << row_text.toStdString();
+        return false;
+    };
+    // A movie; a sequence's folder, not one of its frames; one eye of a clip
+    // that no event uses, deeper down.
+    EXPECT_TRUE(show(u"SH010_COMP"_s));
+    EXPECT_TRUE(show(u"SH020_COMP"_s));
+    EXPECT_TRUE(show(u"SH050_COMP"_s));
+    EXPECT_EQ(launcher.shown_in_folder,
+              (QStringList{folder + u"/SH010_COMP_v014.mov"_s, folder + u"/SH020_COMP_v006"_s,
+                           folder + u"/VENDOR/SH050_COMP_v001_left.1001.exr"_s}));
+    EXPECT_FALSE(show(u"SH030_PLATE"_s)) << "an event the delivery has no clip for";
+    EXPECT_EQ(dialogs.of_kind(u"progress"_s).back().title, u"Finding the Clip"_s);
+
+    // Moved away since the folder was read: said, with the folder.
+    QFile::remove(folder + u"/SH010_COMP_v014.mov"_s);
+    dialogs.calls.clear();
+    EXPECT_TRUE(show(u"SH010_COMP"_s));
+    ASSERT_FALSE(dialogs.calls.empty());
+    EXPECT_EQ(dialogs.calls.back(),
+              (DialogCall{"error", window.get(), "Error",
+                          "\"SH010_COMP_v014\" is no longer in the delivery folder; import the folder again.",
+                          QDir::toNativeSeparators(folder)}));
 }
 
 TEST_F(DeliveryAndDrops, AnEdlAndABinDroppedTogetherAreBothImportedWithoutAQuestion)
@@ -285,10 +400,11 @@ TEST_F(DeliveryAndDrops, OpenRecentListsTheImportsNewestFirstAndForgetsWhatIsGon
     dialogs.answer(cut()); // the first cut again: it moves to the top
     app->select_edl_file();
 
-    const QStringList expected{u"EDL: "_s + QDir::toNativeSeparators(cut()),
-                               u"EDL: "_s + QDir::toNativeSeparators(second_cut),
-                               u"Folder: "_s + QDir::toNativeSeparators(folder),
-                               u"Bin: "_s + QDir::toNativeSeparators(bin()), u"---"_s, u"Clear Menu"_s};
+    // The pair first: the EDL and the bin in use when the list was kept.
+    const QStringList expected = pair_entry(cut(), folder)
+        + QStringList{u"EDL: "_s + QDir::toNativeSeparators(cut()), u"EDL: "_s + QDir::toNativeSeparators(second_cut),
+                      u"Folder: "_s + QDir::toNativeSeparators(folder), u"Bin: "_s + QDir::toNativeSeparators(bin()),
+                      u"---"_s, u"Clear Menu"_s};
     EXPECT_EQ(recent_entries(), expected);
 
     // Kept across runs, in a file of its own beside nothing of the preferences.
@@ -303,9 +419,9 @@ TEST_F(DeliveryAndDrops, OpenRecentListsTheImportsNewestFirstAndForgetsWhatIsGon
     }
 
     // Chosen, an entry imports its file as what it was.
-    recent_action(1)->trigger();
+    recent_action(3)->trigger();
     EXPECT_EQ(app->edl_file, second_cut);
-    recent_action(2)->trigger(); // the delivery folder
+    recent_action(4)->trigger(); // the delivery folder
     EXPECT_EQ(app->bin_file, folder);
     EXPECT_TRUE(app->bin_scan.has_value());
 
@@ -324,6 +440,38 @@ TEST_F(DeliveryAndDrops, OpenRecentListsTheImportsNewestFirstAndForgetsWhatIsGon
     window->findChild<QAction*>(u"clear_recent_action"_s)->trigger();
     EXPECT_EQ(recent_entries(), QStringList{u"Clear Menu"_s});
     EXPECT_FALSE(window->findChild<QAction*>(u"clear_recent_action"_s)->isEnabled());
+}
+
+TEST_F(DeliveryAndDrops, OpenRecentBringsBackTheLastPairInOneStep)
+{
+    build_shown();
+    const QString folder = import_cut_and_delivery();
+
+    // The next day: one entry imports both, and asks for nothing.
+    window.reset();
+    QApplication::processEvents();
+    build_shown();
+    app->auto_prompt_secondary = 1;
+    EXPECT_EQ(recent_entries().first(2), pair_entry(cut(), folder));
+    const QString paths = QDir::toNativeSeparators(cut()) + u'\n' + QDir::toNativeSeparators(folder);
+    EXPECT_EQ(recent_action(0)->toolTip(), paths);
+    dialogs.calls.clear();
+    recent_action(0)->trigger();
+    QTest::qWait(2 * KestrinApp::SECONDARY_IMPORT_DELAY_MS);
+    EXPECT_EQ(app->edl_file, cut());
+    EXPECT_EQ(app->bin_file, folder);
+    EXPECT_TRUE(app->bin_scan.has_value()) << "read as the delivery folder it was";
+    EXPECT_EQ(app->match_tables.matched_clips.size(), 2u);
+    EXPECT_EQ(dialogs.of_kind(u"open_file"_s).size(), 0u);
+
+    // One of the two gone: said, and the pair and that entry leave the list.
+    QDir(folder).removeRecursively();
+    dialogs.calls.clear();
+    recent_action(0)->trigger();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text,
+              u"\"%1\" is no longer there; it is taken off the list."_s.arg(QDir::toNativeSeparators(folder)));
+    EXPECT_EQ(recent_entries(), (QStringList{u"EDL: "_s + QDir::toNativeSeparators(cut()), u"---"_s, u"Clear Menu"_s}));
 }
 
 TEST_F(DeliveryAndDrops, OpenRecentOpensANameThatIsNotUtf8)
@@ -378,8 +526,8 @@ TEST_F(DeliveryAndDrops, ADamagedListIsSetAsideAndTheStatusBarSaysSo)
 
     import_both(cut(), bin());
     EXPECT_EQ(read_bytes(list + u".damaged"_s), damaged) << "the import after it does not touch it";
-    EXPECT_EQ(recent_entries().first(2),
-              (QStringList{u"Bin: "_s + QDir::toNativeSeparators(bin()), u"EDL: "_s + QDir::toNativeSeparators(cut())}));
+    const QStringList newest{u"Bin: "_s + QDir::toNativeSeparators(bin()), u"EDL: "_s + QDir::toNativeSeparators(cut())};
+    EXPECT_EQ(recent_entries().first(4), pair_entry(cut(), bin()) + newest);
 
     // Said once: the next start finds a good list.
     window.reset();

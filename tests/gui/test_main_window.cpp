@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionHeader>
 #include <QTreeView>
 
 namespace kestrin::test {
@@ -238,6 +239,67 @@ TEST_F(MainWindow, SectionsCarryTheirTextsTopToBottom)
     EXPECT_TRUE(header->sectionsClickable()) << "a click on a heading sorts";
     EXPECT_FALSE(header->isSortIndicatorShown()) << "the EDL's order until the user sorts";
     EXPECT_FALSE(app->analysis_tree->rootIsDecorated());
+}
+
+TEST_F(MainWindow, TheTitleNamesTheCutAndTheBinsLabelItsKind)
+{
+    build_shown();
+    const QString ale = path(QStringLiteral("DAY_012.ALE"));
+    write_bytes(ale, "Heading\nFIELD_DELIM\tTABS\nFPS\t24\n\nColumn\nName\tTape\n\nData\nSH010_COMP_v014\tT1\n");
+    const QString folder = path(QStringLiteral("0412"));
+    write_bytes(folder + QStringLiteral("/SH010_COMP_v014.mov"), "x");
+    const int entry_left = app->bin_entry->x();
+
+    app->import_edl(path(QStringLiteral("missing.edl")), false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kestrin")) << "a cut that was not read is not named";
+    dialogs.calls.clear();
+    const QString reel = path(QStringLiteral("REEL2_LOCK_v3.edl"));
+    QFile::copy(cut(), reel);
+    app->import_edl(reel, false);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("REEL2_LOCK_v3 \u2014 Kestrin"));
+
+    const struct {
+        QString bin;
+        const char* label;
+    } cases[] = {
+        {ale, "ALE:"},
+        {folder, "Delivery Folder:"},
+        {bin(), "Avid Bin (Tab Delimited):"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        app->import_bin(c.bin, false);
+        EXPECT_EQ(app->bin_file, c.bin);
+        EXPECT_EQ(app->bin_label->text(), QString::fromLatin1(c.label));
+        EXPECT_EQ(app->bin_entry->x(), entry_left) << "the fields stay where they are";
+    }
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("REEL2_LOCK_v3 \u2014 Kestrin"));
+}
+
+TEST_F(MainWindow, AVersionHeadingIsNeverCutUnderItsSortArrow)
+{
+    build_shown();
+    import_both(cut(), bin());
+    QHeaderView* header = app->analysis_tree->header();
+    const int before[] = {header->sectionSize(1), header->sectionSize(2)};
+    for (const int column : {1, 2}) {
+        SCOPED_TRACE(column);
+        app->analysis_tree->sort_by_heading(column);
+        EXPECT_EQ(header->sectionSize(column), before[column - 1]) << "the arrow needs no more room";
+        // As narrow as the user can drag it.
+        header->resizeSection(column, 1);
+        QApplication::processEvents();
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.state |= QStyle::State_Horizontal;
+        option.rect = QRect(0, 0, header->sectionSize(column), header->height());
+        option.section = column;
+        option.text = app->analysis_model->headerData(column, Qt::Horizontal).toString();
+        option.sortIndicator = QStyleOptionHeader::SortUp;
+        const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        EXPECT_GE(label.width(), header->fontMetrics().horizontalAdvance(option.text))
+            << option.text.toStdString() << " in " << header->sectionSize(column) << " px";
+    }
 }
 
 TEST_F(MainWindow, ExtraHeightGoesToTheAnalysisView)

@@ -4,6 +4,7 @@
 #include "tests/support/window_test.h"
 #include "tests/support/row_name.h"
 
+#include "analysis/analysis_model.h"
 #include "app/about_box.h"
 #include "prefs/preferences_dialog.h"
 
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 #include <ostream>
 #include <string>
@@ -19,6 +21,7 @@ namespace kestrin::test {
 namespace {
 
 using kestrin::test::PrintTo;
+using namespace Qt::StringLiterals;
 
 class MenusAndShortcuts : public WindowTest {
 protected:
@@ -51,21 +54,16 @@ protected:
 
 TEST_F(MenusAndShortcuts, MenusHoldTheirEntriesInOrder)
 {
-    QStringList bar;
-    for (QAction* action : window->menuBar()->actions())
-        bar << action->text();
-    EXPECT_EQ(bar, (QStringList{"Kestrin", "File", "View", "Help"}));
+    EXPECT_EQ(shown_entries(window->menuBar()), (QStringList{"Kestrin", "File", "View", "Help"}));
 
     const auto entries = [this](const char* name) {
-        QStringList texts;
         for (QAction* action : menu(name)->actions()) {
-            texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
             EXPECT_TRUE(action->shortcut().isEmpty())
                 << "the keys are bound once, by the shortcuts: " << action->text().toStdString();
             EXPECT_TRUE(action->isEnabled());
         }
         EXPECT_FALSE(menu(name)->isTearOffEnabled());
-        return texts;
+        return shown_entries(menu(name));
     };
     // The platform's keys: Cmd on macOS, Ctrl elsewhere, where the first
     // menu also ends with Quit.
@@ -81,7 +79,7 @@ TEST_F(MenusAndShortcuts, MenusHoldTheirEntriesInOrder)
     EXPECT_EQ(entries("file_menu"),
               (QStringList{"Import EDL...\t" + cmd + "1", "Import Bin (Tab Delimited)...\t" + cmd + "2",
                            "Import Delivery Folder...\t" + cmd + "3", "---", "Open Recent", "---",
-                           "Export EDL...\t" + cmd + "E", "Export Change List..."}));
+                           "Export EDL...\t" + cmd + "E", "Export Change List...\t" + cmd + "Shift+E"}));
     EXPECT_EQ(entries("view_menu"), QStringList{"EDL Order"});
     EXPECT_EQ(entries("help_menu"), (QStringList{"Documentation...", "Report a Bug"}));
     EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("about_action"))->menuRole(),
@@ -124,9 +122,11 @@ const KeyCase KEY_CASES[] = {
     {"ctrl_3", QKeySequence(Qt::CTRL | Qt::Key_3), false, "Select Delivery Folder"},
     {"meta_3", QKeySequence(Qt::META | Qt::Key_3), false, "Select Delivery Folder"},
     {"ctrl_e", QKeySequence(Qt::CTRL | Qt::Key_E), false, "Error"},
+    {"ctrl_shift_e", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), false, "Error"}, // the change list's check
     {"ctrl_1_in_search", QKeySequence(Qt::CTRL | Qt::Key_1), true, "Select Original EDL File"},
     {"meta_2_in_search", QKeySequence(Qt::META | Qt::Key_2), true, "Select Avid Bin File (Tab Delimited)"},
     {"ctrl_e_in_search", QKeySequence(Qt::CTRL | Qt::Key_E), true, "Error"},
+    {"ctrl_shift_e_in_search", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), true, "Error"},
 };
 
 class EachKey : public MenusAndShortcuts, public ::testing::WithParamInterface<KeyCase> {};
@@ -148,6 +148,32 @@ TEST_P(EachKey, RunsItsCommandOnceInTheMainWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EachKey, ::testing::ValuesIn(KEY_CASES), RowName());
+
+TEST_F(MenusAndShortcuts, TheFindKeyLeadsToTheSearchAndEscapeThereEmptiesIt)
+{
+    import_both(cut(), bin());
+    const int every_row = app->analysis_model->rowCount();
+    QTest::keyClicks(app->search_entry, u"sh0"_s);
+    app->set_row_filter(RowFilter::updates);
+    app->analysis_tree->setFocus();
+    press(QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(QApplication::focusWidget(), app->search_entry);
+    EXPECT_EQ(app->search_entry->selectedText(), u"sh0"_s) << "typing replaces the search";
+
+    press(QKeySequence(Qt::Key_Escape));
+    EXPECT_TRUE(app->search_var.isEmpty());
+    EXPECT_TRUE(app->search_entry->text().isEmpty());
+    EXPECT_EQ(app->row_filter, RowFilter::updates) << "the filter beside it stays";
+    app->set_row_filter(RowFilter::all);
+    EXPECT_EQ(app->analysis_model->rowCount(), every_row);
+
+    // Escape elsewhere leaves the search as it is.
+    QTest::keyClicks(app->search_entry, u"sh0"_s);
+    app->analysis_tree->setFocus();
+    press(QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(app->search_var, u"sh0"_s);
+    EXPECT_TRUE(dialogs.calls.size() == 2u) << "the two imports' dialogs alone";
+}
 
 TEST_F(MenusAndShortcuts, CommaOpensOnePreferencesDialogAndRaisesIt)
 {
@@ -216,6 +242,86 @@ TEST_F(MenusAndShortcuts, MainWindowHasTheFocusAtStart)
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->window(), window.get());
 }
+
+// ---- Mnemonics and the menu bar key ------------------------------------------------------
+
+/// The mnemonic letter of @p text, lower-cased; none when it has none.
+QChar mnemonic_of(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != u'&')
+            continue;
+        if (text[i + 1] != u'&')
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
+}
+
+TEST_F(MenusAndShortcuts, EveryMenuAndEntryHasAMnemonicOfItsOwn)
+{
+    const auto check = [](const QWidget* menu, const char* name) {
+        QSet<QChar> letters;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QChar letter = mnemonic_of(action->text());
+            EXPECT_FALSE(letter.isNull()) << name << ": " << action->text().toStdString();
+            EXPECT_FALSE(letters.contains(letter)) << name << ": " << action->text().toStdString();
+            letters.insert(letter);
+        }
+    };
+    check(window->menuBar(), "menu bar");
+    for (const char* name : {"app_menu", "file_menu", "view_menu", "help_menu"})
+        check(menu(name), name);
+}
+
+#ifndef Q_OS_MACOS
+
+/// Menus opened from the keyboard, also with the focus in the search field
+/// (registered again to run under a window manager).
+class MenuKeys : public MenusAndShortcuts, public ::testing::WithParamInterface<bool> {
+protected:
+    /// Presses @p keys and answers which menu opened, closing it again.
+    QString menu_opened_by(const QKeySequence& keys)
+    {
+        if (GetParam())
+            app->search_entry->setFocus();
+        else
+            window->setFocus();
+        press(keys);
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            return {};
+        QWidget* popup = QApplication::activePopupWidget();
+        const QString name = popup->objectName();
+        popup->close();
+        window->menuBar()->setActiveAction(nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        return name;
+    }
+};
+
+TEST_P(MenuKeys, AltAndTheLetterOpenEachMenuAndF10TheFirst)
+{
+    const struct {
+        Qt::Key key;
+        const char* menu;
+    } cases[] = {{Qt::Key_K, "app_menu"}, {Qt::Key_F, "file_menu"}, {Qt::Key_V, "view_menu"}, {Qt::Key_H, "help_menu"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        EXPECT_EQ(menu_opened_by(QKeySequence(Qt::ALT | c.key)), QString::fromLatin1(c.menu));
+    }
+    EXPECT_EQ(menu_opened_by(QKeySequence(Qt::Key_F10)), u"app_menu"_s);
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_TRUE(app->search_entry->text().isEmpty()) << "no key is typed into the field";
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, MenuKeys, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return row.param ? "in_the_search_field" : "on_the_window";
+                         });
+
+#endif
 
 } // namespace
 } // namespace kestrin::test

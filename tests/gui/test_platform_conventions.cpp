@@ -10,6 +10,7 @@
 
 #include "analysis/analysis_tree.h"
 #include "app/about_box.h"
+#include "app/command_line.h"
 #include "prefs/preferences_dialog.h"
 
 #include <QAction>
@@ -43,16 +44,12 @@ using Conventions = WindowTest;
 TEST_F(Conventions, MenusShowTheCtrlKeyAndEndTheFirstMenuWithQuit)
 {
     build_shown();
-    QStringList texts;
-    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("app_menu"))->actions())
-        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
-    EXPECT_EQ(texts, (QStringList{"About Kestrin", "---", "Preferences...\tCtrl+,", "---", "Quit Kestrin\tCtrl+Q"}));
-    texts.clear();
-    for (QAction* action : window->findChild<QMenu*>(QStringLiteral("file_menu"))->actions())
-        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
-    EXPECT_EQ(texts, (QStringList{"Import EDL...\tCtrl+1", "Import Bin (Tab Delimited)...\tCtrl+2",
-                                  "Import Delivery Folder...\tCtrl+3", "---", "Open Recent", "---",
-                                  "Export EDL...\tCtrl+E", "Export Change List..."}));
+    EXPECT_EQ(shown_entries(window->findChild<QMenu*>(QStringLiteral("app_menu"))),
+              (QStringList{"About Kestrin", "---", "Preferences...\tCtrl+,", "---", "Quit Kestrin\tCtrl+Q"}));
+    EXPECT_EQ(shown_entries(window->findChild<QMenu*>(QStringLiteral("file_menu"))),
+              (QStringList{"Import EDL...\tCtrl+1", "Import Bin (Tab Delimited)...\tCtrl+2",
+                           "Import Delivery Folder...\tCtrl+3", "---", "Open Recent", "---", "Export EDL...\tCtrl+E",
+                           "Export Change List...\tCtrl+Shift+E"}));
 
     // The entry quits as Ctrl+Q does: the event loop ends, nothing is asked.
     EXPECT_EQ(exit_code_after([this] { window->findChild<QAction*>(QStringLiteral("quit_action"))->trigger(); }), 0);
@@ -95,7 +92,7 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutAWindow)
         QByteArray starts;
     } cases[] = {
         {"--version", "Kestrin " KESTRIN_PROJECT_VERSION "\n"},
-        {"--help", "Usage: kestrin [--help | --version]\n"},
+        {"--help", "Usage: kestrin [--help | --version] [FILE...]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -109,6 +106,95 @@ TEST(CommandLine, VersionAndHelpAnswerWithoutAWindow)
         EXPECT_TRUE(out.startsWith(c.starts)) << out.toStdString();
         EXPECT_EQ(program.readAllStandardError(), QByteArray());
     }
+}
+
+TEST(CommandLine, ReadsOptionsAndFiles)
+{
+    using Kind = LaunchRequest::Kind;
+    const struct {
+        const char* name;
+        QStringList arguments;
+        Kind kind;
+        QStringList files;
+        QString problem;
+    } cases[] = {
+        {"nothing", {}, Kind::window, {}, {}},
+        {"files, made absolute", {"cut.edl", "/mnt/deliveries/0412", "../bins/bin.txt"}, Kind::window,
+         {"/home/ed/cuts/cut.edl", "/mnt/deliveries/0412", "/home/ed/cuts/../bins/bin.txt"}, {}},
+        {"a file named like an option after --", {"--", "--help", "-r.edl"}, Kind::window,
+         {"/home/ed/cuts/--help", "/home/ed/cuts/-r.edl"}, {}},
+        {"a lone dash is a name", {"-"}, Kind::window, {"/home/ed/cuts/-"}, {}},
+        {"help wins", {"cut.edl", "--bogus", "-h"}, Kind::help, {"/home/ed/cuts/cut.edl"}, {}},
+        {"version", {"--version"}, Kind::version, {}, {}},
+        {"an unknown option, the first named", {"cut.edl", "-style", "--bogus"}, Kind::wrong,
+         {"/home/ed/cuts/cut.edl"}, "unknown option \"-style\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LaunchRequest request = read_command_line(c.arguments, QStringLiteral("/home/ed/cuts"));
+        EXPECT_EQ(request.kind, c.kind);
+        EXPECT_EQ(request.files, c.files);
+        EXPECT_EQ(request.problem, c.problem);
+    }
+}
+
+/// The program on the window platform @p platform, with no display and a
+/// home of its own, @p home, which it is started in; stopped at the end.
+struct ProgramStart {
+    ProgramStart(const QString& home, const QString& platform)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(home);
+    }
+    ~ProgramStart()
+    {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    void start(const QStringList& arguments) { program.start(QStringLiteral(KESTRIN_BINARY_DIR "/kestrin"), arguments); }
+
+    QProcess program;
+};
+
+TEST(CommandLine, AnUnknownOptionSaysSoInALineAndEndsWithTwo)
+{
+    QTemporaryDir home;
+    ProgramStart run(home.path(), QStringLiteral("xcb")); // no display: no window may open
+    run.start({QStringLiteral("cut.edl"), QStringLiteral("--bogus")});
+    ASSERT_TRUE(run.program.waitForFinished(30000));
+    EXPECT_EQ(run.program.exitCode(), 2);
+    EXPECT_EQ(run.program.readAllStandardOutput(), QByteArray());
+    EXPECT_EQ(run.program.readAllStandardError(),
+              QByteArray("kestrin: unknown option \"--bogus\"\nTry \"kestrin --help\" for the options.\n"));
+}
+
+TEST(CommandLine, FilesNamedAreImportedOnceTheWindowIsUpAsADropOfThem)
+{
+    // A relative EDL and an absolute bin, as a shell hands them over.
+    QTemporaryDir home;
+    QFile::copy(gui_data(QStringLiteral("cut.edl")), home.filePath(QStringLiteral("REEL2.edl")));
+    ProgramStart run(home.path(), QStringLiteral("offscreen"));
+    run.start({QStringLiteral("REEL2.edl"), gui_data(QStringLiteral("bin.txt"))});
+    // Both imports end in the recent list, as the pair conformed together.
+    const QString list = home.filePath(QStringLiteral("state/Kestrin/recent.json"));
+    const auto stored = [&] {
+        QFile file(list);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stored().contains("\"pair\""); }, 30000))
+        << run.program.readAllStandardError().toStdString();
+    const RecentFiles recent(QFileInfo(list).absolutePath());
+    ASSERT_TRUE(recent.pair().has_value());
+    EXPECT_EQ(recent.pair()->edl, home.filePath(QStringLiteral("REEL2.edl")));
+    EXPECT_EQ(recent.pair()->bin, gui_data(QStringLiteral("bin.txt")));
+    EXPECT_EQ(run.program.state(), QProcess::Running) << "the window stays open";
 }
 
 TEST_F(Conventions, AboutBoxOfAnInstalledProgramShowsTheVersion)

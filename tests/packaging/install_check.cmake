@@ -24,6 +24,7 @@ foreach(path
     "share/kestrin/icon.icns"
     "share/kestrin/Kestrin - Documentation.pdf"
     "share/applications/kestrin.desktop"
+    "share/mime/packages/kestrin.xml"
     "share/icons/hicolor/256x256/apps/kestrin.png"
     "share/man/man1/kestrin.1.gz"
     "share/man/man1/kestrin-conform.1.gz"

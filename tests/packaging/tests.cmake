@@ -16,3 +16,11 @@ if(TARGET kestrin AND NOT APPLE)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT 120)
 endif()
+
+# The desktop entry and its file types, as a Linux desktop reads them.
+if(NOT APPLE)
+  add_test(NAME packaging.desktop_entry
+    COMMAND "${CMAKE_COMMAND}" -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/mime-check/share/mime
+            -P "${CMAKE_CURRENT_LIST_DIR}/desktop_check.cmake")
+  set_tests_properties(packaging.desktop_entry PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: ")
+endif()

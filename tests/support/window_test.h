@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -242,6 +244,29 @@ inline void expect_read_failure_box(const DialogCall& box, bool edl)
     EXPECT_EQ(box.kind, QStringLiteral("error"));
     EXPECT_EQ(box.title, QStringLiteral("Error"));
     EXPECT_TRUE(box.text.startsWith(read_failure_prefix(edl))) << box;
+}
+
+/// What a menu shows of @p text: the "&" before a mnemonic left out, and
+/// "&&" as the "&" it stands for.
+inline QString shown_text(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+/// The texts of the entries of @p menu (or a menu bar) as it shows them,
+/// "---" for a separator.
+inline QStringList shown_entries(const QWidget* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("---") : shown_text(action->text()));
+    return texts;
 }
 
 /// Waits until @p window is the application's active window: the window

@@ -104,6 +104,34 @@ TEST_F(RecentFilesTest, AnOlderListLoadsAndANameThatIsNotUtf8ComesBackAsItsBytes
     EXPECT_FALSE(stored["recent"][1].contains("path_bytes")) << "a UTF-8 name is stored once";
 }
 
+TEST_F(RecentFilesTest, ThePairLastConformedIsKeptUntilOneOfItsFilesLeavesTheList)
+{
+    write_bytes(list(), OLD_LIST);
+    RecentFiles recent(folder());
+    EXPECT_FALSE(recent.pair().has_value()) << "an older list has none";
+
+    const QString bin = path_from_native(QFile::encodeName(path(QStringLiteral("deliveries"))) + "/04\xFF" "12");
+    const RecentPair pair{QStringLiteral("/cuts/reel1.edl"), RecentKind::delivery_folder, bin};
+    recent.set_pair(pair);
+    RecentFiles again(folder());
+    EXPECT_EQ(again.pair(), pair);
+    EXPECT_EQ(again.entries(), recent.entries()) << "the list around it as it was";
+    const Json stored = Json::parse(read_bytes(list()).toStdString());
+    EXPECT_EQ(stored["pair"]["bin_kind"], "delivery_folder") << stored.dump();
+
+    again.remove(bin);
+    EXPECT_FALSE(RecentFiles(folder()).pair().has_value());
+    again.set_pair(pair);
+    again.clear();
+    EXPECT_FALSE(RecentFiles(folder()).pair().has_value());
+
+    // A bin of a kind a later Kestrin added is passed over, as its entries are.
+    write_bytes(list(), R"({"pair": {"edl": "/cuts/a.edl", "bin_kind": "later_kind", "bin": "/b"}})");
+    const RecentFiles later(folder());
+    EXPECT_EQ(later.notice(), QString());
+    EXPECT_FALSE(later.pair().has_value());
+}
+
 TEST_F(RecentFilesTest, WhatIsNoListIsSetAsideOrLeftAlone)
 {
     const QByteArray user = "{\"mine\": true}\n";
@@ -135,6 +163,9 @@ TEST_F(RecentFilesTest, WhatIsNoListIsSetAsideOrLeftAlone)
          0, true, "does not hold a list of recent files"},
         {"folders as a list", [](const QString& at) { write_bytes(at, R"({"folders": ["/cuts"]})"); return true; }, 0, true,
          "does not hold a list of recent files"},
+        {"pair without its bin",
+         [](const QString& at) { write_bytes(at, R"({"pair": {"bin_kind": "bin", "edl": "/cuts/a.edl"}})"); return true; },
+         0, true, "does not hold a list of recent files"},
         {"link to a file of the user's that is no list",
          [&](const QString& at) { write_bytes(user_file(), user + "]"); return make_link("../mine.json", at); }, 0, true,
          "is not valid JSON"},
