@@ -104,8 +104,8 @@ TEST_F(RowMenu, CopiesTheClipNameTheNewNameAndTheRowOfEachKindOfRow)
         {"SH030_PLATE (", u"SH030_PLATE_v001"_s, std::nullopt,
          u"SH030_PLATE (no new version: will be skipped)\tV001\t"_s},
         // Bin clips that no event uses: their own names, never written.
-        {"SH010_COMP (no EDL", u"SH010_COMP_v012"_s, std::nullopt,
-         u"SH010_COMP (no EDL clip: will be skipped)\t\tV012"_s},
+        {"SH010_COMP (other", u"SH010_COMP_v012"_s, std::nullopt,
+         u"SH010_COMP (other version: will be skipped)\t\tV012"_s},
         {"SH050_COMP (", u"SH050_COMP_v001"_s, std::nullopt, u"SH050_COMP (no EDL clip: will be skipped)\t\tV001"_s},
     };
     for (const auto& c : cases) {

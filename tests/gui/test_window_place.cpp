@@ -9,6 +9,7 @@
 #include "analysis/analysis_model.h"
 #include "analysis/analysis_tree.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
@@ -123,8 +124,21 @@ TEST_F(WindowSize, TheListTakesEveryPixelTheWindowGains)
 
     window->showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isMaximized(); }));
-    // A window manager frames and sizes it a moment later, maybe in steps.
-    QTest::qWait(300);
+    // A window manager frames and sizes it a moment later, maybe in steps,
+    // and later still on a loaded machine: wait until its size has held for
+    // 300 ms with the list grown.
+    QSize last = window->size();
+    QElapsedTimer held;
+    held.start();
+    QTest::qWaitFor(
+        [&] {
+            if (window->size() != last || tree->viewport()->height() <= list_height) {
+                last = window->size();
+                held.restart();
+            }
+            return held.elapsed() >= 300;
+        },
+        5000);
     const int gained = window->height() - window_height;
     EXPECT_EQ(tree->viewport()->height() - list_height, gained) << "every pixel goes to the list";
     EXPECT_EQ(file_frame->height(), file_height);
